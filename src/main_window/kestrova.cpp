@@ -1,0 +1,90 @@
+#include "kestrova.h"
+
+#include "main_window/settings_file.h"
+#include "platform/errors.h"
+#include "platform/look.h"
+#include "platform/twips.h"
+#include "resources/images.h"
+#include "shared/globals.h"
+#include "shared/shared_routines.h"
+
+#include <QDir>
+#include <QGuiApplication>
+#include <QIcon>
+#include <QLayout>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+constexpr platform::TwipsRect designedClientArea{2025, 2295, 5625, 5610};
+}
+
+formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
+{
+    LoadImages();
+    setObjectName(QStringLiteral("formBatch"));
+    setWindowTitle(QStringLiteral("Kestrova"));
+    setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+    QPalette p = palette();
+    p.setColor(QPalette::Window, platform::colour::lightGrey);
+    p.setColor(QPalette::WindowText, platform::colour::black);
+    setPalette(p);
+
+    CreateControls();
+    const QRect area = platform::toPixels(designedClientArea);
+    // The designed size is the client area's: add what the menu bar takes once laid out.
+    resize(area.size());
+    layout()->activate();
+    resize(area.width(), area.height() + (area.height() - centralWidget()->height()));
+    move(area.topLeft());
+
+    Form_Load();
+    Timer1->start();
+}
+
+void formBatch::Form_Load()
+{
+    CentreOnScreen();
+    WinDir = GetWindowsDir();
+    try {
+        RefreshBatchList();
+    } catch (const platform::PlatformError &) {
+        // Start-up stays quiet: the window opens with what was set before the failing step.
+    }
+}
+
+void formBatch::CentreOnScreen()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    if (!screen)
+        return;
+    const QSize outer = frameGeometry().size();
+    const QRect s = screen->geometry();
+    move(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
+}
+
+void formBatch::RefreshBatchList()
+{
+    IniFile = WinDir + QStringLiteral("kestrova.inf");
+    BatchPath = settings_file::ReadBatchPath(IniFile);
+    lblPath->setText(BatchPath);
+    // With no directory stored yet the list shows the Windows directory.
+    fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
+    if (!QDir::setCurrent(fileBatch->path()))
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    lblCountFiles->setText(CountText());
+}
+
+QString formBatch::CountText() const
+{
+    return QString::number(fileBatch->listCount()) + QStringLiteral(" Files");
+}
+
+void formBatch::showEvent(QShowEvent *event)
+{
+    QMainWindow::showEvent(event);
+    if (!shownOnce_) {
+        shownOnce_ = true;
+        cmdRunBatch->setFocus(Qt::OtherFocusReason);
+    }
+}

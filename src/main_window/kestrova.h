@@ -1,0 +1,67 @@
+#pragma once
+// formBatch, the main window: the batch files of the batch directory, their descriptions and the
+// commands on them.
+
+#include "platform/button3d.h"
+#include "platform/file_list_box.h"
+#include "platform/panel3d.h"
+
+#include <QLabel>
+#include <QMainWindow>
+#include <QPushButton>
+#include <QTimer>
+
+class formBatch : public QMainWindow {
+    Q_OBJECT
+
+public:
+    explicit formBatch(QWidget *parent = nullptr);
+
+    // Re-reads the settings file and brings lblPath, fileBatch, the current directory and the count
+    // in line with it. Throws PlatformError at the failing step; reports nothing itself.
+    void RefreshBatchList();
+
+    // The count text of lblCountFiles for the list as it stands.
+    QString CountText() const;
+
+    platform::Panel3D *lblResource = nullptr;
+    QTimer *Timer1 = nullptr;
+    platform::Button3D *cmdReboot = nullptr;
+    platform::Button3D *cmdRestart = nullptr;
+    platform::Button3D *cmdPIF = nullptr;
+    platform::Panel3D *lblBatchDir = nullptr;
+    platform::Panel3D *lblDescribe = nullptr;
+    platform::Panel3D *lblDescription = nullptr;
+    platform::Panel3D *lblHelp = nullptr;
+    platform::Panel3D *pnlFiles = nullptr;
+    platform::FileListBox *fileBatch = nullptr;
+    QLabel *lblCountFiles = nullptr;
+    platform::Button3D *cmdUpdate = nullptr;
+    QPushButton *cmdEdit = nullptr;
+    QPushButton *cmdDelete = nullptr;
+    QPushButton *cmdView = nullptr;
+    QPushButton *cmdExit = nullptr;
+    QPushButton *cmdMakeBatch = nullptr;
+    QPushButton *cmdRunBatch = nullptr;
+    QLabel *lblPath = nullptr;
+
+    QMenu *mnuOptions = nullptr;
+    QAction *mnuPIF = nullptr;
+    QAction *mnuRun = nullptr;
+    QAction *mnuView = nullptr;
+    QAction *mnuEdit = nullptr;
+    QAction *mnuMake = nullptr;
+    QAction *mnuDelete = nullptr;
+    QAction *mnuExit = nullptr;
+    QAction *mnuAbout = nullptr;
+
+protected:
+    void showEvent(QShowEvent *event) override;
+
+private:
+    void CreateControls();
+    void Form_Load();
+    void CentreOnScreen();
+
+    bool shownOnce_ = false;
+};

@@ -1,0 +1,21 @@
+#pragma once
+// The settings file: one 128-byte record holding the batch directory as a 16-bit little-endian length
+// and that many bytes of text.
+
+#include <QString>
+
+namespace settings_file {
+
+constexpr int RecordLength = 128;
+constexpr int MaxDirectoryLength = RecordLength - 2;
+
+// Opens the file (created empty when missing), reads record 1 and closes it. An empty file reads as
+// an empty directory. Throws PlatformError when the file cannot be opened or read, or its record is
+// malformed: a length over 126 (59) or past the end of the file (62).
+QString ReadBatchPath(const QString &iniFile);
+
+// Opens the file (created empty when missing), writes record 1 and closes it. Throws PlatformError;
+// a directory longer than 126 bytes fails with 59 and leaves the file as it was.
+void WriteBatchPath(const QString &iniFile, const QString &directory);
+
+} // namespace settings_file

@@ -1,0 +1,59 @@
+#include "control_table.h"
+
+namespace platform::detail {
+
+void applyLook(QWidget *w, const Look &look)
+{
+    w->setFont(look.font ? controlFont(look.font->points, look.font->bold) : controlFont());
+    QPalette p = w->palette();
+    if (look.text) {
+        for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
+            p.setColor(QPalette::Active, role, *look.text), p.setColor(QPalette::Inactive, role, *look.text);
+    }
+    if (look.back) {
+        p.setColor(QPalette::Window, *look.back);
+        w->setAutoFillBackground(!look.transparent);
+    }
+    w->setPalette(p);
+    if (look.accessibleName)
+        w->setAccessibleName(QString::fromLatin1(look.accessibleName));
+}
+
+void applyLook(Panel3D *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    w->setBevelOuter(look.outer);
+    w->setBevelInner(look.inner);
+    w->setBevelWidth(look.bevelWidth);
+    w->setShading(look.shading);
+    w->setAlignment(look.align);
+}
+
+void applyLook(Button3D *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    w->setBevelWidth(look.bevelWidth > 0 ? look.bevelWidth : 2);
+    if (look.picture)
+        w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
+}
+
+void applyLook(QLabel *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    w->setAlignment(look.align);
+    w->setWordWrap(look.wrap);
+    w->setAutoFillBackground(!look.transparent);
+    if (look.border)
+        w->setFrameStyle(QFrame::Box | QFrame::Plain), w->setLineWidth(1);
+}
+
+void applyTabOrder(std::vector<std::pair<int, QWidget *>> controls)
+{
+    std::erase_if(controls, [](const auto &c) { return c.second->focusPolicy() == Qt::NoFocus; });
+    std::stable_sort(controls.begin(), controls.end(),
+                     [](const auto &a, const auto &b) { return a.first < b.first; });
+    for (size_t i = 1; i < controls.size(); ++i)
+        QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
+}
+
+} // namespace platform::detail

@@ -1,0 +1,88 @@
+#include "directory_scan.h"
+
+#include "errors.h"
+
+#include <QFile>
+#include <QRegularExpression>
+
+#include <algorithm>
+#include <cerrno>
+#include <dirent.h>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+#include <vector>
+
+namespace platform {
+
+FilePattern::FilePattern(const QString &pattern) : pattern_(pattern)
+{
+    const QStringView rest = QStringView(pattern).mid(1);
+    if (pattern.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
+        && !rest.contains(QLatin1Char('?'))) {
+        suffix_ = rest.toString();
+        return;
+    }
+    const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
+                                QRegularExpression::CaseInsensitiveOption);
+    general_ = [re](QStringView name) { return re.match(name).hasMatch(); };
+}
+
+bool FilePattern::matches(QStringView name) const
+{
+    if (general_)
+        return general_(name);
+    return name.endsWith(suffix_, Qt::CaseInsensitive);
+}
+
+namespace {
+
+struct DirCloser {
+    DIR *d;
+    ~DirCloser() { closedir(d); }
+};
+
+bool isRegularFile(int dirFd, const dirent *entry)
+{
+    if (entry->d_type == DT_REG)
+        return true;
+    if (entry->d_type != DT_LNK && entry->d_type != DT_UNKNOWN)
+        return false;
+    struct stat st;
+    return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
+}
+
+} // namespace
+
+QStringList scanFiles(const QString &dir, const FilePattern &pattern)
+{
+    const QByteArray native = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+    DIR *d = opendir(native.constData());
+    if (!d)
+        raiseFromErrno(errno, true);
+    DirCloser closer{d};
+    const int fd = dirfd(d);
+
+    // Sorting on a folded key once per name beats a case-insensitive compare per comparison.
+    std::vector<std::pair<QString, QString>> found;
+    errno = 0;
+    while (const dirent *entry = readdir(d)) {
+        if (entry->d_name[0] == '.')
+            continue;
+        const QString name = QFile::decodeName(entry->d_name);
+        if (pattern.matches(name) && isRegularFile(fd, entry))
+            found.emplace_back(name.toCaseFolded(), name);
+        errno = 0;
+    }
+    if (errno != 0)
+        raiseFromErrno(errno, true);
+
+    std::sort(found.begin(), found.end());
+    QStringList names;
+    names.reserve(qsizetype(found.size()));
+    for (auto &f : found)
+        names.append(std::move(f.second));
+    return names;
+}
+
+} // namespace platform

@@ -1,0 +1,56 @@
+#pragma once
+// The file list: the names of one directory's files that match a pattern, one highlighted at most.
+// Setting the path or refreshing re-reads the directory.
+
+#include "directory_scan.h"
+
+#include <QListView>
+#include <QStringListModel>
+
+namespace platform {
+
+class FileListBox : public QListView {
+    Q_OBJECT
+
+public:
+    explicit FileListBox(QWidget *parent = nullptr);
+
+    // The directory as the list reports it: absolute, no trailing "/" except at the root. Setting a
+    // directory that cannot be listed throws PlatformError (76) and leaves the list as it was.
+    QString path() const { return path_; }
+    void setPath(const QString &directory);
+
+    QString pattern() const { return pattern_.pattern(); }
+    void setPattern(const QString &pattern);
+
+    // Re-reads the directory; the highlight stays on the same name while that file is still listed.
+    void refresh();
+
+    // The highlighted entry's index, -1 for none; setting it highlights that entry.
+    int listIndex() const;
+    void setListIndex(int index);
+
+    int listCount() const { return model_.rowCount(); }
+    QString list(int index) const;
+
+    // The highlighted entry's name, empty when none is highlighted.
+    QString fileName() const { return list(listIndex()); }
+
+signals:
+    // The highlight moved to an entry, by the pointer, the keyboard or setListIndex.
+    void click();
+    // A mouse button went down over the list; a right-button press does not move the highlight.
+    void mouseDown(Qt::MouseButton button, const QPoint &pos);
+
+protected:
+    void mousePressEvent(QMouseEvent *event) override;
+
+private:
+    void display(const QString &directory, QStringList names, const QString &keep);
+
+    QString path_;
+    FilePattern pattern_;
+    QStringListModel model_;
+};
+
+} // namespace platform

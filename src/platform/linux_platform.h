@@ -1,0 +1,27 @@
+#pragma once
+// The real backend: the Windows services as a Linux desktop provides them.
+
+#include "platform.h"
+
+#include <QByteArray>
+
+namespace platform {
+
+class LinuxPlatform : public Platform {
+public:
+    uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
+    uint16_t GetFreeSystemResources(uint16_t kind) override;
+    uint16_t ExitWindows(uint32_t exitCode, uint16_t reserved) override;
+    void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
+                      uint16_t flags) override;
+    int MsgBox(const QString &text, int buttons, const QString &title) override;
+};
+
+// MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is
+// missing.
+uint16_t availableMemoryPercent(const QByteArray &meminfo);
+
+// True when a windowing system can be reached; the reason in one line otherwise.
+bool displayAvailable(QString *why);
+
+} // namespace platform

@@ -1,0 +1,27 @@
+#pragma once
+// The fixed look: Qt's "Windows" style, the classic colours and the "MS Sans Serif" font, whatever
+// the desktop theme says.
+
+#include <QColor>
+#include <QFont>
+
+class QApplication;
+
+namespace platform {
+
+namespace colour {
+inline const QColor lightGrey{192, 192, 192};
+inline const QColor darkGrey{128, 128, 128};
+inline const QColor red{255, 0, 0};
+inline const QColor yellow{255, 255, 0};
+inline const QColor black{0, 0, 0};
+inline const QColor white{255, 255, 255};
+inline const QColor lightBlue{128, 128, 255};
+} // namespace colour
+
+void applyClassicLook(QApplication &app);
+
+// "MS Sans Serif" at the given size; the default control font is 8.25 pt bold.
+QFont controlFont(double points = 8.25, bool bold = true);
+
+} // namespace platform

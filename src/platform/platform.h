@@ -1,0 +1,59 @@
+#pragma once
+// The services the windows take from the system. One instance serves the whole program: the Linux
+// backend in the product, a scripted fake in the tests. Windows never talk to the system any other way.
+
+#include <QString>
+#include <cstdint>
+
+class QWidget;
+
+namespace platform {
+
+// Button sets and answers of the message box, with the values the windows compare.
+enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
+enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+
+// Exit codes of ExitWindows.
+constexpr uint32_t EW_RESTARTWINDOWS = 0x42;
+constexpr uint32_t EW_REBOOTSYSTEM = 0x43;
+
+// Insert-after handles and flags of SetWindowPos.
+constexpr int HWND_TOPMOST = -1;
+constexpr int HWND_NOTOPMOST = -2;
+constexpr uint16_t SWP_NOACTIVATE = 0x10;
+constexpr uint16_t SWP_SHOWWINDOW = 0x40;
+
+class Platform {
+public:
+    virtual ~Platform() = default;
+
+    // Writes the Windows directory and a 0 byte into buffer; returns its length, or 0 when the query
+    // fails or the path does not fit.
+    virtual uint16_t GetWindowsDirectory(char *buffer, uint16_t size) = 0;
+
+    // Percentage (0 to 100) of free resources of the given kind.
+    virtual uint16_t GetFreeSystemResources(uint16_t kind) = 0;
+
+    // Asks the system to end the session or reboot; 0 when it refuses or cannot be asked.
+    virtual uint16_t ExitWindows(uint32_t exitCode, uint16_t reserved) = 0;
+
+    // Only the topmost layer is honoured: the window is not moved, sized or activated.
+    virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
+                              uint16_t flags) = 0;
+
+    // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
+    virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
+};
+
+// The program's one platform. Set once at start (or by a test) before any window is created.
+Platform &current();
+void install(Platform *p);
+
+// The title of message boxes that are given none.
+inline const QString &programTitle()
+{
+    static const QString title = QStringLiteral("KESTROVA");
+    return title;
+}
+
+} // namespace platform

@@ -1,0 +1,36 @@
+#include "twips.h"
+
+#include <QGuiApplication>
+#include <QScreen>
+#include <cmath>
+
+namespace platform {
+
+int logicalDpi()
+{
+    const QScreen *screen = QGuiApplication::primaryScreen();
+    return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+int twipsToPixels(int twips, int dpi)
+{
+    return int(std::lround(double(twips) * dpi / 1440.0));
+}
+
+int twipsToPixels(int twips)
+{
+    return twipsToPixels(twips, logicalDpi());
+}
+
+QRect toPixels(const TwipsRect &r, int dpi)
+{
+    return QRect(twipsToPixels(r.left, dpi), twipsToPixels(r.top, dpi), twipsToPixels(r.width, dpi),
+                 twipsToPixels(r.height, dpi));
+}
+
+QRect toPixels(const TwipsRect &r)
+{
+    return toPixels(r, logicalDpi());
+}
+
+} // namespace platform

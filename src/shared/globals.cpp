@@ -1,0 +1,7 @@
+#include "globals.h"
+
+void ResetGlobals()
+{
+    for (QString *value : {&WinDir, &IniFile, &BatchPath, &SelectedFile, &NewFileFlag})
+        value->clear();
+}

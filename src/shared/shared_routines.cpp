@@ -1,0 +1,63 @@
+#include "shared_routines.h"
+
+#include "platform/platform.h"
+
+#include <QByteArray>
+#include <QFile>
+
+namespace {
+
+struct Advice {
+    int errorNumber;
+    const char *text;
+};
+
+constexpr Advice adviceTable[] = {
+    {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
+    {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."},
+};
+constexpr const char *otherAdvice = "Program will continue without Performing the procedure.";
+
+QString adviceFor(int number)
+{
+    for (const Advice &a : adviceTable) {
+        if (a.errorNumber == number)
+            return QString::fromLatin1(a.text);
+    }
+    return QString::fromLatin1(otherAdvice);
+}
+
+constexpr uint16_t windowsDirBufferSize = 145;
+
+} // namespace
+
+void ReportError(const platform::PlatformError &currentError)
+{
+    const QString lineBreak = QStringLiteral("\r\n");
+    platform::current().MsgBox(currentError.text() + lineBreak + adviceFor(currentError.number()),
+                               platform::MB_OK);
+}
+
+QString GetWindowsDir()
+{
+    QByteArray buffer(windowsDirBufferSize, '\0');
+    const uint16_t n = platform::current().GetWindowsDirectory(buffer.data(), windowsDirBufferSize);
+    // A length past the buffer keeps the whole buffer; the path itself ends at its 0 byte.
+    QByteArray kept = buffer.left(qMin<int>(n, windowsDirBufferSize));
+    kept.truncate(kept.indexOf('\0') < 0 ? kept.size() : kept.indexOf('\0'));
+    const QString dir = QFile::decodeName(kept);
+    return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
+}
+
+void RebootPC()
+{
+    if (platform::current().MsgBox(QStringLiteral("REBOOT PC?"), platform::MB_OKCANCEL, QString())
+        == platform::IDCANCEL)
+        return;
+    platform::current().ExitWindows(platform::EW_REBOOTSYSTEM, 0);
+}
+
+void RestartWindows()
+{
+    platform::current().ExitWindows(platform::EW_RESTARTWINDOWS, 0);
+}

@@ -1,0 +1,98 @@
+"""Journeys through the main window at start-up: what it lists and shows for the stored directory.
+
+Each test_* function receives a running harness.Session; run them with run_e2e.py, or this file
+alone with `/usr/bin/python3 test_main_window.py KESTROVA_BINARY`.
+"""
+
+import os
+import sys
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from harness import png_size, wait_for_value, wait_until  # noqa: E402
+
+# A message box raised at start-up may come a moment after the main window maps.
+MESSAGE_BOX_GRACE = 1.5
+
+
+def make_batch_dir(s):
+    """Batch files in three letter cases, one file that is no batch file, and a directory whose
+    name matches the pattern but that is no file."""
+    batch = os.path.join(s.tmp, "batch")
+    os.mkdir(batch)
+    for name in ("Gamma.Bat", "notes.txt", "ALPHA.BAT", "beta.bat"):
+        with open(os.path.join(batch, name), "wb") as f:
+            f.write(b"REM " + name.encode() + b"\r\n@echo off\r\n")
+    os.mkdir(os.path.join(batch, "sub.bat"))
+    return batch
+
+
+def list_items(s, lst):
+    return [s.text_of(item) for item in s.find_all(role="list item", root=lst)]
+
+
+def assert_no_message_box(s):
+    """The program shows its main window alone: one mapped X window, and one showing top-level
+    accessible, both named "Kestrova"."""
+    time.sleep(MESSAGE_BOX_GRACE)
+    assert s.kestrova.alive(), "the program ended"
+    windows = s.windows()
+    names = [s.window_name(w) for w in windows]
+    assert names == ["Kestrova"], f"mapped windows of the program: {names}"
+    app = s.app()
+    showing = []
+    for i in range(app.childCount):
+        top = app.getChildAtIndex(i)
+        if top is not None and s.has_state(top, s.pyatspi.STATE_SHOWING):
+            showing.append((top.getRoleName(), top.name))
+    assert len(showing) == 1 and showing[0][1] == "Kestrova", f"showing top-level windows: {showing}"
+    boxes = [(a.getRoleName(), s.text_of(a)) for role in ("alert", "dialog")
+             for a in s.find_all(role=role, root=app)]
+    assert not boxes, f"message boxes: {boxes}"
+
+
+def test_lists_batch_files_of_stored_directory(s):
+    batch = make_batch_dir(s)
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+
+    lst = s.find(role="list")
+    expected = ["ALPHA.BAT", "beta.bat", "Gamma.Bat"]
+    wait_for_value(lambda: list_items(s, lst), expected, what="entries of the file list")
+    s.find(name="3 Files", role="label")
+    s.find(name=batch + "/", role="label")
+
+    run = s.find(name="Run", role="push button")
+    wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
+
+    items = s.find_all(role="list item", root=lst)
+    s.click(items[1])
+    selected = lambda: [s.text_of(i) for i in items if s.has_state(i, s.pyatspi.STATE_SELECTED)]
+    wait_for_value(selected, ["beta.bat"], what="selected entries after clicking the second")
+
+    shot = s.screenshot(os.path.join(s.tmp, "main_window.png"))
+    assert png_size(shot) == (1024, 768), f"screenshot size {png_size(shot)}"
+
+
+def test_first_start_creates_empty_settings_file(s):
+    config = os.path.join(s.tmp, "config")
+    os.mkdir(config)
+    s.start_kestrova(config)
+
+    # The load handler creates it before the window is shown.
+    settings = os.path.join(config, "kestrova", "kestrova.inf")
+    assert os.path.isfile(settings), f"{settings} was not created"
+    assert os.path.getsize(settings) == 0, f"{settings} holds {open(settings, 'rb').read()!r}"
+    assert_no_message_box(s)
+
+
+def test_stored_directory_missing(s):
+    gone = os.path.join(s.tmp, "gone")
+    s.start_kestrova(os.path.join(s.tmp, "config"), gone)
+
+    assert_no_message_box(s)
+    s.find(name=gone + "/", role="label")
+
+
+if __name__ == "__main__":
+    import run_e2e
+    sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))

@@ -1,0 +1,48 @@
+#include "fake_platform.h"
+
+#include <cstring>
+
+FakePlatform::FakePlatform()
+{
+    platform::install(this);
+}
+
+FakePlatform::~FakePlatform()
+{
+    platform::install(nullptr);
+}
+
+uint16_t FakePlatform::GetWindowsDirectory(char *buffer, uint16_t size)
+{
+    if (!windowsDirectory || windowsDirectory->size() + 1 > size)
+        return 0;
+    std::memcpy(buffer, windowsDirectory->constData(), size_t(windowsDirectory->size()));
+    buffer[windowsDirectory->size()] = '\0';
+    return windowsDirectoryLength.value_or(uint16_t(windowsDirectory->size()));
+}
+
+uint16_t FakePlatform::GetFreeSystemResources(uint16_t kind)
+{
+    resourceQueries.append(kind);
+    return freeResources;
+}
+
+uint16_t FakePlatform::ExitWindows(uint32_t exitCode, uint16_t reserved)
+{
+    exitWindowsCalls.append({exitCode, reserved});
+    return exitWindowsResult;
+}
+
+void FakePlatform::SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
+                                uint16_t flags)
+{
+    windowPosCalls.append({window, insertAfter, x, y, cx, cy, flags});
+}
+
+int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
+{
+    msgBoxes.append({text, buttons, title});
+    if (!msgBoxAnswers.isEmpty())
+        return msgBoxAnswers.takeFirst();
+    return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+}

@@ -1,0 +1,214 @@
+// The real backend's services that need no system bus: the Windows directory, the resource figure,
+// the topmost layer and the message box.
+
+#include "platform/linux_platform.h"
+
+#include <QtTest>
+#include <QAbstractButton>
+#include <QApplication>
+#include <QLabel>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QTimer>
+
+using namespace platform;
+
+namespace {
+// Answers the next message box by pressing the button with the given text, and keeps what it showed.
+struct BoxAnswerer {
+    QString press;
+    QString title, text;
+    QStringList buttons;
+    QString defaultButton;
+    bool hadIcon = true;
+    Qt::TextFormat format = Qt::AutoText;
+
+    void arm()
+    {
+        QTimer::singleShot(0, qApp, [this] { answer(); });
+    }
+    void answer()
+    {
+        auto *box = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, qApp, [this] { answer(); });
+            return;
+        }
+        title = box->windowTitle();
+        text = box->text();
+        hadIcon = box->icon() != QMessageBox::NoIcon;
+        format = box->textFormat();
+        if (box->defaultButton())
+            defaultButton = box->defaultButton()->text().remove('&');
+        QAbstractButton *target = nullptr;
+        for (QAbstractButton *b : box->buttons()) {
+            buttons << b->text().remove('&');
+            if (b->text().remove('&') == press)
+                target = b;
+        }
+        if (target)
+            target->click();
+        else
+            QTest::keyClick(box, Qt::Key_Escape);
+    }
+};
+} // namespace
+
+class TestLinuxPlatform : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void windowsDirectoryIsTheConfigDirectory();
+    void windowsDirectoryThatDoesNotFit();
+    void memoryPercent_data();
+    void memoryPercent();
+    void resourcesMatchProcMeminfo();
+    void topmostLayerKeepsPlaceAndState();
+    void messageBox_data();
+    void messageBox();
+    void messageBoxEscape_data();
+    void messageBoxEscape();
+    void unknownExitCodeIsRefused();
+
+private:
+    LinuxPlatform linux_;
+    QTemporaryDir config_;
+};
+
+void TestLinuxPlatform::initTestCase()
+{
+    QCoreApplication::setApplicationName("kestrova");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
+}
+
+void TestLinuxPlatform::windowsDirectoryIsTheConfigDirectory()
+{
+    char buffer[145];
+    std::memset(buffer, 'x', sizeof buffer);
+    const uint16_t n = linux_.GetWindowsDirectory(buffer, sizeof buffer);
+    const QByteArray expected = QFile::encodeName(config_.path() + "/kestrova");
+    QCOMPARE(QByteArray(buffer, n), expected);
+    QCOMPARE(buffer[n], '\0');
+    QVERIFY(QFileInfo(config_.path() + "/kestrova").isDir()); // created when first asked for
+}
+
+void TestLinuxPlatform::windowsDirectoryThatDoesNotFit()
+{
+    const QByteArray dir = QFile::encodeName(config_.path() + "/kestrova");
+    QByteArray buffer(dir.size(), 'x'); // one short: no room for the 0 byte
+    QCOMPARE(linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size())), uint16_t(0));
+    QCOMPARE(buffer, QByteArray(dir.size(), 'x'));
+}
+
+void TestLinuxPlatform::memoryPercent_data()
+{
+    QTest::addColumn<QByteArray>("meminfo");
+    QTest::addColumn<int>("percent");
+    QTest::newRow("typical") << QByteArray("MemTotal:       16000000 kB\nMemFree:  100 kB\n"
+                                           "MemAvailable:    10080000 kB\n") << 63;
+    QTest::newRow("rounds down") << QByteArray("MemTotal: 3 kB\nMemAvailable: 2 kB\n") << 66;
+    QTest::newRow("all free") << QByteArray("MemTotal: 8 kB\nMemAvailable: 8 kB\n") << 100;
+    QTest::newRow("none free") << QByteArray("MemTotal: 8 kB\nMemAvailable: 0 kB\n") << 0;
+    QTest::newRow("no MemAvailable") << QByteArray("MemTotal: 8 kB\nMemFree: 4 kB\n") << 0;
+    QTest::newRow("similar names are not taken") << QByteArray("MemTotalX: 1 kB\nMemTotal: 10 kB\n"
+                                                               "MemAvailableY: 9 kB\nMemAvailable: 5 kB\n") << 50;
+    QTest::newRow("empty") << QByteArray() << 0;
+}
+
+void TestLinuxPlatform::memoryPercent()
+{
+    QFETCH(QByteArray, meminfo);
+    QFETCH(int, percent);
+    QCOMPARE(int(availableMemoryPercent(meminfo)), percent);
+}
+
+void TestLinuxPlatform::resourcesMatchProcMeminfo()
+{
+    QFile f("/proc/meminfo");
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    const int expected = availableMemoryPercent(f.readAll());
+    const int got = linux_.GetFreeSystemResources(0);
+    QVERIFY(got > 0 && got <= 100);
+    QVERIFY2(qAbs(got - expected) <= 2, qPrintable(QString("%1 vs %2").arg(got).arg(expected)));
+}
+
+void TestLinuxPlatform::topmostLayerKeepsPlaceAndState()
+{
+    QWidget w;
+    w.setGeometry(50, 60, 200, 100);
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    const QRect before = w.geometry();
+    linux_.SetWindowPos(&w, HWND_TOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    QVERIFY(w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w.isVisible());
+    QCOMPARE(w.geometry(), before);
+    w.showMinimized();
+    linux_.SetWindowPos(&w, HWND_NOTOPMOST, 0, 0, 0, 0, SWP_SHOWWINDOW | SWP_NOACTIVATE);
+    QVERIFY(!w.windowHandle()->flags().testFlag(Qt::WindowStaysOnTopHint));
+    QVERIFY(w.isVisible());
+    QVERIFY(w.isMinimized());
+}
+
+void TestLinuxPlatform::messageBox_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("press");
+    QTest::addColumn<QStringList>("buttons");
+    QTest::addColumn<QString>("defaultButton");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK, no title") << 0 << "" << "OK" << QStringList{"OK"} << "OK" << 1;
+    QTest::newRow("OK/Cancel, OK") << 1 << "" << "OK" << QStringList{"OK", "Cancel"} << "OK" << 1;
+    QTest::newRow("OK/Cancel, Cancel") << 1 << "" << "Cancel" << QStringList{"OK", "Cancel"} << "OK" << 2;
+    QTest::newRow("Yes/No, Yes") << 4 << "Delete /b/X.BAT" << "Yes" << QStringList{"Yes", "No"} << "Yes" << 6;
+    QTest::newRow("Yes/No, No") << 4 << "Delete /b/X.BAT" << "No" << QStringList{"Yes", "No"} << "Yes" << 7;
+}
+
+void TestLinuxPlatform::messageBox()
+{
+    QFETCH(int, set);
+    QFETCH(QString, title);
+    QFETCH(QString, press);
+    QFETCH(QStringList, buttons);
+    QFETCH(QString, defaultButton);
+    QFETCH(int, answer);
+    BoxAnswerer answerer{press};
+    answerer.arm();
+    QCOMPARE(linux_.MsgBox("Path not found\r\n<b>x</b> & y", set, title), answer);
+    QCOMPARE(answerer.title, title.isEmpty() ? QStringLiteral("KESTROVA") : title);
+    QCOMPARE(answerer.text, QStringLiteral("Path not found\n<b>x</b> & y"));
+    QCOMPARE(answerer.format, Qt::PlainText);
+    QVERIFY(!answerer.hadIcon);
+    QCOMPARE(answerer.defaultButton, defaultButton);
+    buttons.sort();
+    answerer.buttons.sort();
+    QCOMPARE(answerer.buttons, buttons);
+}
+
+void TestLinuxPlatform::messageBoxEscape_data()
+{
+    QTest::addColumn<int>("set");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("OK") << 0 << 1;
+    QTest::newRow("OK/Cancel") << 1 << 2;
+}
+
+void TestLinuxPlatform::messageBoxEscape()
+{
+    QFETCH(int, set);
+    QFETCH(int, answer);
+    BoxAnswerer answerer{"<escape>"};
+    answerer.arm();
+    QCOMPARE(linux_.MsgBox("text", set, QString()), answer);
+}
+
+void TestLinuxPlatform::unknownExitCodeIsRefused()
+{
+    // Codes other than reboot and restart never reach the bus.
+    QCOMPARE(linux_.ExitWindows(0x44, 0), uint16_t(0));
+}
+
+QTEST_MAIN(TestLinuxPlatform)
+#include "test_linux_platform.moc"

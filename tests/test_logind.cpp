@@ -1,0 +1,422 @@
+// The logind backend against python-dbusmock's logind template on a bus this test starts itself.
+// The machine's real system bus must never be reached: DBUS_SYSTEM_BUS_ADDRESS is pointed into the
+// test's own temporary directory before the first use of QDBusConnection::systemBus(), and every case
+// first checks that the system bus connection really is that private bus.
+
+#include "platform/logind.h"
+
+#include <QDBusArgument>
+#include <QDBusConnection>
+#include <QDBusConnectionInterface>
+#include <QDBusMessage>
+#include <QDBusMetaType>
+#include <QDeadlineTimer>
+#include <QElapsedTimer>
+#include <QFile>
+#include <QFileInfo>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <memory>
+#include <utility>
+
+#include <signal.h>
+#include <sys/un.h>
+#include <unistd.h>
+
+namespace {
+
+const QString logindName = QStringLiteral("org.freedesktop.login1");
+const QString managerPath = QStringLiteral("/org/freedesktop/login1");
+const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
+const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
+const QString probeConnectionName = QStringLiteral("test_logind_probe");
+
+// A call on a bus without logind must give up long before a user would think the program hung.
+constexpr qint64 boundedCallMs = 10000;
+
+// One entry of the mock's method lists, D-Bus type (ssss): name, in and out signatures, Python code.
+struct MockMethod {
+    QString name, inSignature, outSignature, code;
+};
+
+QDBusArgument &operator<<(QDBusArgument &argument, const MockMethod &method)
+{
+    argument.beginStructure();
+    argument << method.name << method.inSignature << method.outSignature << method.code;
+    argument.endStructure();
+    return argument;
+}
+
+const QDBusArgument &operator>>(const QDBusArgument &argument, MockMethod &method)
+{
+    argument.beginStructure();
+    argument >> method.name >> method.inSignature >> method.outSignature >> method.code;
+    argument.endStructure();
+    return argument;
+}
+
+enum class Failure { NoLogind, HungLogind, Refused };
+
+// The daemon's own id, the same over every connection to it (it is not the guid in its address).
+QString busId(const QDBusConnection &connection)
+{
+    const QString bus = QStringLiteral("org.freedesktop.DBus");
+    const QString path = QStringLiteral("/org/freedesktop/DBus");
+    const QDBusMessage request = QDBusMessage::createMethodCall(bus, path, bus, QStringLiteral("GetId"));
+    const QDBusMessage reply = connection.call(request, QDBus::Block, 5000);
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+}
+
+} // namespace
+
+Q_DECLARE_METATYPE(MockMethod)
+Q_DECLARE_METATYPE(Failure)
+
+class TestLogind : public QObject {
+    Q_OBJECT
+
+public:
+    ~TestLogind() override { stopEverything(); }
+
+private slots:
+    void initTestCase();
+    void init();
+    void cleanupTestCase();
+
+    void rebootIsInteractive();
+    void terminateSession_data();
+    void terminateSession();
+    void failuresGiveFalseQuickly_data();
+    void failuresGiveFalseQuickly();
+
+private:
+    QString socketPath() const { return m_dir->filePath(QStringLiteral("sysbus")); }
+    QString logPath() const { return m_dir->filePath(QStringLiteral("log")); }
+    QDBusConnection probe() const { return QDBusConnection(probeConnectionName); }
+
+    QString startBus();
+    QString startMock();
+    void stopMock();
+    void stopEverything();
+    bool waitForLogind(bool present, int timeoutMs);
+    QString privateBusProblem();
+    QString callMock(const QString &path, const QString &method, const QVariantList &arguments);
+    QString teachMockSessionByPid();
+    QStringList loggedCalls() const;
+
+    std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_busAddress;
+    QString m_busId;
+    qint64 m_busPid = 0;
+    std::unique_ptr<QProcess> m_mock;
+    // False once a case has changed, stopped or frozen the mock; the next case then gets a fresh one.
+    bool m_mockPristine = false;
+    qint64 m_logStart = 0;
+};
+
+QString TestLogind::startBus()
+{
+    QProcess daemon;
+    daemon.start(QStringLiteral("dbus-daemon"),
+                 {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
+                  QStringLiteral("--address=unix:path=") + socketPath(), QStringLiteral("--fork"),
+                  QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
+    if (!daemon.waitForFinished(10000) || daemon.exitStatus() != QProcess::NormalExit
+        || daemon.exitCode() != 0)
+        return QStringLiteral("dbus-daemon did not start: ") + daemon.errorString() + QLatin1Char(' ')
+            + QString::fromLocal8Bit(daemon.readAllStandardError());
+
+    const QString expectedPrefix = QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',');
+    const QString output = QString::fromLocal8Bit(daemon.readAllStandardOutput());
+    for (const QString &line : output.split(QLatin1Char('\n'))) {
+        bool isNumber = false;
+        const qint64 number = line.trimmed().toLongLong(&isNumber);
+        if (isNumber)
+            m_busPid = number;
+        else if (line.startsWith(expectedPrefix))
+            m_busAddress = line.trimmed();
+    }
+    if (m_busPid <= 1 || m_busAddress.isEmpty())
+        return QStringLiteral("dbus-daemon printed no usable address and pid");
+
+    if (!QDBusConnection::connectToBus(m_busAddress, probeConnectionName).isConnected())
+        return QStringLiteral("cannot connect to the private bus ") + m_busAddress;
+    m_busId = busId(probe());
+    if (m_busId.isEmpty())
+        return QStringLiteral("the private bus gives no id");
+    return {};
+}
+
+QString TestLogind::startMock()
+{
+    m_mock = std::make_unique<QProcess>();
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
+    m_mock->setProcessEnvironment(environment);
+    m_mock->setProcessChannelMode(QProcess::MergedChannels);
+    m_mock->start(QStringLiteral("/usr/bin/python3"),
+                  {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
+                   QStringLiteral("--template"), QStringLiteral("logind"), QStringLiteral("-l"), logPath()});
+    if (!m_mock->waitForStarted(10000))
+        return QStringLiteral("the logind mock did not start: ") + m_mock->errorString();
+    if (!waitForLogind(true, 20000)) {
+        const QString output = QString::fromLocal8Bit(m_mock->readAll());
+        return QStringLiteral("the logind mock did not take its name: ") + output;
+    }
+    m_mockPristine = true;
+    return {};
+}
+
+void TestLogind::stopMock()
+{
+    if (m_mock && m_mock->state() != QProcess::NotRunning) {
+        // SIGKILL to our own child, by its pid; it also ends a mock that a case froze with SIGSTOP.
+        m_mock->kill();
+        m_mock->waitForFinished(5000);
+    }
+    m_mock.reset();
+    m_mockPristine = false;
+    if (probe().isConnected())
+        waitForLogind(false, 5000);
+}
+
+void TestLogind::stopEverything()
+{
+    stopMock();
+    QDBusConnection::disconnectFromBus(probeConnectionName);
+    if (m_busPid > 1) {
+        // The daemon forked away from us; end it by its pid, and only while that pid still runs our bus.
+        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(m_busPid));
+        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(socketPath().toLocal8Bit()))
+            ::kill(pid_t(m_busPid), SIGTERM);
+        m_busPid = 0;
+    }
+}
+
+bool TestLogind::waitForLogind(bool present, int timeoutMs)
+{
+    const QDeadlineTimer deadline(timeoutMs);
+    while (!deadline.hasExpired()) {
+        if (probe().interface()->isServiceRegistered(logindName).value() == present)
+            return true;
+        if (present && m_mock && m_mock->state() == QProcess::NotRunning)
+            return false;
+        QTest::qWait(50);
+    }
+    return false;
+}
+
+QString TestLogind::privateBusProblem()
+{
+    const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
+    if (!m_dir || !address.startsWith(QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',')))
+        return QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS is \"%1\", not this test's private bus; "
+                              "logind is not called")
+            .arg(address);
+
+    // The system bus connection is made once; make sure it went to our daemon and nowhere else.
+    if (busId(QDBusConnection::systemBus()) != m_busId)
+        return QStringLiteral("the system bus connection is not this test's private bus; "
+                              "logind is not called");
+    return {};
+}
+
+QString TestLogind::callMock(const QString &path, const QString &method, const QVariantList &arguments)
+{
+    QDBusMessage message = QDBusMessage::createMethodCall(logindName, path, mockInterface, method);
+    message.setArguments(arguments);
+    const QDBusMessage reply = probe().call(message, QDBus::Block, 10000);
+    m_mockPristine = false;
+    return reply.type() == QDBusMessage::ErrorMessage ? method + QStringLiteral(": ") + reply.errorMessage()
+                                                      : QString();
+}
+
+// The template has no GetSessionByPID. Real logind takes the pid as a uint32 and escapes the id into the
+// object path ("3" lives at .../session/_33), so the added method insists on both.
+QString TestLogind::teachMockSessionByPid()
+{
+    const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_33");
+    const QString code = QStringLiteral(
+        "if not isinstance(m_args[0], dbus.UInt32) or m_args[0] != %1:\n"
+        "    raise dbus.exceptions.DBusException('PID %s does not belong to any known session' % m_args[0],\n"
+        "                                        name='org.freedesktop.login1.NoSessionForPID')\n"
+        "ret = dbus.ObjectPath('%2')\n")
+        .arg(::getpid())
+        .arg(sessionPath);
+    if (QString error = callMock(managerPath, QStringLiteral("AddMethod"),
+                                 {managerInterface, QStringLiteral("GetSessionByPID"), QStringLiteral("u"),
+                                  QStringLiteral("o"), code});
+        !error.isEmpty())
+        return error;
+    const QVariantMap properties{{QStringLiteral("Id"), QStringLiteral("3")}};
+    return callMock(managerPath, QStringLiteral("AddObject"),
+                    {sessionPath, QStringLiteral("org.freedesktop.login1.Session"), properties,
+                     QVariant::fromValue(QList<MockMethod>{})});
+}
+
+// The calls the mock logged since the case began, without their time stamps ("Reboot True"). Property
+// reads are left out: how the session's id is read does not matter, only which id is used.
+QStringList TestLogind::loggedCalls() const
+{
+    QFile log(logPath());
+    if (!log.open(QIODevice::ReadOnly) || !log.seek(m_logStart))
+        return {QStringLiteral("<the mock's log cannot be read>")};
+    QStringList calls;
+    for (const QByteArray &line : log.readAll().split('\n')) {
+        const QString call = QString::fromUtf8(line).section(QLatin1Char(' '), 1);
+        const bool propertyRead =
+            call.startsWith(QLatin1String("Get ")) || call.startsWith(QLatin1String("GetAll "));
+        if (!call.isEmpty() && !propertyRead)
+            calls << call;
+    }
+    return calls;
+}
+
+void TestLogind::initTestCase()
+{
+    qDBusRegisterMetaType<MockMethod>();
+    qDBusRegisterMetaType<QList<MockMethod>>();
+
+    m_dir = std::make_unique<QTemporaryDir>();
+    // A unix socket path has a small fixed limit; a long TMPDIR must not break the test.
+    if (m_dir->isValid() && socketPath().toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
+        m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/test_logind-XXXXXX"));
+    QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
+
+    if (const QString error = startBus(); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    if (const QString error = startMock(); !error.isEmpty())
+        QFAIL(qPrintable(error));
+
+    // Before anything in this process asks for QDBusConnection::systemBus().
+    qputenv("DBUS_SYSTEM_BUS_ADDRESS", m_busAddress.toLocal8Bit());
+    if (const QString problem = privateBusProblem(); !problem.isEmpty())
+        QFAIL(qPrintable(problem));
+}
+
+void TestLogind::init()
+{
+    if (const QString problem = privateBusProblem(); !problem.isEmpty())
+        QFAIL(qPrintable(problem));
+    if (!m_mockPristine) {
+        stopMock();
+        if (const QString error = startMock(); !error.isEmpty())
+            QFAIL(qPrintable(error));
+    }
+    qunsetenv("XDG_SESSION_ID");
+    m_logStart = QFileInfo(logPath()).size();
+}
+
+void TestLogind::cleanupTestCase()
+{
+    stopEverything();
+}
+
+void TestLogind::rebootIsInteractive()
+{
+    QVERIFY(platform::logind::reboot());
+    QCOMPARE(loggedCalls(), QStringList{QStringLiteral("Reboot True")});
+}
+
+void TestLogind::terminateSession_data()
+{
+    QTest::addColumn<QByteArray>("xdgSessionId"); // null: unset
+    QTest::addColumn<bool>("mockKnowsPids");
+    QTest::addColumn<bool>("expected");
+    QTest::addColumn<QStringList>("expectedCalls");
+
+    const QString byPid = QStringLiteral("GetSessionByPID %1").arg(::getpid());
+    QTest::newRow("id from XDG_SESSION_ID") << QByteArray("c7") << false << true
+                                           << QStringList{QStringLiteral("TerminateSession \"c7\"")};
+    QTest::newRow("id read from the session of this pid")
+        << QByteArray() << true << true << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
+    QTest::newRow("empty XDG_SESSION_ID falls back to the pid")
+        << QByteArray("") << true << true << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
+    QTest::newRow("no way to find the session") << QByteArray() << false << false << QStringList{};
+}
+
+void TestLogind::terminateSession()
+{
+    QFETCH(QByteArray, xdgSessionId);
+    QFETCH(bool, mockKnowsPids);
+    QFETCH(bool, expected);
+    QFETCH(QStringList, expectedCalls);
+
+    if (!xdgSessionId.isNull())
+        qputenv("XDG_SESSION_ID", xdgSessionId);
+    if (mockKnowsPids) {
+        if (const QString error = teachMockSessionByPid(); !error.isEmpty())
+            QFAIL(qPrintable(error));
+        m_logStart = QFileInfo(logPath()).size();
+    }
+
+    QCOMPARE(platform::logind::terminateSession(), expected);
+    QCOMPARE(loggedCalls(), expectedCalls);
+}
+
+void TestLogind::failuresGiveFalseQuickly_data()
+{
+    QTest::addColumn<Failure>("failure");
+
+    QTest::newRow("no logind on the bus") << Failure::NoLogind;
+    QTest::newRow("logind never answers") << Failure::HungLogind;
+    QTest::newRow("logind refuses") << Failure::Refused;
+}
+
+void TestLogind::failuresGiveFalseQuickly()
+{
+    QFETCH(Failure, failure);
+
+    qputenv("XDG_SESSION_ID", "c7");
+    switch (failure) {
+    case Failure::NoLogind:
+        stopMock();
+        QVERIFY(!probe().interface()->isServiceRegistered(logindName).value());
+        break;
+    case Failure::HungLogind:
+        // The name stays owned, but nobody reads the calls. A pid of 0 would stop our own process group.
+        QVERIFY(m_mock->processId() > 1);
+        QCOMPARE(::kill(pid_t(m_mock->processId()), SIGSTOP), 0);
+        m_mockPristine = false;
+        break;
+    case Failure::Refused: {
+        const QString refuse = QStringLiteral("raise dbus.exceptions.DBusException('Access denied', "
+                                              "name='org.freedesktop.DBus.Error.AccessDenied')");
+        using MethodSignature = std::pair<QString, QString>;
+        const MethodSignature methods[] = {{QStringLiteral("Reboot"), QStringLiteral("b")},
+                                           {QStringLiteral("TerminateSession"), QStringLiteral("s")}};
+        for (const auto &[method, signature] : methods) {
+            if (const QString error = callMock(managerPath, QStringLiteral("AddMethod"),
+                                               {managerInterface, method, signature, QString(), refuse});
+                !error.isEmpty())
+                QFAIL(qPrintable(error));
+        }
+        m_logStart = QFileInfo(logPath()).size();
+        break;
+    }
+    }
+
+    QElapsedTimer timer;
+    timer.start();
+    QVERIFY(!platform::logind::reboot());
+    QVERIFY2(timer.elapsed() < boundedCallMs,
+             qPrintable(QStringLiteral("reboot took %1 ms").arg(timer.elapsed())));
+
+    timer.restart();
+    QVERIFY(!platform::logind::terminateSession());
+    QVERIFY2(timer.elapsed() < boundedCallMs,
+             qPrintable(QStringLiteral("terminateSession took %1 ms").arg(timer.elapsed())));
+
+    if (failure == Failure::Refused) {
+        // The false came from logind's answer, not from failing to reach it.
+        const QStringList calls = loggedCalls();
+        const QString logged = calls.join(QLatin1Char('|'));
+        QVERIFY2(calls.contains(QStringLiteral("Reboot True")), qPrintable(logged));
+        QVERIFY2(calls.contains(QStringLiteral("TerminateSession \"c7\"")), qPrintable(logged));
+    }
+}
+
+QTEST_GUILESS_MAIN(TestLogind)
+#include "test_logind.moc"

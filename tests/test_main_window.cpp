@@ -1,0 +1,411 @@
+// The main window as it opens: its controls against the layout table, its menu, and start-up with
+// every state the settings file can be in.
+
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "platform/accessibility.h"
+#include "platform/look.h"
+#include "shared/globals.h"
+
+#include <QtTest>
+#include <QAccessible>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScreen>
+
+namespace {
+
+QByteArray record(const QByteArray &text)
+{
+    QByteArray r;
+    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
+    return r + QByteArray(128 - r.size() > 0 ? 128 - r.size() : 0, '\0');
+}
+
+void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write("@echo off\r\n");
+}
+
+// A Windows directory and a batch directory in one temporary tree.
+struct Installation {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch");
+    QString ini = winDir + "/kestrova.inf";
+    FakePlatform fake;
+
+    Installation()
+    {
+        QDir().mkpath(winDir);
+        QDir().mkpath(batchDir);
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+    }
+    void store(const QByteArray &bytes)
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+    }
+    QByteArray stored() const
+    {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+};
+
+QStringList entries(const platform::FileListBox *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->listCount(); ++i)
+        names << list->list(i);
+    return names;
+}
+
+} // namespace
+
+class TestMainWindow : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void controlsMatchTheLayoutTable_data();
+    void controlsMatchTheLayoutTable();
+    void looks_data();
+    void looks();
+    void tabOrderAndFocus();
+    void optionsMenu();
+    void window();
+    void startUp_data();
+    void startUp();
+    void startUpMakesTheBatchDirectoryCurrent();
+    void firstStartListsTheWindowsDirectory();
+    void manyFilesListQuickly();
+    void panelsReadAsTheirCaptions();
+
+private:
+    QString startDir_;
+};
+
+void TestMainWindow::initTestCase()
+{
+    startDir_ = QDir::currentPath();
+    platform::applyClassicLook(*qApp);
+    platform::installAccessibility();
+    QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+}
+
+void TestMainWindow::controlsMatchTheLayoutTable_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("parent");
+    QTest::addColumn<QRect>("twips");
+    QTest::addColumn<QString>("caption");
+    // name, container, left, top, width, height in twips, text at start
+    const struct {
+        const char *name, *parent;
+        int l, t, w, h;
+        const char *caption;
+    } table[] = {
+        {"lblResource", "client", 3720, 4440, 495, 375, "65"},
+        {"cmdReboot", "client", 4320, 4440, 1215, 375, "Reboot PC"},
+        {"cmdRestart", "client", 2400, 4440, 1215, 375, "Restart Win"},
+        {"cmdPIF", "client", 3480, 1560, 975, 255, "PIF Editor"},
+        {"lblBatchDir", "client", 120, 4920, 4575, 255, "Path To Batch Files"},
+        {"lblDescribe", "client", 2400, 0, 3135, 375, "Description"},
+        {"lblDescription", "client", 2400, 360, 3135, 1215, " "},
+        {"lblHelp", "client", 2400, 2880, 3135, 1455, " "},
+        {"pnlFiles", "client", 0, 0, 2295, 4815, "Batch Files"},
+        {"fileBatch", "pnlFiles", 120, 360, 2055, 3930, nullptr},
+        {"lblCountFiles", "pnlFiles", 120, 4440, 2055, 255, nullptr},
+        {"cmdUpdate", "client", 4800, 4920, 735, 615, " "},
+        {"cmdEdit", "client", 4560, 1920, 975, 375, "Edit"},
+        {"cmdDelete", "client", 3480, 2400, 975, 375, "Delete"},
+        {"cmdView", "client", 3480, 1920, 975, 375, "View"},
+        {"cmdExit", "client", 4560, 2400, 975, 375, "Exit"},
+        {"cmdMakeBatch", "client", 2400, 2400, 975, 375, "Make"},
+        {"cmdRunBatch", "client", 2400, 1920, 975, 375, "Run"},
+        {"lblPath", "client", 120, 5280, 4575, 255, nullptr},
+    };
+    for (const auto &row : table)
+        QTest::newRow(row.name) << row.name << row.parent << QRect(row.l, row.t, row.w, row.h)
+                                << (row.caption ? QString::fromLatin1(row.caption) : QString());
+}
+
+void TestMainWindow::controlsMatchTheLayoutTable()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, parent);
+    QFETCH(QRect, twips);
+    QFETCH(QString, caption);
+    Installation inst;
+    formBatch form;
+    auto *w = form.findChild<QWidget *>(name);
+    QVERIFY2(w, qPrintable(name));
+    QCOMPARE(w->parentWidget()->objectName(), parent);
+    // 15 twips a pixel at 96 dpi
+    QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
+    QVERIFY(w->isEnabled());
+    if (caption.isNull())
+        return;
+    QString shown;
+    if (auto *panel = qobject_cast<platform::Panel3D *>(w))
+        shown = panel->caption();
+    else if (auto *button = qobject_cast<QAbstractButton *>(w))
+        shown = button->text();
+    QCOMPARE(shown, caption);
+}
+
+void TestMainWindow::looks_data()
+{
+    using platform::Panel3D;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<QColor>("text");
+    QTest::addColumn<int>("outer");
+    QTest::addColumn<int>("inner");
+    QTest::addColumn<int>("bevel");
+    QTest::addColumn<int>("align");
+    const QColor red(255, 0, 0), black(0, 0, 0);
+    const int raised = int(Panel3D::Bevel::Raised), inset = int(Panel3D::Bevel::Inset),
+              none = int(Panel3D::Bevel::None);
+    const int centre = Qt::AlignCenter, centreTop = Qt::AlignHCenter | Qt::AlignTop,
+              leftTop = Qt::AlignLeft | Qt::AlignTop;
+    QTest::newRow("lblResource") << "lblResource" << 8.25 << true << red << inset << none << 2 << centre;
+    QTest::newRow("lblBatchDir") << "lblBatchDir" << 8.25 << true << black << raised << none << 1 << centreTop;
+    QTest::newRow("lblDescribe") << "lblDescribe" << 8.25 << true << black << raised << none << 1 << centreTop;
+    QTest::newRow("lblDescription") << "lblDescription" << 8.25 << false << black << inset << inset << 2 << leftTop;
+    QTest::newRow("lblHelp") << "lblHelp" << 8.25 << false << red << raised << raised << 1 << leftTop;
+    QTest::newRow("pnlFiles") << "pnlFiles" << 9.75 << true << black << raised << raised << 1 << centreTop;
+    QTest::newRow("cmdReboot") << "cmdReboot" << 8.25 << true << black << -1 << -1 << 3 << -1;
+    QTest::newRow("cmdRestart") << "cmdRestart" << 8.25 << true << black << -1 << -1 << 3 << -1;
+    QTest::newRow("cmdPIF") << "cmdPIF" << 8.25 << true << black << -1 << -1 << 2 << -1;
+    QTest::newRow("cmdUpdate") << "cmdUpdate" << 8.25 << true << black << -1 << -1 << 3 << -1;
+    QTest::newRow("lblPath") << "lblPath" << 9.75 << true << black << -1 << -1 << -1 << -1;
+    QTest::newRow("lblCountFiles") << "lblCountFiles" << 8.25 << true << black << -1 << -1 << -1 << -1;
+    QTest::newRow("cmdRunBatch") << "cmdRunBatch" << 8.25 << true << black << -1 << -1 << -1 << -1;
+}
+
+void TestMainWindow::looks()
+{
+    QFETCH(QString, name);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    QFETCH(QColor, text);
+    QFETCH(int, outer);
+    QFETCH(int, inner);
+    QFETCH(int, bevel);
+    QFETCH(int, align);
+    Installation inst;
+    formBatch form;
+    auto *w = form.findChild<QWidget *>(name);
+    QVERIFY(w);
+    QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
+    QCOMPARE(w->font().pointSizeF(), points);
+    QCOMPARE(w->font().bold(), bold);
+    QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
+    const auto role = qobject_cast<QAbstractButton *>(w) ? QPalette::ButtonText : QPalette::WindowText;
+    QCOMPARE(w->palette().color(role), text);
+    if (auto *panel = qobject_cast<platform::Panel3D *>(w)) {
+        QCOMPARE(int(panel->bevelOuter()), outer);
+        QCOMPARE(int(panel->bevelInner()), inner);
+        QCOMPARE(panel->bevelWidth(), bevel);
+        QCOMPARE(int(panel->alignment()), align);
+        QCOMPARE(panel->palette().color(QPalette::Window), QColor(192, 192, 192));
+    } else if (auto *button = qobject_cast<platform::Button3D *>(w)) {
+        QCOMPARE(button->bevelWidth(), bevel);
+        QCOMPARE(!button->picture().isNull(), name == "cmdUpdate");
+    }
+}
+
+void TestMainWindow::tabOrderAndFocus()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.cmdRunBatch);
+    const QStringList expected = {"cmdRunBatch", "cmdMakeBatch", "cmdExit", "cmdView", "cmdDelete",
+                                  "cmdEdit", "cmdUpdate", "fileBatch", "cmdPIF", "cmdRestart",
+                                  "cmdReboot"};
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(QApplication::focusWidget(), form.cmdRunBatch); // and round again
+}
+
+void TestMainWindow::optionsMenu()
+{
+    Installation inst;
+    formBatch form;
+    const QList<QAction *> menus = form.menuBar()->actions();
+    QCOMPARE(menus.size(), 1);
+    QCOMPARE(menus[0]->text(), QStringLiteral("Options"));
+    QCOMPARE(menus[0]->menu(), form.mnuOptions);
+    QCOMPARE(form.mnuOptions->objectName(), QStringLiteral("mnuOptions"));
+    QVERIFY(!form.mnuOptions->separatorsCollapsible());
+    const QStringList expected = {"XXXXX|", "mnuPIF|PIF Editor", "XXXXXX|",
+                                  "mnuRun|Run Selected File", "mnuView|View Selected File",
+                                  "mnuEdit|Edit Selected File", "X|",
+                                  "mnuMake|Make a New Batch File", "mnuDelete|Delete Selected File",
+                                  "XXXXXXX|", "mnuExit|Exit Program", "XX|", "mnuAbout|About Kestrova"};
+    QStringList shown;
+    for (QAction *a : form.mnuOptions->actions()) {
+        shown << a->objectName() + "|" + (a->isSeparator() ? QString() : a->text());
+        QVERIFY(a->isEnabled() && a->isVisible() && !a->isChecked() && !a->menu());
+        QVERIFY(a->shortcut().isEmpty());
+    }
+    QCOMPARE(shown, expected);
+}
+
+void TestMainWindow::window()
+{
+    Installation inst;
+    formBatch form;
+    QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    QCOMPARE(form.centralWidget()->size(), QSize(5625 / 15, 5610 / 15));
+    QVERIFY(!form.windowIcon().isNull());
+    QCOMPARE(form.palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(form.Timer1->interval(), 1000);
+    QVERIFY(form.Timer1->isActive());
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+    // Centred with the outer size known at load time: the window manager's frame, added later, may
+    // shift it by half its own size.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    const QRect frame = form.frameGeometry();
+    const QSize slack = (frame.size() - form.geometry().size()) / 2 + QSize(1, 1);
+    QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= slack.width(), "not centred across");
+    QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= slack.height(), "not centred down");
+    // Resizing moves no control.
+    const QRect before = form.cmdReboot->geometry();
+    form.resize(900, 700);
+    QCOMPARE(form.cmdReboot->geometry(), before);
+}
+
+void TestMainWindow::startUp_data()
+{
+    // What the settings file holds (with @ standing for the batch directory), the files in that
+    // directory, and what the window then shows.
+    QTest::addColumn<QByteArray>("settings");
+    QTest::addColumn<QStringList>("files");
+    QTest::addColumn<QString>("path");     // @ for the batch directory + "/"
+    QTest::addColumn<QStringList>("listed");
+    QTest::addColumn<QString>("count");
+    const QStringList mixed = {"ALPHA.BAT", "beta.bat", "Gamma.Bat", "notes.txt", "bat", "x.bat.txt"};
+    QTest::newRow("three of six files") << QByteArray("@") << mixed << "@"
+                                        << QStringList{"ALPHA.BAT", "beta.bat", "Gamma.Bat"} << "3 Files";
+    QTest::newRow("one file") << QByteArray("@") << QStringList{"run.bat"} << "@"
+                              << QStringList{"run.bat"} << "1 Files";
+    QTest::newRow("empty directory") << QByteArray("@") << QStringList{} << "@" << QStringList{}
+                                     << "0 Files";
+    QTest::newRow("directory gone") << QByteArray("/no/such/dir/") << mixed << "/no/such/dir/"
+                                    << QStringList{} << " ";
+    QTest::newRow("one byte") << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
+    QTest::newRow("length over 126") << QByteArray("\x7f\x00", 2) + QByteArray(126, '/') << mixed << " "
+                                     << QStringList{} << " ";
+    QTest::newRow("length past the end") << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
+                                         << QStringList{} << " ";
+}
+
+void TestMainWindow::startUp()
+{
+    QFETCH(QByteArray, settings);
+    QFETCH(QStringList, files);
+    QFETCH(QString, path);
+    QFETCH(QStringList, listed);
+    QFETCH(QString, count);
+    Installation inst;
+    for (const QString &f : files)
+        touch(inst.batchDir + "/" + f);
+    QDir(inst.batchDir).mkdir("sub.bat"); // a directory is never listed
+    const QByteArray batch = QFile::encodeName(inst.batchDir + "/");
+    const QByteArray bytes = settings == "@" ? record(batch)
+                             : settings.startsWith('/') ? record(settings)
+                                                        : settings;
+    inst.store(bytes);
+    path.replace("@", inst.batchDir + "/");
+
+    formBatch form;
+    QCOMPARE(form.lblPath->text(), path);
+    QCOMPARE(entries(form.fileBatch), listed);
+    QCOMPARE(form.lblCountFiles->text(), count);
+    QCOMPARE(form.fileBatch->listIndex(), -1);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QCOMPARE(inst.stored(), bytes); // start-up never rewrites the settings file
+    QCOMPARE(WinDir, inst.winDir + "/");
+    QCOMPARE(IniFile, inst.winDir + "/kestrova.inf");
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::startUpMakesTheBatchDirectoryCurrent()
+{
+    Installation inst;
+    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
+    formBatch form;
+    QCOMPARE(BatchPath, inst.batchDir + "/");
+    QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::firstStartListsTheWindowsDirectory()
+{
+    Installation inst;
+    touch(inst.winDir + "/setup.bat");
+    QVERIFY(!QFile::exists(inst.ini));
+    formBatch form;
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QCOMPARE(inst.stored(), QByteArray()); // created, empty
+    QCOMPARE(BatchPath, QString());
+    QCOMPARE(form.lblPath->text(), QString());
+    QCOMPARE(form.fileBatch->path(), inst.winDir);
+    QCOMPARE(entries(form.fileBatch), QStringList{"setup.bat"});
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("1 Files"));
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::manyFilesListQuickly()
+{
+    Installation inst;
+    for (int i = 0; i < 10000; ++i) {
+        QFile f(QStringLiteral("%1/F%2.BAT").arg(inst.batchDir).arg(9999 - i, 5, 10, QLatin1Char('0')));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
+    QElapsedTimer timer;
+    timer.start();
+    formBatch form;
+    const qint64 ms = timer.elapsed();
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
+    QCOMPARE(form.fileBatch->list(0), QStringLiteral("F00000.BAT"));
+    QCOMPARE(form.fileBatch->list(9999), QStringLiteral("F09999.BAT"));
+    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("start-up with 10,000 files took %1 ms").arg(ms)));
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::panelsReadAsTheirCaptions()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    for (auto *panel : {form.lblResource, form.lblBatchDir, form.pnlFiles}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(panel);
+        QVERIFY(a);
+        QCOMPARE(a->text(QAccessible::Name), panel->caption());
+    }
+    QAccessibleInterface *update = QAccessible::queryAccessibleInterface(form.cmdUpdate);
+    QVERIFY(!update->text(QAccessible::Name).trimmed().isEmpty());
+    QCOMPARE(QAccessible::queryAccessibleInterface(form.cmdRunBatch)->text(QAccessible::Name),
+             QStringLiteral("Run"));
+}
+
+QTEST_MAIN(TestMainWindow)
+#include "test_main_window.moc"
