@@ -4,16 +4,15 @@
 #include "platform/errors.h"
 #include "platform/look.h"
 #include "platform/twips.h"
+#include "platform/window_placement.h"
 #include "resources/images.h"
 #include "shared/globals.h"
 #include "shared/shared_routines.h"
 
 #include <QDir>
-#include <QGuiApplication>
 #include <QIcon>
 #include <QLayout>
 #include <QMenuBar>
-#include <QScreen>
 
 namespace {
 constexpr platform::TwipsRect designedClientArea{2025, 2295, 5625, 5610};
@@ -44,23 +43,13 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
 
 void formBatch::Form_Load()
 {
-    CentreOnScreen();
+    platform::centreOnScreen(this);
     WinDir = GetWindowsDir();
     try {
         RefreshBatchList();
     } catch (const platform::PlatformError &) {
         // Start-up stays quiet: the window opens with what was set before the failing step.
     }
-}
-
-void formBatch::CentreOnScreen()
-{
-    const QScreen *screen = QGuiApplication::primaryScreen();
-    if (!screen)
-        return;
-    const QSize outer = frameGeometry().size();
-    const QRect s = screen->geometry();
-    move(s.x() + (s.width() - outer.width()) / 2, s.y() + (s.height() - outer.height()) / 2);
 }
 
 void formBatch::RefreshBatchList()

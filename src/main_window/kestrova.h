@@ -61,7 +61,6 @@ protected:
 private:
     void CreateControls();
     void Form_Load();
-    void CentreOnScreen();
 
     bool shownOnce_ = false;
 };

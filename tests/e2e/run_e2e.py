@@ -44,6 +44,7 @@ def run_one(binary, path, name):
     import harness
 
     def stop(signum, frame):
+        signal.signal(signal.SIGTERM, signal.SIG_IGN)  # a second signal must not cut the clean-up short
         raise KeyboardInterrupt(f"ended by the runner (signal {signum})")
     signal.signal(signal.SIGTERM, stop)
 
@@ -75,6 +76,19 @@ def main(argv):
         print(f"run_e2e: {binary} is not an executable", file=sys.stderr)
         return 1
 
+    # Ended from outside (Ctrl-C, a CI timeout): let the running journey end what it started.
+    current = []
+    def forward(signum, frame):
+        for child in current:
+            child.send_signal(signal.SIGTERM)
+            try:
+                child.wait(timeout=30)
+            except subprocess.TimeoutExpired:
+                child.kill()
+        sys.exit(128 + signum)
+    signal.signal(signal.SIGTERM, forward)
+    signal.signal(signal.SIGINT, forward)
+
     passed = failed = 0
     for path in files:
         try:
@@ -89,8 +103,8 @@ def main(argv):
             if pattern and pattern not in label:
                 continue
             started = time.monotonic()
-            child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--child", binary, path, name],
-                                     start_new_session=True)
+            child = subprocess.Popen([sys.executable, os.path.abspath(__file__), "--child", binary, path, name])
+            current[:] = [child]
             try:
                 rc = child.wait(timeout=TEST_TIMEOUT)
             except subprocess.TimeoutExpired:
@@ -102,6 +116,7 @@ def main(argv):
                     child.kill()
                     rc = child.wait()
                 rc = rc or 1
+            current.clear()
             took = time.monotonic() - started
             if rc == 0:
                 passed += 1
