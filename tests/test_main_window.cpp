@@ -12,6 +12,7 @@
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
+#include <QStyle>
 
 namespace {
 
@@ -84,7 +85,7 @@ private slots:
     void startUpMakesTheBatchDirectoryCurrent();
     void firstStartListsTheWindowsDirectory();
     void manyFilesListQuickly();
-    void panelsReadAsTheirCaptions();
+    void controlsReadForScreenReaders();
 
 private:
     QString startDir_;
@@ -270,6 +271,7 @@ void TestMainWindow::window()
     Installation inst;
     formBatch form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
+    QCOMPARE(form.style()->name(), QStringLiteral("windows")); // whatever the desktop theme
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.centralWidget()->size(), QSize(5625 / 15, 5610 / 15));
@@ -391,7 +393,7 @@ void TestMainWindow::manyFilesListQuickly()
     QDir::setCurrent(startDir_);
 }
 
-void TestMainWindow::panelsReadAsTheirCaptions()
+void TestMainWindow::controlsReadForScreenReaders()
 {
     Installation inst;
     formBatch form;
@@ -405,6 +407,12 @@ void TestMainWindow::panelsReadAsTheirCaptions()
     QVERIFY(!update->text(QAccessible::Name).trimmed().isEmpty());
     QCOMPARE(QAccessible::queryAccessibleInterface(form.cmdRunBatch)->text(QAccessible::Name),
              QStringLiteral("Run"));
+    // Labels read as the text they show, and say what they are for.
+    for (QLabel *label : {form.lblCountFiles, form.lblPath}) {
+        QAccessibleInterface *a = QAccessible::queryAccessibleInterface(label);
+        QCOMPARE(a->text(QAccessible::Name), label->text());
+        QVERIFY(!a->text(QAccessible::Description).isEmpty());
+    }
 }
 
 QTEST_MAIN(TestMainWindow)

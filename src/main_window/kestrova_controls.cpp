@@ -45,7 +45,8 @@ const Row controls[] = {
       .bevelWidth = 1, .shading = Shading::RaisedHeavy, .align = centreTop}},
     {&formBatch::fileBatch, "fileBatch", {120, 360, 2055, 3930}, "", 12, {}, &formBatch::pnlFiles},
     {&formBatch::lblCountFiles, "lblCountFiles", {120, 4440, 2055, 255}, " ", 13,
-     {.text = colour::black, .transparent = true, .align = Qt::AlignHCenter | Qt::AlignTop},
+     {.text = colour::black, .transparent = true, .align = Qt::AlignHCenter | Qt::AlignTop,
+      .accessibleDescription = "Number of batch files"},
      &formBatch::pnlFiles},
     {&formBatch::cmdUpdate, "cmdUpdate", {4800, 4920, 735, 615}, " ", 9,
      {.bevelWidth = 3, .picture = ":/update.xpm", .accessibleName = "Change Batch Directory"}},
@@ -57,7 +58,7 @@ const Row controls[] = {
     {&formBatch::cmdRunBatch, "cmdRunBatch", {2400, 1920, 975, 375}, "Run", 1},
     {&formBatch::lblPath, "lblPath", {120, 5280, 4575, 255}, " ", 14,
      {.font = large, .text = colour::black, .back = colour::lightGrey, .align = leftMiddle,
-      .border = true, .wrap = false}},
+      .border = true, .wrap = false, .accessibleDescription = "Path to batch files"}},
 };
 
 const MenuRow optionsMenu[] = {

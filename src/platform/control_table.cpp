@@ -17,6 +17,8 @@ void applyLook(QWidget *w, const Look &look)
     w->setPalette(p);
     if (look.accessibleName)
         w->setAccessibleName(QString::fromLatin1(look.accessibleName));
+    if (look.accessibleDescription)
+        w->setAccessibleDescription(QString::fromLatin1(look.accessibleDescription));
 }
 
 void applyLook(Panel3D *w, const Look &look)

@@ -41,6 +41,8 @@ struct Look {
     bool wrap = true;              // labels: wrap at word boundaries
     const char *picture = nullptr; // 3-D push buttons: a resource path
     const char *accessibleName = nullptr; // a picture button's spoken name
+    // What a screen reader says a label is for. A label's name is its text, so it gets no name.
+    const char *accessibleDescription = nullptr;
 };
 
 template <class Form>

@@ -20,7 +20,6 @@ import subprocess
 import sys
 import tempfile
 import time
-import traceback
 
 SCREEN = "1024x768x24"
 SETTINGS_RECORD = 128
@@ -241,18 +240,18 @@ class Session:
         address = "unix:path=" + os.path.join(self.tmp, socket_name)
         out_path = os.path.join(self.logs, socket_name + ".out")
         # The daemon forks away; its address and pid land in a file, not a pipe it could keep open.
+        cmd = ["dbus-daemon", *config, f"--address={address}", "--fork", "--print-address=1",
+               "--print-pid=1"]
         with open(out_path, "wb") as out:
             try:
-                subprocess.run(["dbus-daemon", *config, f"--address={address}", "--fork",
-                                "--print-address=1", "--print-pid=1"],
-                               env=self.env, stdin=subprocess.DEVNULL, stdout=out,
+                subprocess.run(cmd, env=self.env, stdin=subprocess.DEVNULL, stdout=out,
                                stderr=subprocess.STDOUT, timeout=START_TIMEOUT, check=True)
             except (subprocess.CalledProcessError, subprocess.TimeoutExpired) as e:
                 raise HarnessError(f"{name} did not start: {e}; {open(out_path).read()}")
         lines = open(out_path).read().split()
         if len(lines) < 2 or not lines[1].isdigit():
             raise HarnessError(f"{name}: unexpected dbus-daemon output {lines!r}")
-        self.procs.append(_Proc(name, int(lines[1]), config, out_path))
+        self.procs.append(_Proc(name, int(lines[1]), cmd, out_path))
         return lines[0]
 
     def _bus_has_owner(self, name):
