@@ -457,6 +457,20 @@ class Session:
     def window_name(self, window):
         return self._xdotool("getwindowname", str(window)).strip()
 
+    def frame_geometry(self, window):
+        """(x, y, width, height) of the window with the window manager's frame around it."""
+        info = subprocess.run(["xwininfo", "-id", str(window)], env=self.env, capture_output=True,
+                              text=True, timeout=5).stdout
+        field = lambda label: int(next(l.split(":")[1] for l in info.splitlines()
+                                       if l.strip().startswith(label)))
+        x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
+        w, h = field("Width"), field("Height")
+        extents = subprocess.run(["xprop", "-id", str(window), "_NET_FRAME_EXTENTS"], env=self.env,
+                                 capture_output=True, text=True, timeout=5).stdout
+        left, right, top, bottom = (int(v) for v in extents.split("=")[1].split(",")) \
+            if "=" in extents else (0, 0, 0, 0)
+        return x - left, y - top, w + left + right, h + top + bottom
+
     # ---- AT-SPI -----------------------------------------------------------------------------
 
     @property

@@ -69,6 +69,13 @@ def test_lists_batch_files_of_stored_directory(s):
     selected = lambda: [s.text_of(i) for i in items if s.has_state(i, s.pyatspi.STATE_SELECTED)]
     wait_for_value(selected, ["beta.bat"], what="selected entries after clicking the second")
 
+    # Centred on the 1024 x 768 screen, frame included.
+    window = s.windows()[0]
+    def centre():
+        x, y, w, h = s.frame_geometry(window)
+        return abs(2 * x + w - 1024) <= 2 and abs(2 * y + h - 768) <= 2
+    wait_until(centre, what=f"the window centred (framed at {s.frame_geometry(window)})")
+
     shot = s.screenshot(os.path.join(s.tmp, "main_window.png"))
     assert png_size(shot) == (1024, 768), f"screenshot size {png_size(shot)}"
 
