@@ -12,11 +12,11 @@
 #include <QTest>
 
 #include <atomic>
+#include <chrono>
 #include <cerrno>
 #include <csignal>
 #include <fcntl.h>
 #include <pthread.h>
-#include <sys/time.h>
 #include <thread>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -126,10 +126,56 @@ int openDescriptors()
 
 constexpr qsizetype chunk = LineReader::chunkSize;
 
-std::atomic<int> alarms{0};
-extern "C" void countAlarm(int)
+// Signals sent to one thread only: a process-wide timer signal may be taken by any thread that does
+// not block it (QtTest runs a watchdog thread), and then the reader is never interrupted at all.
+std::atomic<int> interrupts{0};
+extern "C" void countInterrupt(int)
 {
-    alarms.fetch_add(1, std::memory_order_relaxed);
+    interrupts.fetch_add(1, std::memory_order_relaxed);
+}
+
+// While it lives, sends SIGUSR1 to the thread that made it about once a millisecond.
+class Interrupter {
+public:
+    Interrupter()
+        : target_(::pthread_self())
+        , thread_([this] {
+            while (!stop_.load()) {
+                if (::pthread_kill(target_, SIGUSR1) != 0)
+                    failed_ = true;
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+            }
+        })
+    {
+    }
+    // After the join every signal sent has been handled: the target takes it on its way out of join().
+    ~Interrupter() { stop(); }
+    void stop()
+    {
+        stop_ = true;
+        if (thread_.joinable())
+            thread_.join();
+    }
+    bool failed() const { return failed_.load(); }
+
+private:
+    pthread_t target_;
+    std::atomic<bool> stop_{false};
+    std::atomic<bool> failed_{false};
+    std::thread thread_;
+};
+
+// Waits until at least count interrupts have been handled in all, or until done is set; false when
+// neither happened within five seconds.
+bool awaitInterrupts(int count, const std::atomic<bool> &done)
+{
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
+    while (interrupts.load() < count && !done.load()) {
+        if (std::chrono::steady_clock::now() > deadline)
+            return false;
+        std::this_thread::sleep_for(std::chrono::milliseconds(1));
+    }
+    return true;
 }
 
 } // namespace
@@ -536,18 +582,18 @@ void TestTextFiles::readerClosesItsFile()
 
 void TestTextFiles::interruptedReadsAreRetried()
 {
-    // A FIFO whose writer pauses, while a timer signal without SA_RESTART keeps interrupting the
+    // A FIFO whose writer pauses, while a signal without SA_RESTART keeps interrupting the reader's
     // blocked open() and read() calls with EINTR.
     const QByteArray fifo = QFile::encodeName(path(QStringLiteral("slow.fifo")));
     if (::mkfifo(fifo.constData(), 0600) != 0)
         QSKIP("cannot make a FIFO here");
 
     struct sigaction sa = {};
-    sa.sa_handler = countAlarm;
+    sa.sa_handler = countInterrupt;
     sigemptyset(&sa.sa_mask);
     sa.sa_flags = 0; // no SA_RESTART: blocked calls fail with EINTR
     struct sigaction old = {};
-    QCOMPARE(::sigaction(SIGALRM, &sa, &old), 0);
+    QCOMPARE(::sigaction(SIGUSR1, &sa, &old), 0);
 
     // Should the reader fail and close its end, the writer gets EPIPE rather than a fatal SIGPIPE.
     struct sigaction ignore = {};
@@ -556,30 +602,58 @@ void TestTextFiles::interruptedReadsAreRetried()
     struct sigaction oldPipe = {};
     QCOMPARE(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
 
-    // The writer thread must not take the timer signal itself.
-    sigset_t alarmSet;
-    sigemptyset(&alarmSet);
-    sigaddset(&alarmSet, SIGALRM);
-    pthread_sigmask(SIG_BLOCK, &alarmSet, nullptr);
+    // A blocked signal would never interrupt anything, whatever mask the test was started with.
+    sigset_t usr1;
+    sigemptyset(&usr1);
+    sigaddset(&usr1, SIGUSR1);
+    sigset_t oldMask;
+    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, &oldMask), 0);
+
+    interrupts = 0;
+    Interrupter interrupter;
+
+    // The setup itself: a plain read() of an empty pipe must fail with EINTR, or the reader below
+    // would pass without ever meeting an interrupted call.
+    int control[2];
+    QCOMPARE(::pipe(control), 0);
+    char byte;
+    const ssize_t controlRead = ::read(control[0], &byte, 1);
+    const int controlErrno = errno;
+    ::close(control[0]);
+    ::close(control[1]);
+
+    // The writer opens only once the reader has been interrupted in open() a few times, and writes
+    // each part only after a few more interrupts of the reader's read(). "first\r" then "\nsec" also
+    // makes the CR LF look-ahead read wait on the FIFO.
+    const int before = interrupts.load();
+    std::atomic<bool> readerDone{false};
+    std::atomic<bool> starved{false};
     std::thread writer([&] {
-        std::this_thread::sleep_for(std::chrono::milliseconds(40));
-        const int fd = ::open(fifo.constData(), O_WRONLY | O_CLOEXEC);
+        int wanted = before;
+        auto pause = [&] {
+            wanted += 5;
+            if (!awaitInterrupts(wanted, readerDone))
+                starved = true;
+        };
+        pause();
+        // Non-blocking, so that a reader that failed before its open() leaves no writer hanging;
+        // the reader blocked in open() already counts as the FIFO's reader.
+        int fd = -1;
+        while (fd < 0 && !readerDone.load()) {
+            fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            if (fd < 0)
+                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        }
         if (fd < 0)
             return;
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
         const char *parts[] = {"first\r", "\nsec", "ond\n", "third"};
         for (const char *part : parts) {
-            std::this_thread::sleep_for(std::chrono::milliseconds(40));
+            pause();
             [[maybe_unused]] ssize_t w = ::write(fd, part, strlen(part));
         }
         ::close(fd);
     });
-    pthread_sigmask(SIG_UNBLOCK, &alarmSet, nullptr);
-
-    alarms = 0;
-    itimerval timer = {};
-    timer.it_interval.tv_usec = 2000;
-    timer.it_value.tv_usec = 2000;
-    QCOMPARE(::setitimer(ITIMER_REAL, &timer, nullptr), 0);
 
     Lines got;
     int thrown = -1;
@@ -590,16 +664,20 @@ void TestTextFiles::interruptedReadsAreRetried()
     } catch (const PlatformError &e) {
         thrown = e.number();
     }
+    readerDone = true;
 
-    const itimerval stop = {};
-    ::setitimer(ITIMER_REAL, &stop, nullptr);
     writer.join();
-    ::sigaction(SIGALRM, &old, nullptr);
+    interrupter.stop();
+    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
+    ::sigaction(SIGUSR1, &old, nullptr);
     ::sigaction(SIGPIPE, &oldPipe, nullptr);
 
+    QVERIFY(!interrupter.failed());
+    QCOMPARE(controlRead, ssize_t(-1));
+    QCOMPARE(controlErrno, EINTR);
     QCOMPARE(thrown, -1);
     QCOMPARE(got, (Lines{"first", "second", "third"}));
-    QVERIFY2(alarms > 10, "the timer signal never interrupted the reader");
+    QVERIFY2(!starved.load(), "the reader was not interrupted while it waited for the writer");
 }
 
 // ---- RecordFile ----
