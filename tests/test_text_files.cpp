@@ -616,9 +616,21 @@ void TestTextFiles::interruptedReadsAreRetried()
     // would pass without ever meeting an interrupted call.
     int control[2];
     QCOMPARE(::pipe(control), 0);
+    std::atomic<bool> controlDone{false};
+    std::thread rescue([&] {
+        // Should nothing interrupt the read, a byte after two seconds ends it instead of a hang.
+        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+        while (!controlDone.load() && std::chrono::steady_clock::now() < deadline)
+            std::this_thread::sleep_for(std::chrono::milliseconds(1));
+        if (!controlDone.load()) {
+            [[maybe_unused]] ssize_t w = ::write(control[1], "x", 1);
+        }
+    });
     char byte;
     const ssize_t controlRead = ::read(control[0], &byte, 1);
     const int controlErrno = errno;
+    controlDone = true;
+    rescue.join();
     ::close(control[0]);
     ::close(control[1]);
 
