@@ -24,10 +24,10 @@ TEST_TIMEOUT = 90
 
 def load(path):
     name = "e2e_" + os.path.splitext(os.path.basename(path))[0]
-    spec = importlib.util.spec_from_file_location(name, path)
-    module = importlib.util.module_from_spec(spec)
+    found = importlib.util.spec_from_file_location(name, path)
+    module = importlib.util.module_from_spec(found)
     sys.path.insert(0, os.path.dirname(path))
-    spec.loader.exec_module(module)
+    found.loader.exec_module(module)
     return module
 
 
