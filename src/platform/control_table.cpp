@@ -34,7 +34,7 @@ void applyLook(Panel3D *w, const Look &look)
 void applyLook(Button3D *w, const Look &look)
 {
     applyLook(static_cast<QWidget *>(w), look);
-    w->setBevelWidth(look.bevelWidth > 0 ? look.bevelWidth : 2);
+    w->setBevelWidth(look.bevelWidth);
     if (look.picture)
         w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
 }

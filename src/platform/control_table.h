@@ -33,7 +33,7 @@ struct Look {
     // 3-D panels
     Panel3D::Bevel outer = Panel3D::Bevel::Raised;
     Panel3D::Bevel inner = Panel3D::Bevel::None;
-    int bevelWidth = 1;            // also the 3-D push button's; 2 when left at 0 on a button
+    int bevelWidth = 1;            // also the 3-D push button's
     Panel3D::Shading shading = Panel3D::Shading::Plain;
     // panels and labels
     Qt::Alignment align = Qt::AlignCenter;

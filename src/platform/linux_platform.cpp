@@ -114,7 +114,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
         if (a.button == clicked)
             return a.value;
     }
-    return buttons == MB_OKCANCEL ? IDCANCEL : answers.first().value;
+    // Closed some other way: the answer that changes nothing.
+    return answers.last().value;
 }
 
 bool displayAvailable(QString *why)
