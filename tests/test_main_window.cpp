@@ -386,6 +386,7 @@ void TestMainWindow::manyFilesListQuickly()
     timer.start();
     formBatch form;
     const qint64 ms = timer.elapsed();
+    qInfo("start-up with 10,000 batch files: %lld ms", ms);
     QCOMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
     QCOMPARE(form.fileBatch->list(0), QStringLiteral("F00000.BAT"));
     QCOMPARE(form.fileBatch->list(9999), QStringLiteral("F09999.BAT"));

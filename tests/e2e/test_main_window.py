@@ -61,6 +61,14 @@ def test_lists_batch_files_of_stored_directory(s):
     s.find(name="3 Files", role="label")
     s.find(name=batch + "/", role="label")
 
+    # A screen reader finds every push button by its caption, the picture button by what it does,
+    # and reads the 3-D panels' captions.
+    for caption in ("Run", "View", "Edit", "Make", "Delete", "Exit", "PIF Editor", "Restart Win",
+                    "Reboot PC", "Change Batch Directory"):
+        s.find(name=caption, role="push button")
+    for caption in ("Batch Files", "Description", "Path To Batch Files", "65"):
+        s.find(name=caption)
+
     run = s.find(name="Run", role="push button")
     wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
 
