@@ -1,5 +1,7 @@
 #include "look.h"
 
+#include "bold_bitmap_font.h"
+
 #include <QApplication>
 #include <QFile>
 #include <QFontDatabase>
@@ -51,8 +53,9 @@ QFont controlFont(double points, bool bold)
 
 void applyClassicLook(QApplication &app)
 {
-    if (QFile::exists(wineFont))
-        QFontDatabase::addApplicationFont(wineFont);
+    // The font has no bold of its own and no outlines for Qt to embolden.
+    if (QFile::exists(wineFont) && QFontDatabase::addApplicationFont(wineFont) >= 0)
+        addOverstruckBoldFont(wineFont);
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
     app.setPalette(classicPalette());
