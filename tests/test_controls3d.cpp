@@ -66,7 +66,7 @@ bool isDark(QRgb p)
 }
 
 // Fonts that draw exact colours (no antialiasing), so that text, highlight and shadow pixels can be
-// told apart. The classic control font ("MS Sans Serif", a bitmap font) comes in one size only.
+// told apart. The classic control font ("MS Sans Serif", a bitmap font) comes in a few sizes only.
 QFont crispFont()
 {
     QFont f = controlFont();

@@ -1,6 +1,6 @@
 #include "look.h"
 
-#include "bold_bitmap_font.h"
+#include "raster_font.h"
 
 #include <QApplication>
 #include <QFile>
@@ -53,9 +53,11 @@ QFont controlFont(double points, bool bold)
 
 void applyClassicLook(QApplication &app)
 {
-    // The font has no bold of its own and no outlines for Qt to embolden.
-    if (QFile::exists(wineFont) && QFontDatabase::addApplicationFont(wineFont) >= 0)
-        addOverstruckBoldFont(wineFont);
+    // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
+    // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
+    // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
+    if (QFile::exists(wineFont) && addRasterFont(wineFont) == 0)
+        QFontDatabase::addApplicationFont(wineFont);
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
     app.setPalette(classicPalette());

@@ -1,4 +1,4 @@
-#include "bold_bitmap_font.h"
+#include "raster_font.h"
 
 #include <QFile>
 #include <QFontDatabase>
@@ -96,46 +96,67 @@ void putMetrics(std::string &out, const Metrics &m)
         put16(out, unsigned(v));
 }
 
-// The glyph in the slot, overstruck: each pixel also inks its right-hand neighbour, so the bitmap
-// and the advance grow by one pixel. Its rows are appended to `bits`. False when the slot holds no
-// bitmap to work on.
-bool overstrike(FT_GlyphSlot slot, std::string &bits, Metrics &m)
+// The glyph in the slot as rows of bytes, leftmost pixel in the top bit; false when the slot
+// holds no bitmap to work on.
+bool monoRows(FT_GlyphSlot slot, std::vector<unsigned char> &rows, int &rowBytes)
 {
     const FT_Bitmap &b = slot->bitmap;
     if (slot->format != FT_GLYPH_FORMAT_BITMAP
         || (b.pixel_mode != FT_PIXEL_MODE_MONO && b.pixel_mode != FT_PIXEL_MODE_GRAY))
         return false;
     const int width = int(b.width);
-    const int rows = int(b.rows);
-    m.left = std::int16_t(slot->bitmap_left);
-    m.right = std::int16_t(slot->bitmap_left + width + 1);
-    m.advance = std::int16_t(pixels(slot->advance.x) + 1);
-    m.ascent = std::int16_t(slot->bitmap_top);
-    m.descent = std::int16_t(rows - slot->bitmap_top);
-
-    const int inBytes = (width + 7) / 8;
-    const int outBytes = (width + 1 + 7) / 8;
-    std::vector<unsigned char> in(size_t(outBytes), 0);
-    for (int y = 0; y < rows; ++y) {
+    const int height = int(b.rows);
+    rowBytes = (width + 7) / 8;
+    rows.assign(size_t(rowBytes) * size_t(height), 0);
+    for (int y = 0; y < height; ++y) {
         const unsigned char *row = b.pitch >= 0 ? b.buffer + y * b.pitch
-                                                : b.buffer + (rows - 1 - y) * -b.pitch;
-        std::fill(in.begin(), in.end(), 0);
+                                                : b.buffer + (height - 1 - y) * -b.pitch;
+        unsigned char *out = rows.data() + size_t(y) * size_t(rowBytes);
         if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
-            std::copy(row, row + inBytes, in.begin());
+            std::copy(row, row + rowBytes, out);
             if (width & 7)
-                in[size_t(inBytes - 1)] &= 0xFF << (8 - (width & 7));
+                out[rowBytes - 1] &= 0xFF << (8 - (width & 7));
         } else {
             for (int x = 0; x < width; ++x)
                 if (row[x] >= 128)
-                    in[size_t(x >> 3)] |= 0x80 >> (x & 7);
-        }
-        unsigned carry = 0;
-        for (int i = 0; i < outBytes; ++i) {
-            put8(bits, in[size_t(i)] | (in[size_t(i)] >> 1) | carry);
-            carry = (in[size_t(i)] & 1u) << 7;
+                    out[x >> 3] |= 0x80 >> (x & 7);
         }
     }
     return true;
+}
+
+// One weight's glyphs as PCF wants them: metrics, and bitmaps with their offsets.
+struct Glyphs {
+    std::vector<Metrics> metrics;
+    std::vector<std::uint32_t> offsets;
+    std::string bits;
+};
+
+void addGlyph(Glyphs &g, const Metrics &m, const std::vector<unsigned char> &rows)
+{
+    g.offsets.push_back(std::uint32_t(g.bits.size()));
+    g.metrics.push_back(m);
+    g.bits.append(reinterpret_cast<const char *>(rows.data()), rows.size());
+}
+
+// Each pixel also inks its right-hand neighbour, so the bitmap and the advance grow by one.
+void addOverstruckGlyph(Glyphs &g, Metrics m, const std::vector<unsigned char> &rows,
+                        int rowBytes)
+{
+    g.offsets.push_back(std::uint32_t(g.bits.size()));
+    ++m.right;
+    ++m.advance;
+    g.metrics.push_back(m);
+    const int outBytes = (m.right - m.left + 7) / 8;
+    for (int y = 0; y < m.ascent + m.descent; ++y) {
+        const unsigned char *row = rows.data() + size_t(y) * size_t(rowBytes);
+        unsigned carry = 0;
+        for (int i = 0; i < outBytes; ++i) {
+            const unsigned in = i < rowBytes ? row[i] : 0u;
+            put8(g.bits, in | (in >> 1) | carry);
+            carry = (in & 1u) << 7;
+        }
+    }
 }
 
 struct Property {
@@ -282,81 +303,127 @@ QByteArray pcfFile(const std::vector<std::pair<std::uint32_t, std::string>> &tab
     return out;
 }
 
-// The bold PCF font for the strike the face has selected; empty if no glyph could be made.
-QByteArray boldStrike(FT_Face face, const std::string &foundry)
+bool isPrivateUse(FT_ULong code)
 {
-    const FT_Size_Metrics &size = face->size->metrics;
-    const int pixelSize = size.y_ppem;
-    const int ascent = pixels(size.ascender);
-    const int descent = pixels(-size.descender);
+    return code >= 0xE000 && code <= 0xF8FF;
+}
 
-    // Several code points may share a glyph; it is overstruck once.
-    std::vector<int> glyphOf(size_t(face->num_glyphs), -1);
-    std::vector<Metrics> metrics;
-    std::vector<std::uint32_t> offsets;
-    std::vector<std::pair<std::uint16_t, std::uint16_t>> codeToGlyph;
-    std::string bits;
-    bits.reserve(32 * 1024);
-    FT_UInt index = 0;
-    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
-         code = FT_Get_Next_Char(face, code, &index)) {
-        // PCF encodes two bytes; raster fonts never went past them.
-        if (code > 0xFFFF || index >= glyphOf.size())
-            continue;
-        if (glyphOf[index] < 0) {
-            Metrics m;
-            const size_t start = bits.size();
-            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0
-                || !overstrike(face->glyph, bits, m)) {
-                bits.resize(start);
-                continue;
-            }
-            glyphOf[index] = int(metrics.size());
-            metrics.push_back(m);
-            offsets.push_back(std::uint32_t(start));
-        }
-        codeToGlyph.emplace_back(std::uint16_t(code), std::uint16_t(glyphOf[index]));
-    }
-    if (metrics.empty())
-        return {};
+using CodeMap = std::vector<std::pair<std::uint16_t, std::uint16_t>>;
 
+// What both weights of a strike have in common.
+struct Strike {
+    int emHeight = 0;
+    int ascent = 0;
+    int descent = 0;
+    std::string family;
+    std::string foundry;
+    CodeMap codeToGlyph;
+    std::uint16_t defaultChar = 0;
+};
+
+// Windows sizes raster fonts by em height: the cell less its internal leading, which is the room
+// above the plain capitals that accents take. The strike records only the full cell.
+int emHeight(int ascent, int descent, int capitalHeight)
+{
+    const int leading = capitalHeight > 0 ? std::max(0, ascent - capitalHeight) : 0;
+    return ascent + descent - leading;
+}
+
+QByteArray pcfFace(const Strike &strike, const Glyphs &glyphs, bool bold)
+{
     long advances = 0;
-    for (const Metrics &m : metrics)
+    for (const Metrics &m : glyphs.metrics)
         advances += m.advance;
-    // FreeType draws the default character for missing ones: a blank, if there is one.
-    const bool hasSpace = std::any_of(codeToGlyph.begin(), codeToGlyph.end(),
-                                      [](const auto &c) { return c.first == ' '; });
     std::vector<Property> props = {
-        {"FAMILY_NAME", face->family_name, 0, true},
-        {"WEIGHT_NAME", "Bold", 0, true},
+        {"FAMILY_NAME", strike.family, 0, true},
+        {"WEIGHT_NAME", bold ? "Bold" : "Regular", 0, true},
         {"SLANT", "R", 0, true},
         {"SETWIDTH_NAME", "Normal", 0, true},
         {"ADD_STYLE_NAME", "", 0, true},
-        {"PIXEL_SIZE", {}, pixelSize},
-        {"POINT_SIZE", {}, std::lround(pixelSize * 720.0 / dpi)},
+        {"PIXEL_SIZE", {}, strike.emHeight},
+        {"POINT_SIZE", {}, std::lround(strike.emHeight * 720.0 / dpi)},
         {"RESOLUTION_X", {}, dpi},
         {"RESOLUTION_Y", {}, dpi},
         {"SPACING", "P", 0, true},
-        {"AVERAGE_WIDTH", {}, std::lround(advances * 10.0 / double(metrics.size()))},
+        {"AVERAGE_WIDTH", {}, std::lround(advances * 10.0 / double(glyphs.metrics.size()))},
         {"CHARSET_REGISTRY", "ISO10646", 0, true},
         {"CHARSET_ENCODING", "1", 0, true},
-        {"FONT_ASCENT", {}, ascent},
-        {"FONT_DESCENT", {}, descent},
+        {"FONT_ASCENT", {}, strike.ascent},
+        {"FONT_DESCENT", {}, strike.descent},
     };
-    if (!foundry.empty())
-        props.push_back({"FOUNDRY", foundry, 0, true});
+    if (!strike.foundry.empty())
+        props.push_back({"FOUNDRY", strike.foundry, 0, true});
     return pcfFile({
         {pcfProperties, propertiesTable(props)},
-        {pcfAccelerators, acceleratorsTable(ascent, descent, metrics)},
-        {pcfMetrics, metricsTable(metrics)},
-        {pcfBitmaps, bitmapsTable(metrics, offsets, bits)},
-        {pcfEncodings, encodingsTable(codeToGlyph, hasSpace ? ' ' : codeToGlyph.front().first)},
+        {pcfAccelerators, acceleratorsTable(strike.ascent, strike.descent, glyphs.metrics)},
+        {pcfMetrics, metricsTable(glyphs.metrics)},
+        {pcfBitmaps, bitmapsTable(glyphs.metrics, glyphs.offsets, glyphs.bits)},
+        {pcfEncodings, encodingsTable(strike.codeToGlyph, strike.defaultChar)},
     });
+}
+
+// The regular and bold PCF fonts for the strike the face has selected; false if no glyph could be
+// made. Each glyph is read once for both weights.
+bool strikeFaces(FT_Face face, const std::string &foundry, QByteArray &regular, QByteArray &bold)
+{
+    const FT_Size_Metrics &size = face->size->metrics;
+    Strike strike;
+    strike.ascent = pixels(size.ascender);
+    strike.descent = pixels(-size.descender);
+    strike.family = face->family_name;
+    strike.foundry = foundry;
+
+    // Several code points may share a glyph; it is converted once.
+    std::vector<int> glyphOf(size_t(face->num_glyphs), -1);
+    Glyphs plain, overstruck;
+    plain.bits.reserve(16 * 1024);
+    overstruck.bits.reserve(32 * 1024);
+    std::vector<unsigned char> rows;
+    int capitalHeight = 0;
+    FT_UInt index = 0;
+    for (FT_ULong code = FT_Get_First_Char(face, &index); index != 0;
+         code = FT_Get_Next_Char(face, code, &index)) {
+        // PCF encodes two bytes; raster fonts never went past them. No code page maps to the
+        // private use area, and the few glyphs there would make the code table seven times larger.
+        if (code > 0xFFFF || isPrivateUse(code) || index >= glyphOf.size())
+            continue;
+        if (glyphOf[index] < 0) {
+            int rowBytes = 0;
+            if (FT_Load_Glyph(face, index, FT_LOAD_DEFAULT) != 0
+                || !monoRows(face->glyph, rows, rowBytes))
+                continue;
+            const FT_GlyphSlot slot = face->glyph;
+            const int height = int(slot->bitmap.rows);
+            const Metrics m{std::int16_t(slot->bitmap_left),
+                            std::int16_t(slot->bitmap_left + int(slot->bitmap.width)),
+                            std::int16_t(pixels(slot->advance.x)),
+                            std::int16_t(slot->bitmap_top),
+                            std::int16_t(height - slot->bitmap_top)};
+            glyphOf[index] = int(plain.metrics.size());
+            addGlyph(plain, m, rows);
+            addOverstruckGlyph(overstruck, m, rows, rowBytes);
+        }
+        const Metrics &m = plain.metrics[size_t(glyphOf[index])];
+        if (code >= 'A' && code <= 'Z')
+            capitalHeight = std::max<int>(capitalHeight, m.ascent);
+        strike.codeToGlyph.emplace_back(std::uint16_t(code), std::uint16_t(glyphOf[index]));
+    }
+    if (plain.metrics.empty())
+        return false;
+
+    strike.emHeight = emHeight(strike.ascent, strike.descent, capitalHeight);
+    // FreeType draws the default character for missing ones: a blank, if there is one.
+    const bool hasSpace = std::any_of(strike.codeToGlyph.begin(), strike.codeToGlyph.end(),
+                                      [](const auto &c) { return c.first == ' '; });
+    strike.defaultChar = hasSpace ? ' ' : strike.codeToGlyph.front().first;
+    regular = pcfFace(strike, plain, false);
+    bold = pcfFace(strike, overstruck, true);
+    return true;
 }
 
 } // namespace
 
-QList<QByteArray> overstruckBoldFaces(const QString &fontFile)
+RasterFaces rasterFaces(const QString &fontFile)
 {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
@@ -371,23 +438,26 @@ QList<QByteArray> overstruckBoldFaces(const QString &fontFile)
         return {};
 
     const std::string foundry = foundryOf(face.get());
-    QList<QByteArray> faces;
+    RasterFaces faces;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
-        if (FT_Select_Size(face.get(), i) != 0)
-            continue;
-        QByteArray pcf = boldStrike(face.get(), foundry);
-        if (!pcf.isEmpty())
-            faces.append(std::move(pcf));
+        QByteArray regular, bold;
+        if (FT_Select_Size(face.get(), i) == 0
+            && strikeFaces(face.get(), foundry, regular, bold)) {
+            faces.regular.append(std::move(regular));
+            faces.bold.append(std::move(bold));
+        }
     }
     return faces;
 }
 
-int addOverstruckBoldFont(const QString &fontFile)
+int addRasterFont(const QString &fontFile)
 {
+    const RasterFaces faces = rasterFaces(fontFile);
     int added = 0;
-    for (const QByteArray &pcf : overstruckBoldFaces(fontFile))
-        if (QFontDatabase::addApplicationFontFromData(pcf) >= 0)
-            ++added;
+    for (const QList<QByteArray> *weight : {&faces.regular, &faces.bold})
+        for (const QByteArray &pcf : *weight)
+            if (QFontDatabase::addApplicationFontFromData(pcf) >= 0)
+                ++added;
     return added;
 }
 

@@ -1,0 +1,31 @@
+#pragma once
+// A bitmap-only font, sized and emboldened as Windows did it for raster fonts. Qt takes only the
+// first strike of a bitmap-only TrueType file and sizes it by its full cell height, whereas Windows
+// picks a strike by its em height (cell height minus internal leading), so 8.25 pt and 9.75 pt get
+// different strikes. Windows made raster text bold by overstriking: every glyph drawn twice, one
+// pixel apart, its cell one pixel wider; Qt can embolden outlines only. So each strike is handed
+// to Qt as a font of its own, once as it is and once overstruck.
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+
+namespace platform {
+
+// One PCF font per bitmap strike of a font file, in strike order. Each has the file's family and
+// foundry, the strike's ascent, descent and characters outside the private use area (encoded as
+// Unicode code points), and as its pixel size the strike's em height. Regular faces hold the
+// strike's glyphs unchanged, bold faces hold them overstruck.
+struct RasterFaces {
+    QList<QByteArray> regular;
+    QList<QByteArray> bold;
+};
+
+// Empty when the file cannot be read, has outlines (Qt sizes and emboldens those itself) or has no
+// strikes or no Unicode map.
+RasterFaces rasterFaces(const QString &fontFile);
+
+// Registers those faces with Qt; returns how many it took.
+int addRasterFont(const QString &fontFile);
+
+} // namespace platform
