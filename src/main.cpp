@@ -1,8 +1,9 @@
 #include "main_window/kestrova.h"
-#include "platform/accessibility.h"
-#include "platform/linux_platform.h"
-#include "platform/look.h"
+#include "platform/controls/accessibility.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/look/look.h"
 #include "resources/images.h"
+#include "shared/program_title.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -20,7 +21,7 @@ int main(int argc, char *argv[])
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
 
-    platform::LinuxPlatform linuxPlatform;
+    platform::LinuxPlatform linuxPlatform(programTitle());
     platform::install(&linuxPlatform);
     platform::applyClassicLook(app);
     platform::installAccessibility();

@@ -3,10 +3,10 @@
 //
 // Set KESTROVA_SAVE_GRABS=1 to have gallery() write /tmp/kestrova_controls3d.png for a look by eye.
 
-#include "platform/accessibility.h"
-#include "platform/button3d.h"
-#include "platform/look.h"
-#include "platform/panel3d.h"
+#include "platform/controls/accessibility.h"
+#include "platform/controls/button3d.h"
+#include "platform/look/look.h"
+#include "platform/controls/panel3d.h"
 
 #include <QAccessible>
 #include <QApplication>

@@ -1,6 +1,6 @@
 // The error table, the errno and Qt file error mappings, the exception, and the 8-bit code page.
 
-#include "platform/codepage.h"
+#include "platform/files/codepage.h"
 #include "platform/errors.h"
 
 #include <QElapsedTimer>

@@ -1,7 +1,7 @@
 // The file list: which files it admits, their order, the highlight, and failures.
 
 #include "platform/errors.h"
-#include "platform/file_list_box.h"
+#include "platform/controls/file_list_box.h"
 
 #include <QtTest>
 #include <QSignalSpy>

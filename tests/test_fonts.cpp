@@ -2,8 +2,8 @@
 // regular and an overstruck bold face, sized by em height as Windows sizes raster fonts. Checked by
 // drawing text in both weights and reading the pixels back, and against the font file's own glyphs.
 
-#include "platform/look.h"
-#include "platform/raster_font.h"
+#include "platform/look/look.h"
+#include "platform/look/raster_font.h"
 
 #include <QApplication>
 #include <QFile>

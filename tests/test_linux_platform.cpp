@@ -1,7 +1,7 @@
 // The real backend's services that need no system bus: the Windows directory, the resource figure,
 // the topmost layer and the message box.
 
-#include "platform/linux_platform.h"
+#include "platform/linux/linux_platform.h"
 
 #include <QtTest>
 #include <QAbstractButton>
@@ -72,7 +72,7 @@ private slots:
     void unknownExitCodeIsRefused();
 
 private:
-    LinuxPlatform linux_;
+    LinuxPlatform linux_{QStringLiteral("KESTROVA")};
     QTemporaryDir config_;
 };
 

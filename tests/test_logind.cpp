@@ -3,7 +3,7 @@
 // test's own temporary directory before the first use of QDBusConnection::systemBus(), and every case
 // first checks that the system bus connection really is that private bus.
 
-#include "platform/logind.h"
+#include "platform/linux/logind.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>

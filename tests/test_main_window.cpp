@@ -3,8 +3,8 @@
 
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
-#include "platform/accessibility.h"
-#include "platform/look.h"
+#include "platform/controls/accessibility.h"
+#include "platform/look/look.h"
 #include "shared/globals.h"
 
 #include <QtTest>

@@ -1,8 +1,8 @@
 // LineReader and RecordFile against real files in a temporary directory.
 
 #include "platform/errors.h"
-#include "platform/record_file.h"
-#include "platform/text_file.h"
+#include "platform/files/record_file.h"
+#include "platform/files/text_file.h"
 
 #include <QDir>
 #include <QElapsedTimer>

@@ -2,12 +2,12 @@
 
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
-#include "platform/look.h"
+#include "platform/look/look.h"
 #include "platform/twips.h"
-#include "platform/window_placement.h"
+#include "platform/linux/window_placement.h"
 #include "resources/images.h"
 #include "shared/globals.h"
-#include "shared/shared_routines.h"
+#include "shared/handlers.h"
 
 #include <QDir>
 #include <QIcon>
@@ -45,11 +45,8 @@ void formBatch::Form_Load()
 {
     platform::centreOnScreen(this);
     WinDir = GetWindowsDir();
-    try {
-        RefreshBatchList();
-    } catch (const platform::PlatformError &) {
-        // Start-up stays quiet: the window opens with what was set before the failing step.
-    }
+    // Start-up stays quiet: the window opens with what was set before the failing step.
+    Silently([this] { RefreshBatchList(); });
 }
 
 void formBatch::RefreshBatchList()

@@ -2,9 +2,10 @@
 // formBatch, the main window: the batch files of the batch directory, their descriptions and the
 // commands on them.
 
-#include "platform/button3d.h"
-#include "platform/file_list_box.h"
-#include "platform/panel3d.h"
+#include "platform/controls/button3d.h"
+#include "platform/controls/file_list_box.h"
+#include "platform/controls/panel3d.h"
+#include "shared/forms.h"
 
 #include <QLabel>
 #include <QMainWindow>
@@ -59,6 +60,8 @@ protected:
     void showEvent(QShowEvent *event) override;
 
 private:
+    forms::Instance<formBatch> instance_{forms::formBatch, this};
+
     void CreateControls();
     void Form_Load();
 

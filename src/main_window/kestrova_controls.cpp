@@ -2,7 +2,8 @@
 
 #include "kestrova.h"
 
-#include "platform/control_table.h"
+#include "platform/controls/form_builder.h"
+#include "platform/look/look.h"
 
 #include <QMenuBar>
 

@@ -1,7 +1,7 @@
 #include "settings_file.h"
 
 #include "platform/errors.h"
-#include "platform/record_file.h"
+#include "platform/files/record_file.h"
 
 #include <QFile>
 

@@ -27,6 +27,13 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
+    // --- Message and input boxes ---
+
+    // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
+    virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
+
+    // --- Windows services ---
+
     // Writes the Windows directory and a 0 byte into buffer; returns its length, or 0 when the query
     // fails or the path does not fit.
     virtual uint16_t GetWindowsDirectory(char *buffer, uint16_t size) = 0;
@@ -40,20 +47,10 @@ public:
     // Only the topmost layer is honoured: the window is not moved, sized or activated.
     virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               uint16_t flags) = 0;
-
-    // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
-    virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 };
 
 // The program's one platform. Set once at start (or by a test) before any window is created.
 Platform &current();
 void install(Platform *p);
-
-// The title of message boxes that are given none.
-inline const QString &programTitle()
-{
-    static const QString title = QStringLiteral("KESTROVA");
-    return title;
-}
 
 } // namespace platform

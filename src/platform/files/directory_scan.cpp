@@ -1,6 +1,6 @@
 #include "directory_scan.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QFile>
 #include <QRegularExpression>

@@ -1,6 +1,6 @@
 #include "button3d.h"
 
-#include "look.h"
+#include "platform/look/look.h"
 
 #include <QPainter>
 #include <QPaintEvent>

@@ -1,20 +1,29 @@
 #pragma once
 // The real backend: the Windows services as a Linux desktop provides them.
 
-#include "platform.h"
+#include "platform/platform.h"
 
 #include <QByteArray>
+#include <QString>
+
+#include <utility>
 
 namespace platform {
 
 class LinuxPlatform : public Platform {
 public:
+    // defaultTitle: what a message box given no title shows.
+    explicit LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
+
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
     uint16_t ExitWindows(uint32_t exitCode, uint16_t reserved) override;
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+
+private:
+    QString defaultTitle_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is

@@ -1,6 +1,6 @@
 #include "panel3d.h"
 
-#include "look.h"
+#include "platform/look/look.h"
 
 #include <QAccessible>
 #include <QPainter>

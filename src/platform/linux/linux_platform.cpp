@@ -83,7 +83,7 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
 {
     QString shown = text;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
-    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? programTitle() : title, shown,
+    QMessageBox box(QMessageBox::NoIcon, title.isEmpty() ? defaultTitle_ : title, shown,
                     QMessageBox::NoButton, QApplication::activeWindow());
     // File names may hold '<' or '&': never let them be read as markup.
     box.setTextFormat(Qt::PlainText);

@@ -1,6 +1,10 @@
-#include "control_table.h"
+#include "control_kinds.h"
 
-namespace platform::detail {
+#include "platform/look/look.h"
+
+#include <QPixmap>
+
+namespace platform {
 
 void applyLook(QWidget *w, const Look &look)
 {
@@ -49,13 +53,4 @@ void applyLook(QLabel *w, const Look &look)
         w->setFrameStyle(QFrame::Box | QFrame::Plain), w->setLineWidth(1);
 }
 
-void applyTabOrder(std::vector<std::pair<int, QWidget *>> controls)
-{
-    std::erase_if(controls, [](const auto &c) { return c.second->focusPolicy() == Qt::NoFocus; });
-    std::stable_sort(controls.begin(), controls.end(),
-                     [](const auto &a, const auto &b) { return a.first < b.first; });
-    for (size_t i = 1; i < controls.size(); ++i)
-        QWidget::setTabOrder(controls[i - 1].second, controls[i].second);
-}
-
-} // namespace platform::detail
+} // namespace platform

@@ -2,7 +2,7 @@
 // Internal to the platform's file classes: a QString path as the bytes POSIX calls take, and the error
 // number of a failed open().
 
-#include "errors.h"
+#include "platform/errors.h"
 
 #include <QByteArray>
 #include <QFile>

@@ -2,7 +2,7 @@
 // The file list: the names of one directory's files that match a pattern, one highlighted at most.
 // Setting the path or refreshing re-reads the directory.
 
-#include "directory_scan.h"
+#include "platform/files/directory_scan.h"
 
 #include <QListView>
 #include <QStringListModel>

@@ -5,7 +5,7 @@
 
 #include "record_file.h"
 
-#include "errors.h"
+#include "platform/errors.h"
 #include "posix_path.h"
 
 #include <cerrno>
