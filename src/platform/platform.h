@@ -32,6 +32,18 @@ public:
     // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
+    // --- Dialogs ---
+
+    // --- Printing ---
+
+    // --- Clipboard ---
+
+    // --- Pointer ---
+
+    // --- Starting programs ---
+
+    // --- Drives ---
+
     // --- Windows services ---
 
     // Writes the Windows directory and a 0 byte into buffer; returns its length, or 0 when the query
