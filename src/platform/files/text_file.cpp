@@ -37,6 +37,7 @@ LineReader::LineReader(const QString &path)
         ::close(fd);
         raiseFromErrno(EISDIR);
     }
+    size_ = qint64(st.st_size);
     fd_ = fd;
 }
 

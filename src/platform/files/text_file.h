@@ -24,6 +24,9 @@ public:
     // called at the end.
     QByteArray readLine();
 
+    // The file's size in bytes when it was opened.
+    qint64 size() const { return size_; }
+
     // The file is read this many bytes at a time; only one chunk (and the line being read) is held.
     static constexpr qsizetype chunkSize = 64 * 1024;
 
@@ -33,6 +36,7 @@ private:
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool eof_ = false;
+    qint64 size_ = 0;
 };
 
 } // namespace platform
