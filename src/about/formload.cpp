@@ -6,6 +6,7 @@
 #include "platform/twips.h"
 
 #include <QApplication>
+#include <QIcon>
 
 using platform::Look;
 using Bevel = platform::Panel3D::Bevel;
@@ -40,6 +41,10 @@ formLoad::formLoad()
     setObjectName(QStringLiteral("formLoad"));
     setWindowTitle(QStringLiteral("About Kestrova"));
     setAttribute(Qt::WA_DeleteOnClose);
+    // No icon of its own; an empty picture keeps the program's icon off its title bar.
+    QPixmap noIcon(32, 32);
+    noIcon.fill(Qt::transparent);
+    setWindowIcon(QIcon(noIcon));
     QPalette p = palette();
     p.setColor(QPalette::Window, colour::lightBlue);
     setPalette(p);
@@ -75,9 +80,17 @@ void formLoad::cmdOK_Click()
     close();
 }
 
+void formLoad::done(int result)
+{
+    closing_ = true;
+    QDialog::done(result);
+}
+
 formLoad *formLoad::ShowForm(bool modal)
 {
-    formLoad *about = forms::formLoad ? forms::formLoad : new formLoad;
+    // A window that has closed is gone, even while its destruction is still pending.
+    formLoad *open = forms::formLoad && !forms::formLoad->closing_ ? forms::formLoad : nullptr;
+    formLoad *about = open ? open : new formLoad;
     if (about->inExec_) {
         // Already shown modal further down the stack: it cannot be shown a second time.
         about->raise();

@@ -24,6 +24,9 @@ public:
     QPushButton *cmdOK = nullptr;
     platform::PictureBox *Image1 = nullptr;
 
+    // Every way of closing ends here: OK, the title bar, Escape.
+    void done(int result) override;
+
 private:
     formLoad();
 
@@ -32,5 +35,6 @@ private:
     void cmdOK_Click();
 
     bool inExec_ = false;
+    bool closing_ = false; // closed, waiting to be destroyed
     forms::Instance<formLoad> instance_{forms::formLoad, this};
 };

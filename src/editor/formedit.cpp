@@ -14,6 +14,7 @@
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
+#include <QPainter>
 
 #include <functional>
 
@@ -84,10 +85,6 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     setWindowTitle(QStringLiteral("Batch Editor"));
     setWindowIcon(QIcon(QStringLiteral(":/notepad.xpm")));
     setAttribute(Qt::WA_DeleteOnClose);
-    QPalette p = palette();
-    p.setColor(QPalette::Window, platform::colour::black);
-    setPalette(p);
-    setAutoFillBackground(true);
 
     const QRect area = platform::toPixels(designedClientArea);
     resize(area.size());
@@ -179,6 +176,13 @@ void formEditor::bringForward()
     show();
     raise();
     activateWindow();
+}
+
+// The black background is painted, not put in the palette: the controls would inherit it, and the
+// scroll bars of txtEdit would draw their tracks in black.
+void formEditor::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), platform::colour::black);
 }
 
 void formEditor::resizeEvent(QResizeEvent *event)

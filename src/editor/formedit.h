@@ -53,6 +53,7 @@ public:
     QAction *mnuAbout = nullptr;
 
 protected:
+    void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
