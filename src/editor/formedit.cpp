@@ -25,20 +25,21 @@ constexpr platform::TwipsRect designedClientArea{1650, 1350, 7815, 5940};
 const QString noDescription = QStringLiteral("No description available");
 
 // Far past any batch file; a bigger file would only exhaust memory in the text box.
-constexpr qint64 largestBody = 64 * 1024 * 1024;
+constexpr qint64 largestFile = 64 * 1024 * 1024;
 
 // The whole file, every line followed by CR LF, one character a byte.
-QString ReadBody(const QString &path)
+QString readBody(const QString &path)
 {
     platform::LineReader reader(path);
-    if (reader.size() > largestBody)
+    if (reader.size() > largestFile)
         platform::raise(platform::ERR_OUT_OF_MEMORY);
     QByteArray body;
     body.reserve(reader.size() + reader.size() / 16 + 2);
     while (!reader.atEnd()) {
         body += reader.readLine();
         body += "\r\n";
-        if (body.size() > largestBody + largestBody / 2) // grown since it was opened
+        // Every line end becomes CR LF, so the body is at most twice the file; more means it grew.
+        if (body.size() > 2 * largestFile + 2)
             platform::raise(platform::ERR_OUT_OF_MEMORY);
     }
     return platform::decode8bit(body);
@@ -135,7 +136,7 @@ void formEditor::Form_Load()
     if (NewFileFlag == QLatin1String("Yes"))
         return;
     EditFile = BatchPath + forms::formBatch->fileBatch->fileName();
-    txtEdit->setText(ReadBody(EditFile));
+    txtEdit->setText(readBody(EditFile));
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);

@@ -18,11 +18,11 @@ class formEditor : public QWidget {
     Q_OBJECT
 
 public:
-    // Opens the editor on what the main window has set up: new mode when NewFileFlag is "Yes",
-    // otherwise the file highlighted in fileBatch. Modeless: returns the editor at once. Modal: waits
-    // until it has been closed and returns nullptr.
-    // A file that cannot be read (or not shown as it is) is reported, the main window is set back to
-    // normal and no editor opens: the result is nullptr.
+    // Opens the editor on what the main window (which must exist) has set up: new mode when
+    // NewFileFlag is "Yes", otherwise the file highlighted in fileBatch. Modeless: returns the editor
+    // at once. Modal: waits until it has been closed and returns nullptr.
+    // A file that cannot be read, or is too large for the text box (64 MiB), is reported, the main
+    // window is set back to normal and no editor opens: the result is nullptr.
     // While an editor is open, it is brought forward instead, without reading anything: a modeless
     // request returns it, a modal one returns nullptr at once and leaves it as it is.
     static formEditor *ShowForm(bool modal);
