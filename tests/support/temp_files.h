@@ -12,3 +12,8 @@ QByteArray readFile(const QString &path);
 
 // An empty file; a failure fails the running test.
 void touch(const QString &path);
+
+// A directory and a file named by raw bytes, made with the system calls themselves so that no codec
+// stands between the test and the file system; a failure fails the running test.
+void makeNativeDirectory(const QByteArray &native);
+void writeNativeFile(const QByteArray &native, const QByteArray &bytes);

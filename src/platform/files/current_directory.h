@@ -1,0 +1,15 @@
+#pragma once
+// The process's current directory, its name carried byte for byte (see path_codec.h).
+
+#include <QString>
+
+namespace platform {
+
+// Throws PlatformError (76 when the current directory has been removed).
+QString currentDirectory();
+
+// path made absolute against the current directory, without "." and ".." steps or a trailing "/"
+// (except the root's).
+QString absolutePath(const QString &path);
+
+} // namespace platform
