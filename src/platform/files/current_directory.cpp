@@ -2,6 +2,7 @@
 
 #include "path_codec.h"
 #include "platform/errors.h"
+#include "posix_path.h"
 
 #include <QDir>
 
@@ -21,14 +22,25 @@ QString currentDirectory()
     return decodePath(cwd.get());
 }
 
+void setCurrentDirectory(const QString &directory)
+{
+    const QByteArray native = detail::nativePath(directory);
+    if (::chdir(native.constData()) != 0)
+        raiseFromErrno(errno, true);
+}
+
 QString absolutePath(const QString &path)
 {
     // QFileInfo would make the path absolute through the locale's codec and lose bytes that are not
     // UTF-8; cleaning is plain string work.
-    if (path.startsWith(QLatin1Char('/')))
-        return QDir::cleanPath(path);
-    const QString base = currentDirectory();
-    return QDir::cleanPath(path.isEmpty() ? base : base + QLatin1Char('/') + path);
+    const QString joined = path.startsWith(QLatin1Char('/')) ? path
+                           : path.isEmpty()                  ? currentDirectory()
+                                                             : currentDirectory() + QLatin1Char('/') + path;
+    QString clean = QDir::cleanPath(joined);
+    // The root is its own parent, which cleanPath leaves unsaid.
+    while (clean.startsWith(QLatin1String("/../")))
+        clean.remove(0, 3);
+    return clean == QLatin1String("/..") ? QStringLiteral("/") : clean;
 }
 
 } // namespace platform
