@@ -60,6 +60,7 @@ private slots:
     void display();
 
     void settingsRecordHoldsTheBytes();
+    void settingsRecordRefusesTextWithoutBytes_data();
     void settingsRecordRefusesTextWithoutBytes();
     void scanListsTheFile();
     void fileListListsAndShowsTheFile_data();
@@ -175,14 +176,21 @@ void TestPathCodec::settingsRecordHoldsTheBytes()
     QCOMPARE(encodePath(read), stored);
 }
 
+void TestPathCodec::settingsRecordRefusesTextWithoutBytes_data()
+{
+    QTest::addColumn<QString>("directory");
+    QTest::newRow("lone surrogate") << "/typed" + QString(QChar(0xD800)) + "/";
+    QTest::newRow("NUL") << QStringLiteral("/a") + QChar(0) + QStringLiteral("/b/");
+}
+
 void TestPathCodec::settingsRecordRefusesTextWithoutBytes()
 {
+    QFETCH(QString, directory);
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
     settings_file::WriteBatchPath(ini, QStringLiteral("/old/"));
     const QByteArray before = readFile(ini);
-    const QString typed = "/typed" + QString(QChar(0xD800)) + "/";
-    QCOMPARE(thrownNumber([&] { settings_file::WriteBatchPath(ini, typed); }), int(ERR_BAD_FILE_NAME));
+    QCOMPARE(thrownNumber([&] { settings_file::WriteBatchPath(ini, directory); }), int(ERR_BAD_FILE_NAME));
     QCOMPARE(readFile(ini), before);
 }
 

@@ -23,14 +23,18 @@ QString ReadBatchPath(const QString &iniFile)
         platform::raise(platform::ERR_BAD_RECORD_LENGTH);
     if (2 + length > record.size())
         platform::raise(platform::ERR_INPUT_PAST_END);
-    return platform::decodePath(record.mid(2, length));
+    const QByteArray text = record.mid(2, length);
+    // A NUL ends a name for every system call: the text stops short of its length.
+    if (text.contains('\0'))
+        platform::raise(platform::ERR_INPUT_PAST_END);
+    return platform::decodePath(text);
 }
 
 void WriteBatchPath(const QString &iniFile, const QString &directory)
 {
     bool ok = false;
     const QByteArray text = platform::encodePath(directory, &ok);
-    if (!ok)
+    if (!ok || text.contains('\0'))
         platform::raise(platform::ERR_BAD_FILE_NAME);
     if (text.size() > MaxDirectoryLength)
         platform::raise(platform::ERR_BAD_RECORD_LENGTH);
