@@ -12,6 +12,7 @@
 
 #include <QDir>
 #include <QRandomGenerator>
+#include <QScopeGuard>
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
@@ -213,12 +214,12 @@ void TestPathCodec::fileListListsAndShowsTheFile()
     QFETCH(bool, relative);
     Latin1Names names;
     const QString before = QDir::currentPath();
+    const auto restore = qScopeGuard([&] { QDir::setCurrent(before); });
     if (relative)
         QVERIFY(QDir::setCurrent(names.root.path()));
     FileListBox list;
     list.setPattern(QStringLiteral("*.bat"));
     list.setPath(relative ? QStringLiteral("./caf") + escaped(0xE9) + '/' : names.dir);
-    QDir::setCurrent(before);
     QCOMPARE(encodePath(list.path()), names.dirBytes);
     QCOMPARE(list.listCount(), 1);
     QCOMPARE(list.list(0), names.file);
