@@ -1,14 +1,31 @@
 #include "file_list_box.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/files/current_directory.h"
+#include "platform/files/path_codec.h"
+
 #include <QMouseEvent>
+#include <QStyledItemDelegate>
 
 namespace platform {
+
+namespace {
+
+// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD.
+class FileNameDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return displayPath(value.toString());
+    }
+};
+
+} // namespace
 
 FileListBox::FileListBox(QWidget *parent) : QListView(parent), pattern_(QStringLiteral("*.*"))
 {
     setModel(&model_);
+    setItemDelegate(new FileNameDelegate(this));
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
@@ -23,7 +40,7 @@ FileListBox::FileListBox(QWidget *parent) : QListView(parent), pattern_(QStringL
 
 void FileListBox::setPath(const QString &directory)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    const QString absolute = absolutePath(directory);
     display(absolute, scanFiles(absolute, pattern_), QString());
 }
 
@@ -36,7 +53,7 @@ void FileListBox::setPattern(const QString &pattern)
 
 void FileListBox::refresh()
 {
-    const QString directory = path_.isEmpty() ? QDir::currentPath() : path_;
+    const QString directory = path_.isEmpty() ? currentDirectory() : path_;
     display(directory, scanFiles(directory, pattern_), fileName());
 }
 
