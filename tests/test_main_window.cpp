@@ -1,11 +1,15 @@
 // The main window as it opens: its controls against the layout table, its menu, and start-up with
-// every state the settings file can be in.
+// every state the settings file and the Windows directory can be in.
 
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
+#include "main_window/settings_file.h"
 #include "platform/controls/accessibility.h"
+#include "platform/errors.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/look/look.h"
 #include "shared/globals.h"
+#include "shared/program_title.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -14,14 +18,9 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace {
+#include <memory>
 
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size() > 0 ? 128 - r.size() : 0, '\0');
-}
+namespace {
 
 void touch(const QString &path)
 {
@@ -45,7 +44,9 @@ struct Installation {
         fake.windowsDirectory = QFile::encodeName(winDir);
         ResetGlobals();
     }
-    void store(const QByteArray &bytes)
+    void store(const QString &directory) { settings_file::WriteBatchPath(ini, directory); }
+    // For the malformed records only; every other record is the program's own.
+    void storeBytes(const QByteArray &bytes)
     {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -58,6 +59,15 @@ struct Installation {
     }
 };
 
+// The scripted platform, but with the Windows directory as the real backend finds it.
+struct RealWindowsDirectory : FakePlatform {
+    platform::LinuxPlatform backend{programTitle()};
+    uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override
+    {
+        return backend.GetWindowsDirectory(buffer, size);
+    }
+};
+
 QStringList entries(const platform::FileListBox *list)
 {
     QStringList names;
@@ -65,6 +75,8 @@ QStringList entries(const platform::FileListBox *list)
         names << list->list(i);
     return names;
 }
+
+const QString rootFile = QStringLiteral("/kestrova.inf");
 
 } // namespace
 
@@ -84,6 +96,8 @@ private slots:
     void startUp();
     void startUpMakesTheBatchDirectoryCurrent();
     void firstStartListsTheWindowsDirectory();
+    void noUsableWindowsDirectory_data();
+    void noUsableWindowsDirectory();
     void manyFilesListQuickly();
     void controlsReadForScreenReaders();
 
@@ -295,32 +309,35 @@ void TestMainWindow::window()
 
 void TestMainWindow::startUp_data()
 {
-    // What the settings file holds (with @ standing for the batch directory), the files in that
-    // directory, and what the window then shows.
-    QTest::addColumn<QByteArray>("settings");
+    // What the settings file holds (a directory the program stored, @ standing for the batch
+    // directory, or the bytes of a malformed record), the files in the batch directory, and what
+    // the window then shows.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("malformed");
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("path");     // @ for the batch directory + "/"
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("count");
     const QStringList mixed = {"ALPHA.BAT", "beta.bat", "Gamma.Bat", "notes.txt", "bat", "x.bat.txt"};
-    QTest::newRow("three of six files") << QByteArray("@") << mixed << "@"
+    QTest::newRow("three of six files") << "@" << QByteArray() << mixed << "@"
                                         << QStringList{"ALPHA.BAT", "beta.bat", "Gamma.Bat"} << "3 Files";
-    QTest::newRow("one file") << QByteArray("@") << QStringList{"run.bat"} << "@"
+    QTest::newRow("one file") << "@" << QByteArray() << QStringList{"run.bat"} << "@"
                               << QStringList{"run.bat"} << "1 Files";
-    QTest::newRow("empty directory") << QByteArray("@") << QStringList{} << "@" << QStringList{}
+    QTest::newRow("empty directory") << "@" << QByteArray() << QStringList{} << "@" << QStringList{}
                                      << "0 Files";
-    QTest::newRow("directory gone") << QByteArray("/no/such/dir/") << mixed << "/no/such/dir/"
+    QTest::newRow("directory gone") << "/no/such/dir/" << QByteArray() << mixed << "/no/such/dir/"
                                     << QStringList{} << " ";
-    QTest::newRow("one byte") << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
-    QTest::newRow("length over 126") << QByteArray("\x7f\x00", 2) + QByteArray(126, '/') << mixed << " "
-                                     << QStringList{} << " ";
-    QTest::newRow("length past the end") << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
+    QTest::newRow("one byte") << QString() << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
+    QTest::newRow("length over 126") << QString() << QByteArray("\x7f\x00", 2) + QByteArray(126, '/')
+                                     << mixed << " " << QStringList{} << " ";
+    QTest::newRow("length past the end") << QString() << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
                                          << QStringList{} << " ";
 }
 
 void TestMainWindow::startUp()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, malformed);
     QFETCH(QStringList, files);
     QFETCH(QString, path);
     QFETCH(QStringList, listed);
@@ -329,11 +346,11 @@ void TestMainWindow::startUp()
     for (const QString &f : files)
         touch(inst.batchDir + "/" + f);
     QDir(inst.batchDir).mkdir("sub.bat"); // a directory is never listed
-    const QByteArray batch = QFile::encodeName(inst.batchDir + "/");
-    const QByteArray bytes = settings == "@" ? record(batch)
-                             : settings.startsWith('/') ? record(settings)
-                                                        : settings;
-    inst.store(bytes);
+    if (malformed.isEmpty())
+        inst.store(stored.replace("@", inst.batchDir + "/"));
+    else
+        inst.storeBytes(malformed);
+    const QByteArray bytes = inst.stored();
     path.replace("@", inst.batchDir + "/");
 
     formBatch form;
@@ -351,7 +368,7 @@ void TestMainWindow::startUp()
 void TestMainWindow::startUpMakesTheBatchDirectoryCurrent()
 {
     Installation inst;
-    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
+    inst.store(inst.batchDir + "/");
     formBatch form;
     QCOMPARE(BatchPath, inst.batchDir + "/");
     QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
@@ -374,6 +391,56 @@ void TestMainWindow::firstStartListsTheWindowsDirectory()
     QDir::setCurrent(startDir_);
 }
 
+void TestMainWindow::noUsableWindowsDirectory_data()
+{
+    // XDG_CONFIG_HOME for the real backend, @ standing for a temporary directory holding a regular
+    // file "file"; empty: the query fails outright.
+    QTest::addColumn<QString>("configHome");
+    QTest::newRow("query fails") << QString();
+    QTest::newRow("configuration path over 4096 bytes")
+        << "@" + QString("/" + QString(255, 'd')).repeated(17);
+    QTest::newRow("configuration home is a file") << "@/file";
+}
+
+void TestMainWindow::noUsableWindowsDirectory()
+{
+    // GetWindowsDir then answers "/", the root, which is the system's: nothing is stored there,
+    // read from there or listed from there, and start-up stays silent.
+    QFETCH(QString, configHome);
+    QTemporaryDir home;
+    touch(home.filePath("file"));
+    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.replace("@", home.path())));
+    auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", savedHome); });
+    const std::unique_ptr<FakePlatform> fake = configHome.isEmpty()
+                                                   ? std::make_unique<FakePlatform>()
+                                                   : std::make_unique<RealWindowsDirectory>();
+    const bool rootFileExisted = QFile::exists(rootFile);
+    ResetGlobals();
+
+    formBatch form;
+    QCOMPARE(WinDir, QStringLiteral("/"));
+    QVERIFY(fake->msgBoxes.isEmpty());
+    QCOMPARE(form.lblPath->text(), QString());
+    QCOMPARE(form.fileBatch->path(), QString());
+    QCOMPARE(form.fileBatch->listCount(), 0);
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral(" "));
+    QCOMPARE(IniFile, QString());
+    QCOMPARE(BatchPath, QString());
+    QCOMPARE(QFile::exists(rootFile), rootFileExisted);
+
+    // A later refresh fails with a number its caller reports, still without opening anything.
+    try {
+        form.RefreshBatchList();
+        QFAIL("refreshed without a Windows directory");
+    } catch (const platform::PlatformError &e) {
+        QCOMPARE(e.number(), int(platform::ERR_PATH_NOT_FOUND));
+    }
+    QCOMPARE(IniFile, QString());
+    QCOMPARE(QFile::exists(rootFile), rootFileExisted);
+    QDir::setCurrent(startDir_);
+}
+
 void TestMainWindow::manyFilesListQuickly()
 {
     Installation inst;
@@ -381,7 +448,7 @@ void TestMainWindow::manyFilesListQuickly()
         QFile f(QStringLiteral("%1/F%2.BAT").arg(inst.batchDir).arg(9999 - i, 5, 10, QLatin1Char('0')));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
+    inst.store(inst.batchDir + "/");
     QElapsedTimer timer;
     timer.start();
     formBatch form;

@@ -3,15 +3,44 @@
 #include "platform/errors.h"
 #include "platform/files/record_file.h"
 
+#include <QDir>
 #include <QFile>
+#include <QFileInfo>
 
 namespace settings_file {
+
+namespace {
+
+void requireUsableFolder(const QString &iniFile)
+{
+    if (iniFile.isEmpty() || !UsableFolder(QFileInfo(iniFile).absolutePath()))
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+}
+
+} // namespace
+
+bool UsableFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // A link to the root is the root too.
+    const QFileInfo info(folder);
+    return !QDir(info.exists() ? info.canonicalFilePath() : info.absoluteFilePath()).isRoot();
+}
+
+QString PathIn(const QString &windowsDir)
+{
+    if (!UsableFolder(windowsDir))
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    return windowsDir + QStringLiteral("kestrova.inf");
+}
 
 // Directory names are stored as the file system spells them, byte for byte, so every path that can be
 // listed can be stored.
 
 QString ReadBatchPath(const QString &iniFile)
 {
+    requireUsableFolder(iniFile);
     platform::RecordFile file(iniFile, RecordLength);
     const QByteArray record = file.readRecord(1);
     file.close();
@@ -29,6 +58,7 @@ QString ReadBatchPath(const QString &iniFile)
 
 void WriteBatchPath(const QString &iniFile, const QString &directory)
 {
+    requireUsableFolder(iniFile);
     const QByteArray text = QFile::encodeName(directory);
     if (text.size() > MaxDirectoryLength)
         platform::raise(platform::ERR_BAD_RECORD_LENGTH);
