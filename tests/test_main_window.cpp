@@ -1,7 +1,8 @@
-// The main window as it opens: its controls against the layout table, its menu, and start-up with
-// every state the settings file and the Windows directory can be in.
+// The main window as it opens: its picture, the names other windows reach it by, its menu and tab
+// order, and start-up with every state the settings file and the Windows directory can be in.
 
 #include "fake_platform.h"
+#include "golden_image.h"
 #include "main_window/kestrova.h"
 #include "main_window/settings_file.h"
 #include "platform/controls/accessibility.h"
@@ -76,19 +77,28 @@ QStringList entries(const platform::FileListBox *list)
     return names;
 }
 
+template <auto Member>
+QObject *member(formBatch &form)
+{
+    return form.*Member;
+}
+using Member = QObject *(*)(formBatch &);
+
 const QString rootFile = QStringLiteral("/kestrova.inf");
 
 } // namespace
+
+Q_DECLARE_METATYPE(Member)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void controlsMatchTheLayoutTable_data();
-    void controlsMatchTheLayoutTable();
-    void looks_data();
-    void looks();
+    void looksAsPictured();
+    void pathLabelBreaksALongPathAtAWordBoundary();
+    void controlsAreNamed_data();
+    void controlsAreNamed();
     void tabOrderAndFocus();
     void optionsMenu();
     void window();
@@ -113,128 +123,87 @@ void TestMainWindow::initTestCase()
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
 }
 
-void TestMainWindow::controlsMatchTheLayoutTable_data()
+void TestMainWindow::looksAsPictured()
 {
+    // The picture is the client area with its menu bar at 96 dpi. The control font is a bitmap font
+    // and the look ignores the desktop, so every pixel is fixed, under any X server as well.
+    Installation inst;
+    for (const char *name : {"BACKUP.BAT", "build.bat", "Clean.bat", "network.bat"})
+        touch(inst.batchDir + "/" + name);
+    inst.store(inst.batchDir + "/");
+    inst.fake.freeResources = 65; // the meter's starting text, should a tick come before the grab
+    formBatch form;
+    // As the directory chooser would leave it: the picture must not show where the temporary
+    // directory happens to lie.
+    form.lblPath->setText("/tmp/shot/bat/");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString differences = differencesFromGolden(form.grab().toImage(), docsPicture("main-window.png"));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::pathLabelBreaksALongPathAtAWordBoundary()
+{
+    // Its first line holds what fits up to a word boundary and sits at the top; the rest goes to
+    // lines below, which the label is too low to show.
+    Installation inst;
+    formBatch form;
+    const QString start = "/home/ann/Batch Files/";
+    form.lblPath->setText(start);
+    const QImage firstLine = form.lblPath->grab().toImage();
+    form.lblPath->setText(start + "EveryNightBeforeTheBackupRunsThroughTheOffice/");
+    QCOMPARE(form.lblPath->grab().toImage(), firstLine);
+}
+
+void TestMainWindow::controlsAreNamed_data()
+{
+    // Other windows, the tests and screen readers find the controls by these names.
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<QString>("caption");
-    // name, container, left, top, width, height in twips, text at start
+    QTest::addColumn<Member>("control");
+    QTest::addColumn<QString>("container");
     const struct {
-        const char *name, *parent;
-        int l, t, w, h;
-        const char *caption;
+        const char *name;
+        Member control;
+        const char *container;
     } table[] = {
-        {"lblResource", "client", 3720, 4440, 495, 375, "65"},
-        {"cmdReboot", "client", 4320, 4440, 1215, 375, "Reboot PC"},
-        {"cmdRestart", "client", 2400, 4440, 1215, 375, "Restart Win"},
-        {"cmdPIF", "client", 3480, 1560, 975, 255, "PIF Editor"},
-        {"lblBatchDir", "client", 120, 4920, 4575, 255, "Path To Batch Files"},
-        {"lblDescribe", "client", 2400, 0, 3135, 375, "Description"},
-        {"lblDescription", "client", 2400, 360, 3135, 1215, " "},
-        {"lblHelp", "client", 2400, 2880, 3135, 1455, " "},
-        {"pnlFiles", "client", 0, 0, 2295, 4815, "Batch Files"},
-        {"fileBatch", "pnlFiles", 120, 360, 2055, 3930, nullptr},
-        {"lblCountFiles", "pnlFiles", 120, 4440, 2055, 255, nullptr},
-        {"cmdUpdate", "client", 4800, 4920, 735, 615, " "},
-        {"cmdEdit", "client", 4560, 1920, 975, 375, "Edit"},
-        {"cmdDelete", "client", 3480, 2400, 975, 375, "Delete"},
-        {"cmdView", "client", 3480, 1920, 975, 375, "View"},
-        {"cmdExit", "client", 4560, 2400, 975, 375, "Exit"},
-        {"cmdMakeBatch", "client", 2400, 2400, 975, 375, "Make"},
-        {"cmdRunBatch", "client", 2400, 1920, 975, 375, "Run"},
-        {"lblPath", "client", 120, 5280, 4575, 255, nullptr},
+        {"lblResource", member<&formBatch::lblResource>, "client"},
+        {"Timer1", member<&formBatch::Timer1>, "formBatch"},
+        {"cmdReboot", member<&formBatch::cmdReboot>, "client"},
+        {"cmdRestart", member<&formBatch::cmdRestart>, "client"},
+        {"cmdPIF", member<&formBatch::cmdPIF>, "client"},
+        {"lblBatchDir", member<&formBatch::lblBatchDir>, "client"},
+        {"lblDescribe", member<&formBatch::lblDescribe>, "client"},
+        {"lblDescription", member<&formBatch::lblDescription>, "client"},
+        {"lblHelp", member<&formBatch::lblHelp>, "client"},
+        {"pnlFiles", member<&formBatch::pnlFiles>, "client"},
+        {"fileBatch", member<&formBatch::fileBatch>, "pnlFiles"},
+        {"lblCountFiles", member<&formBatch::lblCountFiles>, "pnlFiles"},
+        {"cmdUpdate", member<&formBatch::cmdUpdate>, "client"},
+        {"cmdEdit", member<&formBatch::cmdEdit>, "client"},
+        {"cmdDelete", member<&formBatch::cmdDelete>, "client"},
+        {"cmdView", member<&formBatch::cmdView>, "client"},
+        {"cmdExit", member<&formBatch::cmdExit>, "client"},
+        {"cmdMakeBatch", member<&formBatch::cmdMakeBatch>, "client"},
+        {"cmdRunBatch", member<&formBatch::cmdRunBatch>, "client"},
+        {"lblPath", member<&formBatch::lblPath>, "client"},
     };
     for (const auto &row : table)
-        QTest::newRow(row.name) << row.name << row.parent << QRect(row.l, row.t, row.w, row.h)
-                                << (row.caption ? QString::fromLatin1(row.caption) : QString());
+        QTest::newRow(row.name) << row.name << row.control << row.container;
 }
 
-void TestMainWindow::controlsMatchTheLayoutTable()
+void TestMainWindow::controlsAreNamed()
 {
     QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, twips);
-    QFETCH(QString, caption);
+    QFETCH(Member, control);
+    QFETCH(QString, container);
     Installation inst;
     formBatch form;
-    auto *w = form.findChild<QWidget *>(name);
-    QVERIFY2(w, qPrintable(name));
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    // 15 twips a pixel at 96 dpi
-    QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
-    QVERIFY(w->isEnabled());
-    if (caption.isNull())
-        return;
-    QString shown;
-    if (auto *panel = qobject_cast<platform::Panel3D *>(w))
-        shown = panel->caption();
-    else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        shown = button->text();
-    QCOMPARE(shown, caption);
-}
-
-void TestMainWindow::looks_data()
-{
-    using platform::Panel3D;
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QColor>("text");
-    QTest::addColumn<int>("outer");
-    QTest::addColumn<int>("inner");
-    QTest::addColumn<int>("bevel");
-    QTest::addColumn<int>("align");
-    const QColor red(255, 0, 0), black(0, 0, 0);
-    const int raised = int(Panel3D::Bevel::Raised), inset = int(Panel3D::Bevel::Inset),
-              none = int(Panel3D::Bevel::None);
-    const int centre = Qt::AlignCenter, centreTop = Qt::AlignHCenter | Qt::AlignTop,
-              leftTop = Qt::AlignLeft | Qt::AlignTop;
-    QTest::newRow("lblResource") << "lblResource" << 8.25 << true << red << inset << none << 2 << centre;
-    QTest::newRow("lblBatchDir") << "lblBatchDir" << 8.25 << true << black << raised << none << 1 << centreTop;
-    QTest::newRow("lblDescribe") << "lblDescribe" << 8.25 << true << black << raised << none << 1 << centreTop;
-    QTest::newRow("lblDescription") << "lblDescription" << 8.25 << false << black << inset << inset << 2 << leftTop;
-    QTest::newRow("lblHelp") << "lblHelp" << 8.25 << false << red << raised << raised << 1 << leftTop;
-    QTest::newRow("pnlFiles") << "pnlFiles" << 9.75 << true << black << raised << raised << 1 << centreTop;
-    QTest::newRow("cmdReboot") << "cmdReboot" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("cmdRestart") << "cmdRestart" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("cmdPIF") << "cmdPIF" << 8.25 << true << black << -1 << -1 << 2 << -1;
-    QTest::newRow("cmdUpdate") << "cmdUpdate" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("lblPath") << "lblPath" << 9.75 << true << black << -1 << -1 << -1 << -1;
-    QTest::newRow("lblCountFiles") << "lblCountFiles" << 8.25 << true << black << -1 << -1 << -1 << -1;
-    QTest::newRow("cmdRunBatch") << "cmdRunBatch" << 8.25 << true << black << -1 << -1 << -1 << -1;
-}
-
-void TestMainWindow::looks()
-{
-    QFETCH(QString, name);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-    QFETCH(QColor, text);
-    QFETCH(int, outer);
-    QFETCH(int, inner);
-    QFETCH(int, bevel);
-    QFETCH(int, align);
-    Installation inst;
-    formBatch form;
-    auto *w = form.findChild<QWidget *>(name);
-    QVERIFY(w);
-    QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(w->font().pointSizeF(), points);
-    QCOMPARE(w->font().bold(), bold);
-    QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
-    const auto role = qobject_cast<QAbstractButton *>(w) ? QPalette::ButtonText : QPalette::WindowText;
-    QCOMPARE(w->palette().color(role), text);
-    if (auto *panel = qobject_cast<platform::Panel3D *>(w)) {
-        QCOMPARE(int(panel->bevelOuter()), outer);
-        QCOMPARE(int(panel->bevelInner()), inner);
-        QCOMPARE(panel->bevelWidth(), bevel);
-        QCOMPARE(int(panel->alignment()), align);
-        QCOMPARE(panel->palette().color(QPalette::Window), QColor(192, 192, 192));
-    } else if (auto *button = qobject_cast<platform::Button3D *>(w)) {
-        QCOMPARE(button->bevelWidth(), bevel);
-        QCOMPARE(!button->picture().isNull(), name == "cmdUpdate");
-    }
+    QObject *found = form.findChild<QObject *>(name);
+    QVERIFY2(found, qPrintable(name));
+    QCOMPARE(found, control(form));
+    QCOMPARE(found->parent()->objectName(), container);
+    QCOMPARE(form.findChildren<QObject *>(name).size(), 1);
 }
 
 void TestMainWindow::tabOrderAndFocus()
