@@ -59,7 +59,8 @@ class TestLinuxPlatform : public QObject {
 
 private slots:
     void initTestCase();
-    void windowsDirectoryIsTheConfigDirectory();
+    void windowsDirectory_data();
+    void windowsDirectory();
     void windowsDirectoryThatDoesNotFit();
     void memoryPercent_data();
     void memoryPercent();
@@ -82,15 +83,43 @@ void TestLinuxPlatform::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
 }
 
-void TestLinuxPlatform::windowsDirectoryIsTheConfigDirectory()
+void TestLinuxPlatform::windowsDirectory_data()
 {
-    char buffer[145];
-    std::memset(buffer, 'x', sizeof buffer);
-    const uint16_t n = linux_.GetWindowsDirectory(buffer, sizeof buffer);
-    const QByteArray expected = QFile::encodeName(config_.path() + "/kestrova");
-    QCOMPARE(QByteArray(buffer, n), expected);
-    QCOMPARE(buffer[n], '\0');
-    QVERIFY(QFileInfo(config_.path() + "/kestrova").isDir()); // created when first asked for
+    // XDG_CONFIG_HOME, with @ for a temporary directory holding a regular file "file"; whether the
+    // configuration directory in it can be had.
+    QTest::addColumn<QString>("configHome");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("short path") << "@" << true;
+    QTest::newRow("300-byte path") << "@/" + QString(255, 'd') + "/" + QString(20, 'e') << true;
+    QTest::newRow("path over 4096 bytes") << "@" + QString("/" + QString(255, 'd')).repeated(17) << false;
+    QTest::newRow("a file") << "@/file" << false;
+}
+
+void TestLinuxPlatform::windowsDirectory()
+{
+    QFETCH(QString, configHome);
+    QFETCH(bool, usable);
+    QTemporaryDir home;
+    QFile file(home.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    configHome.replace("@", home.path());
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", saved); });
+
+    QByteArray buffer(MAX_PATH_LENGTH, 'x');
+    const uint16_t n = linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size()));
+    const QString dir = configHome + "/kestrova";
+    if (usable) {
+        QCOMPARE(buffer.left(n), QFile::encodeName(dir));
+        QCOMPARE(buffer[n], '\0');
+        QVERIFY(QFileInfo(dir).isDir()); // created when first asked for
+    } else {
+        QCOMPARE(n, uint16_t(0));
+        QCOMPARE(buffer, QByteArray(MAX_PATH_LENGTH, 'x'));
+        QVERIFY(!QFileInfo::exists(dir));
+    }
 }
 
 void TestLinuxPlatform::windowsDirectoryThatDoesNotFit()

@@ -27,7 +27,8 @@ QString adviceFor(int number)
     return QString::fromLatin1(otherAdvice);
 }
 
-constexpr uint16_t windowsDirBufferSize = 145;
+// Room for any path the system accepts, so that only a directory that cannot be had fails.
+constexpr uint16_t windowsDirBufferSize = platform::MAX_PATH_LENGTH;
 
 } // namespace
 

@@ -11,9 +11,12 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <climits>
 #include <cstring>
 
 namespace platform {
+
+static_assert(MAX_PATH_LENGTH == PATH_MAX, "path buffers hold what the kernel accepts");
 
 uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 {
