@@ -59,6 +59,7 @@ QString ReadBatchPath(const QString &iniFile)
 
 void WriteBatchPath(const QString &iniFile, const QString &directory)
 {
+    requireUsableFolder(iniFile);
     bool ok = false;
     const QByteArray text = platform::encodePath(directory, &ok);
     if (!ok || text.contains('\0'))
