@@ -27,19 +27,6 @@ const TinyGlyph tinyGlyphs[] = {
     {' ', {0, 0, 3, 0, 0}, {}},
 };
 
-std::string packed(const QStringList &rows)
-{
-    std::string bits;
-    for (const QString &row : rows) {
-        std::string bytes(size_t((row.size() + 7) / 8), '\0');
-        for (int x = 0; x < row.size(); ++x)
-            if (row[x] == u'#')
-                bytes[size_t(x / 8)] = char(bytes[size_t(x / 8)] | (0x80 >> (x % 8)));
-        bits += bytes;
-    }
-    return bits;
-}
-
 PcfFont tinyFont()
 {
     PcfFont font;
@@ -54,7 +41,7 @@ PcfFont tinyFont()
     font.ascent = 4;
     font.descent = 2;
     for (const TinyGlyph &g : tinyGlyphs) {
-        const std::string bits = packed(g.rows);
+        const std::string bits = packedRows(g.rows);
         font.codes.push_back({g.code, std::uint16_t(font.glyphs.metrics.size())});
         font.glyphs.add(g.metrics, reinterpret_cast<const unsigned char *>(bits.data()), bits.size());
     }

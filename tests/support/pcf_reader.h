@@ -1,6 +1,6 @@
 #pragma once
 // PCF bytes read back through FreeType, the reader Qt itself uses: properties, font metrics, and
-// glyphs with their bitmaps drawn as rows of '#' and '.'.
+// glyphs with their bitmaps drawn as rows of '#' and '.'. And such rows packed as PCF keeps them.
 
 #include <QString>
 #include <QStringList>
@@ -11,6 +11,20 @@
 
 #include <optional>
 #include <string>
+
+// Rows of '#' (ink) and '.', packed into bytes row by row, leftmost pixel in the top bit.
+inline std::string packedRows(const QStringList &rows)
+{
+    std::string bits;
+    for (const QString &row : rows) {
+        std::string bytes(size_t((row.size() + 7) / 8), '\0');
+        for (int x = 0; x < row.size(); ++x)
+            if (row[x] == u'#')
+                bytes[size_t(x / 8)] = char(bytes[size_t(x / 8)] | (0x80 >> (x % 8)));
+        bits += bytes;
+    }
+    return bits;
+}
 
 class PcfReader {
 public:
