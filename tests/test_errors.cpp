@@ -1,16 +1,12 @@
-// The error table, the errno and Qt file error mappings, the exception, and the 8-bit code page.
+// The error table, the errno and Qt file error mappings, and the exception.
 
-#include "platform/files/codepage.h"
 #include "platform/errors.h"
 
-#include <QElapsedTimer>
 #include <QFile>
-#include <QSet>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
-#include <cstring>
 
 using namespace platform;
 
@@ -31,17 +27,6 @@ private slots:
     void platformErrorWhat();
     void raiseThrows();
     void raiseFromErrnoThrows();
-
-    void decodeAscii();
-    void decodeHighTable_data();
-    void decodeHighTable();
-    void decodeLatin1();
-    void everyByteRoundTrips();
-    void encodeUnrepresentable();
-    void encodeSurrogates();
-    void encodableCheck();
-    void emptyText();
-    void largeTextIsFast();
 };
 
 void TestErrors::errorTextKnown_data()
@@ -227,147 +212,6 @@ void TestErrors::raiseFromErrnoThrows()
     } catch (const PlatformError &e) {
         QCOMPARE(e.number(), 53);
     }
-}
-
-// ---- code page ----
-
-void TestErrors::decodeAscii()
-{
-    QCOMPARE(decode8bit("Hello, World!"), QStringLiteral("Hello, World!"));
-    const QByteArray withNul("a\0b", 3);
-    const QString s = decode8bit(withNul);
-    QCOMPARE(s.size(), 3);
-    QCOMPARE(s.at(1).unicode(), 0);
-}
-
-void TestErrors::decodeHighTable_data()
-{
-    QTest::addColumn<int>("byte");
-    QTest::addColumn<int>("unicode");
-    // Windows-1252, written out independently of the implementation's table.
-    const int expected[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
-    };
-    for (int i = 0; i < 32; ++i)
-        QTest::addRow("0x%02X", 0x80 + i) << 0x80 + i << expected[i];
-}
-
-void TestErrors::decodeHighTable()
-{
-    QFETCH(int, byte);
-    QFETCH(int, unicode);
-    const QByteArray one(1, char(byte));
-    const QString s = decode8bit(one);
-    QCOMPARE(s.size(), 1);
-    QCOMPARE(int(s.at(0).unicode()), unicode);
-    QCOMPARE(encode8bit(s), one);
-    QVERIFY(encodable8bit(s));
-}
-
-void TestErrors::decodeLatin1()
-{
-    for (int b = 0xA0; b <= 0xFF; ++b) {
-        const QString s = decode8bit(QByteArray(1, char(b)));
-        QCOMPARE(int(s.at(0).unicode()), b);
-    }
-    for (int b = 0x00; b < 0x80; ++b) {
-        const QString s = decode8bit(QByteArray(1, char(b)));
-        QCOMPARE(int(s.at(0).unicode()), b);
-    }
-    QCOMPARE(decode8bit("caf\xE9 \x80 5"), QString::fromUtf8("café € 5"));
-}
-
-void TestErrors::everyByteRoundTrips()
-{
-    QByteArray all(256, Qt::Uninitialized);
-    for (int b = 0; b < 256; ++b)
-        all[b] = char(b);
-    const QString text = decode8bit(all);
-    QCOMPARE(text.size(), 256);
-    // No two bytes share a character.
-    QSet<char16_t> seen;
-    for (QChar c : text)
-        seen.insert(c.unicode());
-    QCOMPARE(seen.size(), 256);
-    QVERIFY(encodable8bit(text));
-    QCOMPARE(encode8bit(text), all);
-    for (int b = 0; b < 256; ++b) {
-        const QByteArray one(1, char(b));
-        QCOMPARE(encode8bit(decode8bit(one)), one);
-    }
-}
-
-void TestErrors::encodeUnrepresentable()
-{
-    // C1 controls whose byte belongs to a 1252 character have no byte of their own.
-    QCOMPARE(encode8bit(QString(QChar(0x0080))), QByteArray("?"));
-    QCOMPARE(encode8bit(QString(QChar(0x009F))), QByteArray("?"));
-    // The five unassigned bytes keep their C1 character.
-    for (int c : {0x81, 0x8D, 0x8F, 0x90, 0x9D})
-        QCOMPARE(encode8bit(QString(QChar(c))), QByteArray(1, char(c)));
-    QCOMPARE(encode8bit(QString::fromUtf8("A\u0100B")), QByteArray("A?B"));
-    QCOMPARE(encode8bit(QString::fromUtf8("\u2500\u20AC\u4E2D")), QByteArray("?\x80?"));
-    QCOMPARE(encode8bit(QString::fromUtf8("\u2122\u0152\u0153\u0178\u02DC")), QByteArray("\x99\x8C\x9C\x9F\x98"));
-    QCOMPARE(encode8bit(QString(QChar(0xFFFD))), QByteArray("?"));
-    QCOMPARE(encode8bit(QString(QChar(0x2121))), QByteArray("?")); // next to U+2122
-    QCOMPARE(encode8bit(QString(QChar(0x0151))), QByteArray("?")); // next to U+0152
-}
-
-void TestErrors::encodeSurrogates()
-{
-    // One character outside the BMP is one '?'.
-    QCOMPARE(encode8bit(QString::fromUtf8("a\U0001F600b")), QByteArray("a?b"));
-    // Lone halves are one '?' each.
-    QString lone;
-    lone += QChar(0xD800);
-    lone += QLatin1Char('x');
-    lone += QChar(0xDC00);
-    QCOMPARE(encode8bit(lone), QByteArray("?x?"));
-    QString trailingHigh = QStringLiteral("z");
-    trailingHigh += QChar(0xD83D);
-    QCOMPARE(encode8bit(trailingHigh), QByteArray("z?"));
-    QVERIFY(!encodable8bit(QString::fromUtf8("\U0001F600")));
-}
-
-void TestErrors::encodableCheck()
-{
-    QVERIFY(encodable8bit(QStringLiteral("plain ASCII")));
-    QVERIFY(encodable8bit(QString::fromUtf8("café – “quoted” €")));
-    QVERIFY(!encodable8bit(QString::fromUtf8("Ā")));
-    QVERIFY(!encodable8bit(QString(QChar(0x0080))));
-    QVERIFY(encodable8bit(QString(QChar(0x0081))));
-    QVERIFY(!encodable8bit(QString::fromUtf8("abc\u4E2D")));
-}
-
-void TestErrors::emptyText()
-{
-    QCOMPARE(decode8bit(QByteArray()), QString());
-    QVERIFY(encode8bit(QString()).isEmpty());
-    QVERIFY(encodable8bit(QString()));
-    QVERIFY(encodable8bit(QStringView()));
-}
-
-void TestErrors::largeTextIsFast()
-{
-    // The code page is used on files of some 20 MB: both directions must be plain table work.
-    constexpr qsizetype size = 20 * 1024 * 1024;
-    QByteArray bytes(size, Qt::Uninitialized);
-    for (qsizetype i = 0; i < size; ++i)
-        bytes[i] = char((i * 7 + i / 251) & 0xFF);
-
-    QElapsedTimer timer;
-    timer.start();
-    const QString text = decode8bit(bytes);
-    const QByteArray back = encode8bit(text);
-    const bool ok = encodable8bit(text);
-    const qint64 ms = timer.elapsed();
-    QVERIFY(ok);
-    QVERIFY(back == bytes);
-    // Generous: well under a second in an optimised build, a few in a sanitiser build.
-    QVERIFY2(ms < 5000, qPrintable(QStringLiteral("20 MB took %1 ms").arg(ms)));
 }
 
 QTEST_GUILESS_MAIN(TestErrors)

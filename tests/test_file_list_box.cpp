@@ -1,21 +1,16 @@
-// The file list: which files it admits, their order, the highlight, and failures.
+// The file list: the path it reports, the highlight, refreshing, and failures. Which names it holds
+// and their order come from the directory scan (test_directory_scan).
 
 #include "platform/errors.h"
 #include "platform/controls/file_list_box.h"
+#include "temp_files.h"
 
 #include <QtTest>
 #include <QSignalSpy>
 
 using platform::FileListBox;
-using platform::FilePattern;
 
 namespace {
-void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-}
-
 QStringList entries(const FileListBox &list)
 {
     QStringList names;
@@ -29,10 +24,6 @@ class TestFileListBox : public QObject {
     Q_OBJECT
 
 private slots:
-    void pattern_data();
-    void pattern();
-    void admitsRegularFilesOnly();
-    void sortsWithoutRegardToCase();
     void reportsPathWithoutTrailingSlash_data();
     void reportsPathWithoutTrailingSlash();
     void unreadableDirectoryLeavesListAsItWas();
@@ -40,56 +31,6 @@ private slots:
     void rightPressKeepsHighlight();
     void refreshKeepsHighlightedName();
 };
-
-void TestFileListBox::pattern_data()
-{
-    QTest::addColumn<QString>("pattern");
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<bool>("matches");
-    QTest::newRow("lower") << "*.bat" << "run.bat" << true;
-    QTest::newRow("upper") << "*.bat" << "RUN.BAT" << true;
-    QTest::newRow("mixed") << "*.bat" << "Run.bAt" << true;
-    QTest::newRow("other ext") << "*.bat" << "run.txt" << false;
-    QTest::newRow("ext inside") << "*.bat" << "run.bat.txt" << false;
-    QTest::newRow("no dot") << "*.bat" << "runbat" << false;
-    QTest::newRow("question mark") << "a?.bat" << "AB.BAT" << true;
-    QTest::newRow("question mark too short") << "a?.bat" << "a.bat" << false;
-    QTest::newRow("all") << "*.*" << "x.y" << true;
-}
-
-void TestFileListBox::pattern()
-{
-    QFETCH(QString, pattern);
-    QFETCH(QString, name);
-    QFETCH(bool, matches);
-    QCOMPARE(FilePattern(pattern).matches(name), matches);
-}
-
-void TestFileListBox::admitsRegularFilesOnly()
-{
-    QTemporaryDir dir;
-    touch(dir.filePath("plain.bat"));
-    touch(dir.filePath(".hidden.bat"));
-    touch(dir.filePath("target.txt"));
-    QDir(dir.path()).mkdir("folder.bat");
-    QVERIFY(QFile::link(dir.filePath("target.txt"), dir.filePath("link.bat")));
-    QVERIFY(QFile::link(dir.filePath("nothing-here"), dir.filePath("dangling.bat")));
-    FileListBox list;
-    list.setPattern("*.bat");
-    list.setPath(dir.path());
-    QCOMPARE(entries(list), (QStringList{"link.bat", "plain.bat"}));
-}
-
-void TestFileListBox::sortsWithoutRegardToCase()
-{
-    QTemporaryDir dir;
-    for (const char *name : {"b.bat", "C.BAT", "a.BAT", "A1.bat", "_x.bat", "10.bat", "9.bat"})
-        touch(dir.filePath(name));
-    FileListBox list;
-    list.setPattern("*.bat");
-    list.setPath(dir.path());
-    QCOMPARE(entries(list), (QStringList{"10.bat", "9.bat", "_x.bat", "a.BAT", "A1.bat", "b.bat", "C.BAT"}));
-}
 
 void TestFileListBox::reportsPathWithoutTrailingSlash_data()
 {

@@ -1,7 +1,8 @@
 // The logind backend against python-dbusmock's logind template on a bus this test starts itself.
 // The machine's real system bus must never be reached: DBUS_SYSTEM_BUS_ADDRESS is pointed into the
 // test's own temporary directory before the first use of QDBusConnection::systemBus(), and every case
-// first checks that the system bus connection really is that private bus.
+// first checks that the system bus connection really is that private bus. The bus and the mock are
+// children of the test that die with it, even when ctest kills it.
 
 #include "platform/linux/logind.h"
 
@@ -11,17 +12,22 @@
 #include <QDBusMessage>
 #include <QDBusMetaType>
 #include <QDeadlineTimer>
+#include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QProcess>
+#include <QScopeGuard>
 #include <QTemporaryDir>
 #include <QTest>
 
+#include <cstdio>
+#include <future>
 #include <memory>
 #include <utility>
 
 #include <signal.h>
+#include <sys/prctl.h>
 #include <sys/un.h>
 #include <unistd.h>
 
@@ -32,8 +38,11 @@ const QString managerPath = QStringLiteral("/org/freedesktop/login1");
 const QString managerInterface = QStringLiteral("org.freedesktop.login1.Manager");
 const QString mockInterface = QStringLiteral("org.freedesktop.DBus.Mock");
 const QString probeConnectionName = QStringLiteral("test_logind_probe");
+// Set to a directory, the test binary only starts a bus and a mock there, prints their pids and waits.
+constexpr char holdVariable[] = "TEST_LOGIND_HOLD_IN";
 
-// A call on a bus without logind must give up long before a user would think the program hung.
+// A call on a bus without logind must give up long before a user would think the program hung. The
+// backend waits 5 s for an answer; the rest is slack for a loaded machine.
 constexpr qint64 boundedCallMs = 10000;
 
 // One entry of the mock's method lists, D-Bus type (ssss): name, in and out signatures, Python code.
@@ -69,6 +78,36 @@ QString busId(const QDBusConnection &connection)
     return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
 }
 
+// True while pid is a live process whose command line names dir. A zombie has exited: nobody may reap
+// the orphans of a killed test, so they can stay zombies.
+bool runsFrom(qint64 pid, const QString &dir)
+{
+    QFile stat(QStringLiteral("/proc/%1/stat").arg(pid));
+    if (!stat.open(QIODevice::ReadOnly))
+        return false;
+    // "pid (comm) state ...", and comm may itself hold spaces and parentheses.
+    const QByteArray fields = stat.readAll();
+    const qsizetype commEnd = fields.lastIndexOf(')');
+    const char state = commEnd >= 0 && commEnd + 2 < fields.size() ? fields.at(commEnd + 2) : 0;
+    if (state == 'Z' || state == 'X')
+        return false;
+    QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(pid));
+    return cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(dir.toLocal8Bit());
+}
+
+// The kernel kills the child when this process dies, even by SIGKILL, so that no bus or mock outlives a
+// test that ctest timed out. Needs a process started from the main thread: the signal follows the
+// forking thread.
+void dieWithThisProcess(QProcess &process)
+{
+    const pid_t parent = ::getpid();
+    process.setChildProcessModifier([parent] {
+        // Between fork and prctl the parent may already have died and left the child to init.
+        if (::prctl(PR_SET_PDEATHSIG, SIGKILL) != 0 || ::getppid() != parent)
+            ::_exit(127);
+    });
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(MockMethod)
@@ -80,6 +119,8 @@ class TestLogind : public QObject {
 public:
     ~TestLogind() override { stopEverything(); }
 
+    int holdBusAndMock(const QString &dir);
+
 private slots:
     void initTestCase();
     void init();
@@ -90,10 +131,12 @@ private slots:
     void terminateSession();
     void failuresGiveFalseQuickly_data();
     void failuresGiveFalseQuickly();
+    void busAndMockDieWithTheTest();
 
 private:
-    QString socketPath() const { return m_dir->filePath(QStringLiteral("sysbus")); }
-    QString logPath() const { return m_dir->filePath(QStringLiteral("log")); }
+    QString heldPath() const { return m_dirPath + QStringLiteral("/held"); }
+    QString socketPath() const { return m_dirPath + QStringLiteral("/sysbus"); }
+    QString logPath() const { return m_dirPath + QStringLiteral("/log"); }
     QDBusConnection probe() const { return QDBusConnection(probeConnectionName); }
 
     QString startBus();
@@ -107,9 +150,10 @@ private:
     QStringList loggedCalls() const;
 
     std::unique_ptr<QTemporaryDir> m_dir;
+    QString m_dirPath;
+    std::unique_ptr<QProcess> m_bus;
     QString m_busAddress;
     QString m_busId;
-    qint64 m_busPid = 0;
     std::unique_ptr<QProcess> m_mock;
     // False once a case has changed, stopped or frozen the mock; the next case then gets a fresh one.
     bool m_mockPristine = false;
@@ -118,28 +162,22 @@ private:
 
 QString TestLogind::startBus()
 {
-    QProcess daemon;
-    daemon.start(QStringLiteral("dbus-daemon"),
+    // Not forked away: the daemon stays our child, so that it dies with us.
+    m_bus = std::make_unique<QProcess>();
+    dieWithThisProcess(*m_bus);
+    m_bus->start(QStringLiteral("dbus-daemon"),
                  {QStringLiteral("--config-file=/usr/share/dbus-1/session.conf"),
-                  QStringLiteral("--address=unix:path=") + socketPath(), QStringLiteral("--fork"),
-                  QStringLiteral("--print-address=1"), QStringLiteral("--print-pid=1")});
-    if (!daemon.waitForFinished(10000) || daemon.exitStatus() != QProcess::NormalExit
-        || daemon.exitCode() != 0)
-        return QStringLiteral("dbus-daemon did not start: ") + daemon.errorString() + QLatin1Char(' ')
-            + QString::fromLocal8Bit(daemon.readAllStandardError());
-
-    const QString expectedPrefix = QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',');
-    const QString output = QString::fromLocal8Bit(daemon.readAllStandardOutput());
-    for (const QString &line : output.split(QLatin1Char('\n'))) {
-        bool isNumber = false;
-        const qint64 number = line.trimmed().toLongLong(&isNumber);
-        if (isNumber)
-            m_busPid = number;
-        else if (line.startsWith(expectedPrefix))
-            m_busAddress = line.trimmed();
-    }
-    if (m_busPid <= 1 || m_busAddress.isEmpty())
-        return QStringLiteral("dbus-daemon printed no usable address and pid");
+                  QStringLiteral("--address=unix:path=") + socketPath(), QStringLiteral("--nofork"),
+                  QStringLiteral("--print-address=1")});
+    if (!m_bus->waitForStarted(10000))
+        return QStringLiteral("dbus-daemon did not start: ") + m_bus->errorString();
+    const QDeadlineTimer deadline(10000);
+    while (!m_bus->canReadLine() && m_bus->state() == QProcess::Running && !deadline.hasExpired())
+        m_bus->waitForReadyRead(100);
+    m_busAddress = QString::fromLocal8Bit(m_bus->readLine()).trimmed();
+    if (!m_busAddress.startsWith(QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',')))
+        return QStringLiteral("dbus-daemon printed no usable address: ") + m_busAddress + QLatin1Char(' ')
+            + m_bus->errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(m_bus->readAllStandardError());
 
     if (!QDBusConnection::connectToBus(m_busAddress, probeConnectionName).isConnected())
         return QStringLiteral("cannot connect to the private bus ") + m_busAddress;
@@ -152,6 +190,7 @@ QString TestLogind::startBus()
 QString TestLogind::startMock()
 {
     m_mock = std::make_unique<QProcess>();
+    dieWithThisProcess(*m_mock);
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert(QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS"), m_busAddress);
     m_mock->setProcessEnvironment(environment);
@@ -186,13 +225,12 @@ void TestLogind::stopEverything()
 {
     stopMock();
     QDBusConnection::disconnectFromBus(probeConnectionName);
-    if (m_busPid > 1) {
-        // The daemon forked away from us; end it by its pid, and only while that pid still runs our bus.
-        QFile cmdline(QStringLiteral("/proc/%1/cmdline").arg(m_busPid));
-        if (cmdline.open(QIODevice::ReadOnly) && cmdline.readAll().contains(socketPath().toLocal8Bit()))
-            ::kill(pid_t(m_busPid), SIGTERM);
-        m_busPid = 0;
+    if (m_bus && m_bus->state() != QProcess::NotRunning) {
+        m_bus->terminate();
+        if (!m_bus->waitForFinished(5000))
+            m_bus->kill();
     }
+    m_bus.reset();
 }
 
 bool TestLogind::waitForLogind(bool present, int timeoutMs)
@@ -211,7 +249,8 @@ bool TestLogind::waitForLogind(bool present, int timeoutMs)
 QString TestLogind::privateBusProblem()
 {
     const QString address = qEnvironmentVariable("DBUS_SYSTEM_BUS_ADDRESS");
-    if (!m_dir || !address.startsWith(QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',')))
+    const QString expectedPrefix = QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',');
+    if (m_dirPath.isEmpty() || !address.startsWith(expectedPrefix))
         return QStringLiteral("DBUS_SYSTEM_BUS_ADDRESS is \"%1\", not this test's private bus; "
                               "logind is not called")
             .arg(address);
@@ -280,10 +319,16 @@ void TestLogind::initTestCase()
     qDBusRegisterMetaType<QList<MockMethod>>();
 
     m_dir = std::make_unique<QTemporaryDir>();
-    // A unix socket path has a small fixed limit; a long TMPDIR must not break the test.
-    if (m_dir->isValid() && socketPath().toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path)))
+    // A unix socket path has a small fixed limit; a long TMPDIR must not break the test. The longest
+    // one is the bus that busAndMockDieWithTheTest starts in a subdirectory.
+    const auto heldSocketTooLong = [this] {
+        const QString path = m_dir->filePath(QStringLiteral("held/sysbus"));
+        return path.toLocal8Bit().size() >= qsizetype(sizeof(sockaddr_un::sun_path));
+    };
+    if (m_dir->isValid() && heldSocketTooLong())
         m_dir = std::make_unique<QTemporaryDir>(QStringLiteral("/tmp/test_logind-XXXXXX"));
     QVERIFY2(m_dir->isValid(), qPrintable(m_dir->errorString()));
+    m_dirPath = m_dir->path();
 
     if (const QString error = startBus(); !error.isEmpty())
         QFAIL(qPrintable(error));
@@ -398,16 +443,31 @@ void TestLogind::failuresGiveFalseQuickly()
     }
     }
 
-    QElapsedTimer timer;
-    timer.start();
-    QVERIFY(!platform::logind::reboot());
-    QVERIFY2(timer.elapsed() < boundedCallMs,
-             qPrintable(QStringLiteral("reboot took %1 ms").arg(timer.elapsed())));
+    struct Outcome {
+        bool result;
+        qint64 ms;
+    };
+    const auto timed = [](bool (*action)()) {
+        QElapsedTimer timer;
+        timer.start();
+        const bool result = action();
+        return Outcome{result, timer.elapsed()};
+    };
+    // Both at once, so that a logind that never answers costs one wait for its answer, not two.
+    std::future<Outcome> terminating =
+        std::async(std::launch::async, timed, &platform::logind::terminateSession);
+    const Outcome rebooted = timed(&platform::logind::reboot);
+    const Outcome terminated = terminating.get();
 
-    timer.restart();
-    QVERIFY(!platform::logind::terminateSession());
-    QVERIFY2(timer.elapsed() < boundedCallMs,
-             qPrintable(QStringLiteral("terminateSession took %1 ms").arg(timer.elapsed())));
+    QVERIFY(!rebooted.result);
+    QVERIFY2(rebooted.ms < boundedCallMs, qPrintable(QStringLiteral("reboot took %1 ms").arg(rebooted.ms)));
+    QVERIFY(!terminated.result);
+    QVERIFY2(terminated.ms < boundedCallMs,
+             qPrintable(QStringLiteral("terminateSession took %1 ms").arg(terminated.ms)));
+
+    // The false came from waiting in vain, not from finding no logind.
+    if (failure == Failure::HungLogind)
+        QVERIFY(probe().interface()->isServiceRegistered(logindName).value());
 
     if (failure == Failure::Refused) {
         // The false came from logind's answer, not from failing to reach it.
@@ -418,5 +478,82 @@ void TestLogind::failuresGiveFalseQuickly()
     }
 }
 
-QTEST_GUILESS_MAIN(TestLogind)
+// The child of busAndMockDieWithTheTest: what the test process itself does before its cases run.
+int TestLogind::holdBusAndMock(const QString &dir)
+{
+    m_dirPath = dir;
+    QString error = startBus();
+    if (error.isEmpty())
+        error = startMock();
+    // Frozen, as the case of a logind that never answers leaves it: then losing its bus cannot end it.
+    if (error.isEmpty() && ::kill(pid_t(m_mock->processId()), SIGSTOP) != 0)
+        error = QStringLiteral("cannot stop the mock");
+    if (!error.isEmpty()) {
+        std::fprintf(stderr, "%s\n", qPrintable(error));
+        return 1;
+    }
+    std::printf("%lld %lld\n", qint64(m_bus->processId()), qint64(m_mock->processId()));
+    std::fflush(stdout);
+    // Until the test kills this process; nothing here may end the bus or the mock first.
+    for (;;)
+        ::pause();
+}
+
+void TestLogind::busAndMockDieWithTheTest()
+{
+    // A fresh directory each time, should the case be repeated.
+    QDir(heldPath()).removeRecursively();
+    QVERIFY(QDir().mkpath(heldPath()));
+    QProcess holder;
+    // Should this case fail before it kills the holder, the holder still ends with this process.
+    dieWithThisProcess(holder);
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert(QString::fromLatin1(holdVariable), heldPath());
+    holder.setProcessEnvironment(environment);
+    holder.start(QCoreApplication::applicationFilePath(), {});
+    QVERIFY2(holder.waitForStarted(10000), qPrintable(holder.errorString()));
+
+    const QDeadlineTimer deadline(30000);
+    while (!holder.canReadLine() && holder.state() == QProcess::Running && !deadline.hasExpired())
+        holder.waitForReadyRead(100);
+    const QList<QByteArray> pids = holder.readLine().trimmed().split(' ');
+    QVERIFY2(pids.size() == 2, holder.readAllStandardError().constData());
+    const qint64 busPid = pids[0].toLongLong();
+    const qint64 mockPid = pids[1].toLongLong();
+
+    // Whatever the outcome, nothing of this case may outlive it; only pids still running from the
+    // case's own directory are ended.
+    const auto endSurvivors = qScopeGuard([&] {
+        for (const qint64 pid : {busPid, mockPid})
+            if (pid > 1 && runsFrom(pid, heldPath()))
+                ::kill(pid_t(pid), SIGKILL);
+    });
+    QVERIFY2(runsFrom(busPid, heldPath()), qPrintable(QStringLiteral("no bus at pid %1").arg(busPid)));
+    QVERIFY2(runsFrom(mockPid, heldPath()), qPrintable(QStringLiteral("no mock at pid %1").arg(mockPid)));
+
+    // What a ctest timeout does to a test.
+    QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
+    QVERIFY(holder.waitForFinished(5000));
+
+    const auto survivors = [&] {
+        QStringList alive;
+        if (runsFrom(busPid, heldPath()))
+            alive << QStringLiteral("the bus (pid %1)").arg(busPid);
+        if (runsFrom(mockPid, heldPath()))
+            alive << QStringLiteral("the mock (pid %1)").arg(mockPid);
+        return alive.join(QStringLiteral(" and "));
+    };
+    QTRY_VERIFY2_WITH_TIMEOUT(survivors().isEmpty(),
+                              qPrintable(survivors() + QStringLiteral(" outlived the killed test")), 5000);
+}
+
+int main(int argc, char *argv[])
+{
+    QCoreApplication app(argc, argv);
+    TestLogind test;
+    if (const QString held = qEnvironmentVariable(holdVariable); !held.isEmpty())
+        return test.holdBusAndMock(held);
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, argc, argv);
+}
 #include "test_logind.moc"

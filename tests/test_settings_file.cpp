@@ -89,6 +89,7 @@ void TestSettingsFile::malformedRecordFails_data()
     QTest::newRow("length 65535") << QByteArray("\xff\xff/x/", 5) << int(platform::ERR_BAD_RECORD_LENGTH);
     QTest::newRow("length past the end") << QByteArray("\x14\x00/short/", 9)
                                          << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("NUL inside") << record(QByteArray("/a\0/b/", 6)) << int(platform::ERR_INPUT_PAST_END);
 }
 
 void TestSettingsFile::malformedRecordFails()

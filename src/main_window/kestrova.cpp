@@ -2,6 +2,7 @@
 
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
+#include "platform/files/current_directory.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "platform/linux/window_placement.h"
@@ -9,7 +10,6 @@
 #include "shared/globals.h"
 #include "shared/handlers.h"
 
-#include <QDir>
 #include <QIcon>
 #include <QLayout>
 #include <QMenuBar>
@@ -57,8 +57,7 @@ void formBatch::RefreshBatchList()
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
-    if (!QDir::setCurrent(fileBatch->path()))
-        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    platform::setCurrentDirectory(fileBatch->path());
     lblCountFiles->setText(CountText());
 }
 

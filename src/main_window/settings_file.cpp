@@ -1,9 +1,8 @@
 #include "settings_file.h"
 
 #include "platform/errors.h"
+#include "platform/files/path_codec.h"
 #include "platform/files/record_file.h"
-
-#include <QFile>
 
 namespace settings_file {
 
@@ -24,12 +23,19 @@ QString ReadBatchPath(const QString &iniFile)
         platform::raise(platform::ERR_BAD_RECORD_LENGTH);
     if (2 + length > record.size())
         platform::raise(platform::ERR_INPUT_PAST_END);
-    return QFile::decodeName(record.mid(2, length));
+    const QByteArray text = record.mid(2, length);
+    // A NUL ends a name for every system call: the text stops short of its length.
+    if (text.contains('\0'))
+        platform::raise(platform::ERR_INPUT_PAST_END);
+    return platform::decodePath(text);
 }
 
 void WriteBatchPath(const QString &iniFile, const QString &directory)
 {
-    const QByteArray text = QFile::encodeName(directory);
+    bool ok = false;
+    const QByteArray text = platform::encodePath(directory, &ok);
+    if (!ok || text.contains('\0'))
+        platform::raise(platform::ERR_BAD_FILE_NAME);
     if (text.size() > MaxDirectoryLength)
         platform::raise(platform::ERR_BAD_RECORD_LENGTH);
     QByteArray record;

@@ -53,4 +53,11 @@ void applyLook(QLabel *w, const Look &look)
         w->setFrameStyle(QFrame::Box | QFrame::Plain), w->setLineWidth(1);
 }
 
+void applyLook(PictureBox *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    if (look.picture)
+        w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
+}
+
 } // namespace platform

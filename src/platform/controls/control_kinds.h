@@ -5,6 +5,7 @@
 
 #include "button3d.h"
 #include "panel3d.h"
+#include "picture_box.h"
 
 #include <QAbstractButton>
 #include <QColor>
@@ -34,7 +35,7 @@ struct Look {
     Qt::Alignment align = Qt::AlignCenter;
     bool border = false;           // labels: a single-line border
     bool wrap = true;              // labels: wrap at word boundaries
-    const char *picture = nullptr; // 3-D push buttons: a resource path
+    const char *picture = nullptr; // 3-D push buttons and pictures: a resource path
     const char *accessibleName = nullptr; // a picture button's spoken name
     // What a screen reader says a label is for. A label's name is its text, so it gets no name.
     const char *accessibleDescription = nullptr;
@@ -44,6 +45,7 @@ void applyLook(QWidget *w, const Look &look);
 void applyLook(Panel3D *w, const Look &look);
 void applyLook(Button3D *w, const Look &look);
 void applyLook(QLabel *w, const Look &look);
+void applyLook(PictureBox *w, const Look &look);
 
 // Kinds with a text of their own show the caption; the others ignore it.
 template <class Widget>

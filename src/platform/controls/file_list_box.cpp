@@ -1,7 +1,8 @@
 #include "file_list_box.h"
 
-#include <QDir>
-#include <QFileInfo>
+#include "platform/files/current_directory.h"
+#include "platform/files/path_codec.h"
+
 #include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
@@ -11,17 +12,22 @@
 
 namespace platform {
 
-// Every entry as wide as the widest name, so that the list scrolls sideways to a long name's end:
-// with uniform item sizes the view asks for the size of one entry only.
-class WidestEntryDelegate : public QStyledItemDelegate {
+// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD.
+// Every entry is as wide as the widest name, so that the list scrolls sideways to a long name's
+// end: with uniform item sizes the view asks for the size of one entry only.
+class FileNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     int widestText = 0;
 
+    QString displayText(const QVariant &value, const QLocale &) const override
+    {
+        return displayPath(value.toString());
+    }
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);
-        const int own = option.fontMetrics.horizontalAdvance(index.data().toString());
+        const int own = option.fontMetrics.horizontalAdvance(displayPath(index.data().toString()));
         size.setWidth(size.width() - own + qMax(own, widestText));
         return size;
     }
@@ -29,13 +35,16 @@ public:
 
 namespace {
 
-// The width of the widest name. Measuring 100,000 names one by one takes too long, so each is
-// estimated from its characters' advances and only the widest estimate is measured as a whole.
+// The width of the widest name as shown. Measuring 100,000 names one by one takes too long, so each
+// is estimated from its characters' advances and only the widest estimate is measured as a whole.
 int widestName(const QStringList &names, const QFontMetrics &metrics)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
+    const int replacement = metrics.horizontalAdvance(QChar(QChar::ReplacementCharacter));
     auto advance = [&](QChar c) {
+        if (c.isSurrogate())
+            return replacement;
         if (c.unicode() >= latin1.size())
             return metrics.horizontalAdvance(c);
         int &known = latin1[c.unicode()];
@@ -54,13 +63,13 @@ int widestName(const QStringList &names, const QFontMetrics &metrics)
             widest = &name;
         }
     }
-    return widest ? qMax(widestEstimate, metrics.horizontalAdvance(*widest)) : 0;
+    return widest ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(*widest))) : 0;
 }
 
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent), pattern_(QStringLiteral("*.*")), delegate_(new WidestEntryDelegate(this))
+    : QListView(parent), pattern_(QStringLiteral("*.*")), delegate_(new FileNameDelegate(this))
 {
     setModel(&model_);
     setItemDelegate(delegate_);
@@ -80,7 +89,7 @@ FileListBox::FileListBox(QWidget *parent)
 
 void FileListBox::setPath(const QString &directory)
 {
-    const QString absolute = QDir::cleanPath(QFileInfo(directory).absoluteFilePath());
+    const QString absolute = absolutePath(directory);
     display(absolute, scanFiles(absolute, pattern_), QString());
 }
 
@@ -93,7 +102,7 @@ void FileListBox::setPattern(const QString &pattern)
 
 void FileListBox::refresh()
 {
-    const QString directory = path_.isEmpty() ? QDir::currentPath() : path_;
+    const QString directory = path_.isEmpty() ? currentDirectory() : path_;
     display(directory, scanFiles(directory, pattern_), fileName());
 }
 
@@ -170,7 +179,8 @@ bool FileListBox::viewportEvent(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = indexAt(help->pos());
     if (index.isValid())
-        QToolTip::showText(help->globalPos(), index.data().toString(), viewport(), visualRect(index));
+        QToolTip::showText(help->globalPos(), displayPath(index.data().toString()), viewport(),
+                           visualRect(index));
     else
         QToolTip::hideText();
     return true;

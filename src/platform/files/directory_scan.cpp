@@ -1,8 +1,9 @@
 #include "directory_scan.h"
 
+#include "path_codec.h"
 #include "platform/errors.h"
+#include "posix_path.h"
 
-#include <QFile>
 #include <QRegularExpression>
 
 #include <algorithm>
@@ -25,7 +26,9 @@ FilePattern::FilePattern(const QString &pattern) : pattern_(pattern)
     }
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
                                 QRegularExpression::CaseInsensitiveOption);
-    general_ = [re](QStringView name) { return re.match(name).hasMatch(); };
+    // The expression engine matches nothing in text that is not valid UTF-16: it sees an escaped
+    // byte of a name as the one character shown for it.
+    general_ = [re](QStringView name) { return re.match(displayPath(name)).hasMatch(); };
 }
 
 bool FilePattern::matches(QStringView name) const
@@ -56,7 +59,7 @@ bool isRegularFile(int dirFd, const dirent *entry)
 
 QStringList scanFiles(const QString &dir, const FilePattern &pattern)
 {
-    const QByteArray native = QFile::encodeName(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
     DIR *d = opendir(native.constData());
     if (!d)
         raiseFromErrno(errno, true);
@@ -69,7 +72,7 @@ QStringList scanFiles(const QString &dir, const FilePattern &pattern)
     while (const dirent *entry = readdir(d)) {
         if (entry->d_name[0] == '.')
             continue;
-        const QString name = QFile::decodeName(entry->d_name);
+        const QString name = decodePath(entry->d_name);
         if (pattern.matches(name) && isRegularFile(fd, entry))
             found.emplace_back(name.toCaseFolded(), name);
         errno = 0;

@@ -21,8 +21,9 @@ private:
 };
 
 // The regular files (or links to them) of dir whose names match, sorted without regard to case.
-// Hidden files (a leading dot) are left out, as DOS leaves out hidden files. Throws PlatformError:
-// 76 when dir is not a directory that can be read.
+// Hidden files (a leading dot) are left out, as DOS leaves out hidden files. Names are carried byte
+// for byte (see path_codec.h). Throws PlatformError: 76 when dir is missing or not a directory, 70
+// without permission to read it.
 QStringList scanFiles(const QString &dir, const FilePattern &pattern);
 
 } // namespace platform

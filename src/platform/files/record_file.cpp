@@ -6,10 +6,9 @@
 #include "record_file.h"
 
 #include "platform/errors.h"
-#include "posix_path.h"
+#include "open_file.h"
 
 #include <cerrno>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -30,14 +29,7 @@ RecordFile::RecordFile(const QString &path, int recordLength)
 {
     if (recordLength < 1)
         raise(ERR_BAD_RECORD_LENGTH);
-    const QByteArray native = detail::nativePath(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDWR | O_CREAT | O_CLOEXEC, 0666);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        detail::raiseOpenError(errno, native);
-    fd_ = fd;
+    fd_ = detail::openFile(path, O_RDWR | O_CREAT, 0666);
 }
 
 RecordFile::~RecordFile()

@@ -1,6 +1,7 @@
 #include "remove_file.h"
 
 #include "platform/errors.h"
+#include "open_file.h"
 #include "posix_path.h"
 
 #include <cerrno>
@@ -13,7 +14,7 @@ void removeFile(const QString &path)
     const QByteArray native = detail::nativePath(path);
     // unlink() never follows a link and never removes a directory.
     if (::unlink(native.constData()) != 0)
-        detail::raiseOpenError(errno, native);
+        detail::raisePathError(errno, native);
 }
 
 } // namespace platform

@@ -6,11 +6,10 @@
 #include "text_file.h"
 
 #include "platform/errors.h"
-#include "posix_path.h"
+#include "open_file.h"
 
 #include <cerrno>
 #include <cstring>
-#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -18,13 +17,7 @@ namespace platform {
 
 LineReader::LineReader(const QString &path)
 {
-    const QByteArray native = detail::nativePath(path);
-    int fd;
-    do {
-        fd = ::open(native.constData(), O_RDONLY | O_CLOEXEC);
-    } while (fd < 0 && errno == EINTR);
-    if (fd < 0)
-        detail::raiseOpenError(errno, native);
+    const int fd = detail::openFile(path, O_RDONLY);
 
     // A directory opens for reading on Linux and fails only at read(); say so at once.
     struct stat st;
@@ -37,6 +30,7 @@ LineReader::LineReader(const QString &path)
         ::close(fd);
         raiseFromErrno(EISDIR);
     }
+    size_ = qint64(st.st_size);
     fd_ = fd;
 }
 

@@ -31,6 +31,9 @@ public:
     // throws as readLine().
     void skipLine();
 
+    // The file's size in bytes when it was opened.
+    qint64 size() const { return size_; }
+
     // The file is read this many bytes at a time; only one chunk (and the line being read) is held.
     static constexpr qsizetype chunkSize = 64 * 1024;
 
@@ -40,6 +43,7 @@ private:
     QByteArray buffer_;
     qsizetype pos_ = 0;
     bool eof_ = false;
+    qint64 size_ = 0;
 };
 
 } // namespace platform

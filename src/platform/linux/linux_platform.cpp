@@ -2,6 +2,7 @@
 
 #include "logind.h"
 #include "platform/errors.h"
+#include "platform/files/current_directory.h"
 #include "program_start.h"
 
 #include <QApplication>
@@ -136,12 +137,14 @@ void LinuxPlatform::SetMousePointer(int code)
 qint64 LinuxPlatform::StartProgram(const QString &name, int)
 {
     // Every program opens its own window normally and activated; there is no other mode to give.
+    const QString currentDir = currentDirectory();
     const StartCommand command =
-        startCommandFor(name, QDir::currentPath(), QStandardPaths::findExecutable(QStringLiteral("dosbox")));
+        startCommandFor(name, currentDir, QStandardPaths::findExecutable(QStringLiteral("dosbox")));
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    process.setWorkingDirectory(QDir::currentPath());
+    // The child starts where we are: QProcess would change to the folder by a name that may lose
+    // bytes on the way.
     // DOSBox talks on its terminal; our user sees its window, not our stdout.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());

@@ -1,6 +1,7 @@
 #include "program_start.h"
 
 #include "platform/errors.h"
+#include "platform/files/open_file.h"
 #include "platform/files/posix_path.h"
 
 #include <QFile>
@@ -105,7 +106,7 @@ StartCommand startCommandFor(const QString &name, const QString &currentDir, con
     const QByteArray native = detail::nativePath(path);
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
-        detail::raiseOpenError(errno, native);
+        detail::raisePathError(errno, native);
     if (S_ISDIR(st.st_mode))
         raiseFromErrno(EISDIR);
 

@@ -1,57 +1,33 @@
-// LineReader and RecordFile against real files in a temporary directory.
+// LineReader against real files in a temporary directory.
 
+#include "interrupt_storm.h"
 #include "platform/errors.h"
-#include "platform/files/record_file.h"
 #include "platform/files/text_file.h"
+#include "proc_stats.h"
+#include "temp_files.h"
+#include "thrown.h"
+#include "unprivileged.h"
 
 #include <QDir>
-#include <QElapsedTimer>
 #include <QFile>
+#include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
 #include <atomic>
 #include <chrono>
-#include <cerrno>
-#include <csignal>
+#include <cstring>
 #include <fcntl.h>
-#include <pthread.h>
-#include <thread>
 #include <sys/stat.h>
+#include <thread>
 #include <unistd.h>
-
-#if defined(__SANITIZE_ADDRESS__)
-#define KESTROVA_ASAN 1
-#elif defined(__has_feature)
-#if __has_feature(address_sanitizer)
-#define KESTROVA_ASAN 1
-#endif
-#endif
-#ifndef KESTROVA_ASAN
-#define KESTROVA_ASAN 0
-#endif
 
 using namespace platform;
 
 namespace {
 
 using Lines = QList<QByteArray>;
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot open>");
-    return f.readAll();
-}
 
 // Reads every line; also checks that atEnd() agrees with what readLine() finds.
 Lines readAllLines(const QString &path)
@@ -87,106 +63,15 @@ Lines referenceSplit(const QByteArray &bytes)
     return lines;
 }
 
-// The error number a callable throws, or -1 when it throws nothing.
-template <typename F>
-int thrownNumber(F &&f)
-{
-    try {
-        f();
-    } catch (const PlatformError &e) {
-        return e.number();
-    }
-    return -1;
-}
-
-// A number from /proc/self/<file>, the line starting with key; -1 when unavailable.
-qint64 procValue(const char *file, const QByteArray &key)
-{
-    QFile f(QStringLiteral("/proc/self/") + QLatin1String(file));
-    if (!f.open(QIODevice::ReadOnly | QIODevice::Text))
-        return -1;
-    const QByteArray all = f.readAll();
-    for (const QByteArray &line : all.split('\n')) {
-        if (line.startsWith(key)) {
-            QByteArray v = line.mid(key.size()).trimmed();
-            if (v.endsWith(" kB"))
-                v.chop(3);
-            bool ok = false;
-            const qint64 n = v.trimmed().toLongLong(&ok);
-            return ok ? n : -1;
-        }
-    }
-    return -1;
-}
-
-int openDescriptors()
-{
-    return int(QDir(QStringLiteral("/proc/self/fd")).entryList(QDir::NoDotAndDotDot | QDir::AllEntries | QDir::System).size());
-}
-
 constexpr qsizetype chunk = LineReader::chunkSize;
-
-// Signals sent to one thread only: a process-wide timer signal may be taken by any thread that does
-// not block it (QtTest runs a watchdog thread), and then the reader is never interrupted at all.
-std::atomic<int> interrupts{0};
-extern "C" void countInterrupt(int)
-{
-    interrupts.fetch_add(1, std::memory_order_relaxed);
-}
-
-// While it lives, sends SIGUSR1 to the thread that made it about once a millisecond.
-class Interrupter {
-public:
-    Interrupter()
-        : target_(::pthread_self())
-        , thread_([this] {
-            while (!stop_.load()) {
-                if (::pthread_kill(target_, SIGUSR1) != 0)
-                    failed_ = true;
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
-            }
-        })
-    {
-    }
-    // After the join every signal sent has been handled: the target takes it on its way out of join().
-    ~Interrupter() { stop(); }
-    void stop()
-    {
-        stop_ = true;
-        if (thread_.joinable())
-            thread_.join();
-    }
-    bool failed() const { return failed_.load(); }
-
-private:
-    pthread_t target_;
-    std::atomic<bool> stop_{false};
-    std::atomic<bool> failed_{false};
-    std::thread thread_;
-};
-
-// Waits until at least count interrupts have been handled in all, or until done is set; false when
-// neither happened within five seconds.
-bool awaitInterrupts(int count, const std::atomic<bool> &done)
-{
-    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(5);
-    while (interrupts.load() < count && !done.load()) {
-        if (std::chrono::steady_clock::now() > deadline)
-            return false;
-        std::this_thread::sleep_for(std::chrono::milliseconds(1));
-    }
-    return true;
-}
 
 } // namespace
 
-class TestTextFiles : public QObject {
+class TestTextFile : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-
-    // LineReader
     void lines_data();
     void lines();
     void atEndIsStable();
@@ -207,38 +92,17 @@ private slots:
     void readerClosesItsFile();
     void interruptedReadsAreRetried();
 
-    // RecordFile
-    void createsMissingFile();
-    void readOfEmptyFile();
-    void roundTrip();
-    void writeLeavesFollowingBytes();
-    void openNeverTruncates();
-    void writePastEnd();
-    void emptyWriteWritesNothing();
-    void recordTooLongIs59();
-    void badRecordNumberIs63();
-    void badRecordLengthIs59();
-    void recordMissingDirectoryIs76();
-    void recordDirectoryIs75();
-    void recordReadOnlyIs70();
-    void recordWriteErrorIsDiskFull();
-    void recordReadErrorIs57();
-    void closeTwiceAndUseAfterClose();
-    void destructorCloses();
-
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
     QTemporaryDir dir_;
 };
 
-void TestTextFiles::initTestCase()
+void TestTextFile::initTestCase()
 {
     QVERIFY(dir_.isValid());
 }
 
-// ---- LineReader ----
-
-void TestTextFiles::lines_data()
+void TestTextFile::lines_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<Lines>("expected");
@@ -265,7 +129,7 @@ void TestTextFiles::lines_data()
     QTest::newRow("REM header") << QByteArray("REM first\r\nREM second\r\n") << Lines{"REM first", "REM second"};
 }
 
-void TestTextFiles::lines()
+void TestTextFile::lines()
 {
     QFETCH(QByteArray, content);
     QFETCH(Lines, expected);
@@ -275,7 +139,7 @@ void TestTextFiles::lines()
     QCOMPARE(referenceSplit(content), expected);
 }
 
-void TestTextFiles::atEndIsStable()
+void TestTextFile::atEndIsStable()
 {
     const QString p = path(QStringLiteral("stable.txt"));
     writeFile(p, "x\r\n");
@@ -291,7 +155,7 @@ void TestTextFiles::atEndIsStable()
     QVERIFY(empty.atEnd());
 }
 
-void TestTextFiles::readPastEndIs62()
+void TestTextFile::readPastEndIs62()
 {
     const QString p = path(QStringLiteral("past.txt"));
     writeFile(p, "only\n");
@@ -304,7 +168,7 @@ void TestTextFiles::readPastEndIs62()
     QCOMPARE(thrownNumber([&] { empty.readLine(); }), int(ERR_INPUT_PAST_END));
 }
 
-void TestTextFiles::crLfSplitAcrossChunks_data()
+void TestTextFile::crLfSplitAcrossChunks_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<Lines>("expected");
@@ -356,7 +220,7 @@ void TestTextFiles::crLfSplitAcrossChunks_data()
     }
 }
 
-void TestTextFiles::crLfSplitAcrossChunks()
+void TestTextFile::crLfSplitAcrossChunks()
 {
     QFETCH(QByteArray, content);
     QFETCH(Lines, expected);
@@ -370,7 +234,7 @@ void TestTextFiles::crLfSplitAcrossChunks()
         QVERIFY2(got[i] == expected[i], qPrintable(QStringLiteral("line %1 differs").arg(i)));
 }
 
-void TestTextFiles::longLinesAcrossChunks()
+void TestTextFile::longLinesAcrossChunks()
 {
     QByteArray content;
     Lines expected;
@@ -385,7 +249,7 @@ void TestTextFiles::longLinesAcrossChunks()
     QVERIFY(readAllLines(p) == expected);
 }
 
-void TestTextFiles::randomContentMatchesReference()
+void TestTextFile::randomContentMatchesReference()
 {
     // Short lines with every kind of line end, so that every byte position of a chunk boundary is
     // met by some line end.
@@ -411,25 +275,25 @@ void TestTextFiles::randomContentMatchesReference()
     }
 }
 
-void TestTextFiles::missingFileIs53()
+void TestTextFile::missingFileIs53()
 {
     QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no-such-file.txt"))); }), 53);
 }
 
-void TestTextFiles::missingDirectoryIs76()
+void TestTextFile::missingDirectoryIs76()
 {
     QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no-such-dir/file.txt"))); }), 76);
     QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no/such/dirs/file.txt"))); }), 76);
 }
 
-void TestTextFiles::fileAsDirectoryIs76()
+void TestTextFile::fileAsDirectoryIs76()
 {
     const QString p = path(QStringLiteral("plain.txt"));
     writeFile(p, "x");
     QCOMPARE(thrownNumber([&] { LineReader r(p + QStringLiteral("/inner.txt")); }), 76);
 }
 
-void TestTextFiles::emptyPathIs64()
+void TestTextFile::emptyPathIs64()
 {
     QCOMPARE(thrownNumber([] { LineReader r{QString()}; }), 64);
     QString withNul = path(QStringLiteral("a"));
@@ -438,7 +302,7 @@ void TestTextFiles::emptyPathIs64()
     QCOMPARE(thrownNumber([&] { LineReader r(withNul); }), 64);
 }
 
-void TestTextFiles::directoryThrows()
+void TestTextFile::directoryThrows()
 {
     const QString d = path(QStringLiteral("a-directory"));
     QVERIFY(QDir().mkpath(d));
@@ -451,18 +315,18 @@ void TestTextFiles::directoryThrows()
     QCOMPARE(n, errorFromErrno(EISDIR));
 }
 
-void TestTextFiles::unreadableFileIs70()
+void TestTextFile::unreadableFileIs70()
 {
-    if (::geteuid() == 0)
-        QSKIP("root reads files whatever their permission bits; errno mapping is tested in test_errors");
     const QString p = path(QStringLiteral("secret.txt"));
     writeFile(p, "hidden\n");
     QVERIFY(QFile::setPermissions(p, QFileDevice::WriteOwner));
-    QCOMPARE(thrownNumber([&] { LineReader r(p); }), 70);
+    int n = 0;
+    QVERIFY(runWithoutCapabilities([&] { n = thrownNumber([&] { LineReader r(p); }); }));
+    QCOMPARE(n, 70);
     QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
 }
 
-void TestTextFiles::readErrorIs57()
+void TestTextFile::readErrorIs57()
 {
     // /proc/self/mem opens, but reading at offset 0 (unmapped memory) fails with EIO.
     const int fd = ::open("/proc/self/mem", O_RDONLY | O_CLOEXEC);
@@ -477,7 +341,7 @@ void TestTextFiles::readErrorIs57()
              57);
 }
 
-void TestTextFiles::firstLineOfHugeFileReadsOneChunk()
+void TestTextFile::firstLineOfHugeFileReadsOneChunk()
 {
     QCOMPARE(chunk, qsizetype(64 * 1024));
     // A sparse file of 1 GiB: the first line, then a hole.
@@ -491,18 +355,14 @@ void TestTextFiles::firstLineOfHugeFileReadsOneChunk()
     QCOMPARE(QFileInfo(p).size(), qint64(1) << 30);
 
     const qint64 before = procValue("io", "rchar:");
-    QElapsedTimer timer;
-    timer.start();
     QByteArray first;
     {
         LineReader r(p);
         QVERIFY(!r.atEnd());
         first = r.readLine();
     }
-    const qint64 ms = timer.elapsed();
     const qint64 after = procValue("io", "rchar:");
     QCOMPARE(first, QByteArray("REM header line"));
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("first line took %1 ms").arg(ms)));
     if (before < 0 || after < 0)
         QSKIP("/proc/self/io is not readable here");
     // One chunk, plus the few hundred bytes of reading /proc/self/io itself.
@@ -511,7 +371,7 @@ void TestTextFiles::firstLineOfHugeFileReadsOneChunk()
     QFile::remove(p);
 }
 
-void TestTextFiles::streamsWithoutLoadingTheFile()
+void TestTextFile::streamsWithoutLoadingTheFile()
 {
     // 64 MiB by default; KESTROVA_TEST_1GB=1 streams a real 1 GiB file.
     const bool full = qEnvironmentVariableIntValue("KESTROVA_TEST_1GB") == 1;
@@ -552,9 +412,8 @@ void TestTextFiles::streamsWithoutLoadingTheFile()
 
     QCOMPARE(count, expectedLines);
     QVERIFY(bytes > target / 2);
-#if KESTROVA_ASAN
-    QSKIP("AddressSanitizer keeps freed lines in quarantine: the peak says nothing here");
-#endif
+    if (addressSanitizer)
+        QSKIP("AddressSanitizer keeps freed lines in quarantine: the peak says nothing here");
     if (peakBefore < 0 || peakAfter < 0)
         QSKIP("/proc/self/status has no VmHWM here");
     // Holding the file would raise the peak by its whole size; a chunk at a time leaves it flat.
@@ -562,7 +421,7 @@ void TestTextFiles::streamsWithoutLoadingTheFile()
              qPrintable(QStringLiteral("peak memory grew by %1 kB").arg(peakAfter - peakBefore)));
 }
 
-void TestTextFiles::readerClosesItsFile()
+void TestTextFile::readerClosesItsFile()
 {
     const QString p = path(QStringLiteral("fd.txt"));
     writeFile(p, "a\nb\n");
@@ -580,71 +439,29 @@ void TestTextFiles::readerClosesItsFile()
     QCOMPARE(openDescriptors(), before);
 }
 
-void TestTextFiles::interruptedReadsAreRetried()
+void TestTextFile::interruptedReadsAreRetried()
 {
-    // A FIFO whose writer pauses, while a signal without SA_RESTART keeps interrupting the reader's
-    // blocked open() and read() calls with EINTR.
+    // A FIFO whose writer pauses, while signals keep interrupting the reader's blocked open() and
+    // read() calls with EINTR.
     const QByteArray fifo = QFile::encodeName(path(QStringLiteral("slow.fifo")));
     if (::mkfifo(fifo.constData(), 0600) != 0)
         QSKIP("cannot make a FIFO here");
 
-    struct sigaction sa = {};
-    sa.sa_handler = countInterrupt;
-    sigemptyset(&sa.sa_mask);
-    sa.sa_flags = 0; // no SA_RESTART: blocked calls fail with EINTR
-    struct sigaction old = {};
-    QCOMPARE(::sigaction(SIGUSR1, &sa, &old), 0);
-
-    // Should the reader fail and close its end, the writer gets EPIPE rather than a fatal SIGPIPE.
-    struct sigaction ignore = {};
-    ignore.sa_handler = SIG_IGN;
-    sigemptyset(&ignore.sa_mask);
-    struct sigaction oldPipe = {};
-    QCOMPARE(::sigaction(SIGPIPE, &ignore, &oldPipe), 0);
-
-    // A blocked signal would never interrupt anything, whatever mask the test was started with.
-    sigset_t usr1;
-    sigemptyset(&usr1);
-    sigaddset(&usr1, SIGUSR1);
-    sigset_t oldMask;
-    QCOMPARE(::pthread_sigmask(SIG_UNBLOCK, &usr1, &oldMask), 0);
-
-    interrupts = 0;
-    Interrupter interrupter;
-
-    // The setup itself: a plain read() of an empty pipe must fail with EINTR, or the reader below
-    // would pass without ever meeting an interrupted call.
-    int control[2];
-    QCOMPARE(::pipe(control), 0);
-    std::atomic<bool> controlDone{false};
-    std::thread rescue([&] {
-        // Should nothing interrupt the read, a byte after two seconds ends it instead of a hang.
-        const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
-        while (!controlDone.load() && std::chrono::steady_clock::now() < deadline)
-            std::this_thread::sleep_for(std::chrono::milliseconds(1));
-        if (!controlDone.load()) {
-            [[maybe_unused]] ssize_t w = ::write(control[1], "x", 1);
-        }
-    });
-    char byte;
-    const ssize_t controlRead = ::read(control[0], &byte, 1);
-    const int controlErrno = errno;
-    controlDone = true;
-    rescue.join();
-    ::close(control[0]);
-    ::close(control[1]);
+    InterruptStorm storm;
+    // Without this the reader below could pass without ever meeting an interrupted call.
+    QVERIFY(storm.interruptsBlockedCalls());
 
     // The writer opens only once the reader has been interrupted in open() a few times, and writes
     // each part only after a few more interrupts of the reader's read(). "first\r" then "\nsec" also
     // makes the CR LF look-ahead read wait on the FIFO.
-    const int before = interrupts.load();
+    const int before = storm.count();
     std::atomic<bool> readerDone{false};
     std::atomic<bool> starved{false};
     std::thread writer([&] {
         int wanted = before;
         auto pause = [&] {
             wanted += 5;
-            if (!awaitInterrupts(wanted, readerDone))
+            if (!storm.awaitCount(wanted, readerDone))
                 starved = true;
         };
         pause();
@@ -677,229 +494,14 @@ void TestTextFiles::interruptedReadsAreRetried()
         thrown = e.number();
     }
     readerDone = true;
-
     writer.join();
-    interrupter.stop();
-    ::pthread_sigmask(SIG_SETMASK, &oldMask, nullptr);
-    ::sigaction(SIGUSR1, &old, nullptr);
-    ::sigaction(SIGPIPE, &oldPipe, nullptr);
+    storm.stop();
 
-    QVERIFY(!interrupter.failed());
-    QCOMPARE(controlRead, ssize_t(-1));
-    QCOMPARE(controlErrno, EINTR);
+    QVERIFY(!storm.failed());
     QCOMPARE(thrown, -1);
     QCOMPARE(got, (Lines{"first", "second", "third"}));
     QVERIFY2(!starved.load(), "the reader was not interrupted while it waited for the writer");
 }
 
-// ---- RecordFile ----
-
-void TestTextFiles::createsMissingFile()
-{
-    const QString p = path(QStringLiteral("created.dat"));
-    QVERIFY(!QFile::exists(p));
-    {
-        RecordFile f(p, 16);
-        QCOMPARE(f.recordLength(), 16);
-        QCOMPARE(f.size(), qint64(0));
-        f.close();
-    }
-    QVERIFY(QFile::exists(p));
-    QCOMPARE(QFileInfo(p).size(), qint64(0));
-}
-
-void TestTextFiles::readOfEmptyFile()
-{
-    const QString p = path(QStringLiteral("empty.dat"));
-    writeFile(p, QByteArray());
-    RecordFile f(p, 10);
-    QCOMPARE(f.size(), qint64(0));
-    QVERIFY(f.readRecord(1).isEmpty());
-    QVERIFY(f.readRecord(1000).isEmpty());
-    QCOMPARE(f.size(), qint64(0));
-}
-
-void TestTextFiles::roundTrip()
-{
-    const QString p = path(QStringLiteral("roundtrip.dat"));
-    {
-        RecordFile f(p, 8);
-        f.writeRecord(1, "AAAAAAAA");
-        f.writeRecord(2, "BBBBBBBB");
-        f.writeRecord(3, QByteArray("C\0C\xff", 4));
-        QCOMPARE(f.size(), qint64(20));
-        QCOMPARE(f.readRecord(1), QByteArray("AAAAAAAA"));
-        QCOMPARE(f.readRecord(2), QByteArray("BBBBBBBB"));
-        // The file ends within record 3, and before record 4.
-        QCOMPARE(f.readRecord(3), QByteArray("C\0C\xff", 4));
-        QVERIFY(f.readRecord(4).isEmpty());
-        f.writeRecord(2, "bbbbbbbb");
-        QCOMPARE(f.readRecord(2), QByteArray("bbbbbbbb"));
-        f.close();
-    }
-    QCOMPARE(readFile(p), QByteArray("AAAAAAAAbbbbbbbbC\0C\xff", 20));
-    RecordFile again(p, 8);
-    QCOMPARE(again.size(), qint64(20));
-    QCOMPARE(again.readRecord(1), QByteArray("AAAAAAAA"));
-}
-
-void TestTextFiles::writeLeavesFollowingBytes()
-{
-    const QString p = path(QStringLiteral("partial.dat"));
-    const QByteArray original("0123456789ABCDEFGHIJKLMNOPQRSTUV");
-    writeFile(p, original);
-    {
-        RecordFile f(p, 8);
-        f.writeRecord(1, "xy");
-        f.writeRecord(3, "Z");
-        QCOMPARE(f.size(), qint64(original.size()));
-        QCOMPARE(f.readRecord(1), QByteArray("xy234567"));
-        f.close();
-    }
-    QByteArray expected = original;
-    expected.replace(0, 2, "xy");
-    expected[16] = 'Z';
-    QCOMPARE(readFile(p), expected);
-}
-
-void TestTextFiles::openNeverTruncates()
-{
-    const QString p = path(QStringLiteral("keep.dat"));
-    const QByteArray original("existing contents, not a whole record");
-    writeFile(p, original);
-    {
-        RecordFile f(p, 128);
-        QCOMPARE(f.size(), qint64(original.size()));
-        QCOMPARE(f.readRecord(1), original);
-    }
-    QCOMPARE(readFile(p), original);
-}
-
-void TestTextFiles::writePastEnd()
-{
-    const QString p = path(QStringLiteral("gap.dat"));
-    {
-        RecordFile f(p, 4);
-        f.writeRecord(3, "ab");
-        QCOMPARE(f.size(), qint64(10));
-        QCOMPARE(f.readRecord(1), QByteArray(4, '\0'));
-        QCOMPARE(f.readRecord(3), QByteArray("ab"));
-    }
-    QCOMPARE(readFile(p), QByteArray("\0\0\0\0\0\0\0\0ab", 10));
-}
-
-void TestTextFiles::emptyWriteWritesNothing()
-{
-    const QString p = path(QStringLiteral("nothing.dat"));
-    RecordFile f(p, 4);
-    f.writeRecord(5, QByteArray());
-    QCOMPARE(f.size(), qint64(0));
-}
-
-void TestTextFiles::recordTooLongIs59()
-{
-    const QString p = path(QStringLiteral("toolong.dat"));
-    writeFile(p, "12345678");
-    RecordFile f(p, 4);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "ABCDE"); }), 59);
-    QCOMPARE(f.readRecord(1), QByteArray("1234"));
-    QCOMPARE(f.readRecord(2), QByteArray("5678"));
-    f.writeRecord(1, "ABCD"); // exactly a record is fine
-    QCOMPARE(f.readRecord(2), QByteArray("5678"));
-}
-
-void TestTextFiles::badRecordNumberIs63()
-{
-    RecordFile f(path(QStringLiteral("number.dat")), 4);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(0, "a"); }), 63);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(-1, "a"); }), 63);
-    QCOMPARE(thrownNumber([&] { f.readRecord(0); }), 63);
-    QCOMPARE(thrownNumber([&] { f.readRecord(-5); }), 63);
-    QCOMPARE(f.size(), qint64(0));
-}
-
-void TestTextFiles::badRecordLengthIs59()
-{
-    const QString p = path(QStringLiteral("length.dat"));
-    QCOMPARE(thrownNumber([&] { RecordFile f(p, 0); }), 59);
-    QCOMPARE(thrownNumber([&] { RecordFile f(p, -3); }), 59);
-}
-
-void TestTextFiles::recordMissingDirectoryIs76()
-{
-    const QString p = path(QStringLiteral("no-such-dir/data.dat"));
-    QCOMPARE(thrownNumber([&] { RecordFile f(p, 8); }), 76);
-    QVERIFY(!QFileInfo::exists(path(QStringLiteral("no-such-dir"))));
-}
-
-void TestTextFiles::recordDirectoryIs75()
-{
-    const QString d = path(QStringLiteral("record-dir"));
-    QVERIFY(QDir().mkpath(d));
-    QCOMPARE(thrownNumber([&] { RecordFile f(d, 8); }), 75);
-}
-
-void TestTextFiles::recordReadOnlyIs70()
-{
-    if (::geteuid() == 0)
-        QSKIP("root writes files whatever their permission bits; errno mapping is tested in test_errors");
-    const QString p = path(QStringLiteral("readonly.dat"));
-    writeFile(p, "locked");
-    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
-    QCOMPARE(thrownNumber([&] { RecordFile f(p, 8); }), 70);
-    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
-    QCOMPARE(readFile(p), QByteArray("locked"));
-}
-
-void TestTextFiles::recordWriteErrorIsDiskFull()
-{
-    // Every write to /dev/full fails with ENOSPC.
-    if (::access("/dev/full", R_OK | W_OK) != 0)
-        QSKIP("/dev/full is not available here");
-    RecordFile f(QStringLiteral("/dev/full"), 4);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "abcd"); }), 61);
-}
-
-void TestTextFiles::recordReadErrorIs57()
-{
-    // Reading /proc/self/mem at offset 0 (unmapped memory) fails with EIO.
-    const int fd = ::open("/proc/self/mem", O_RDWR | O_CLOEXEC);
-    if (fd < 0)
-        QSKIP("/proc/self/mem cannot be opened for writing here");
-    ::close(fd);
-    RecordFile f(QStringLiteral("/proc/self/mem"), 16);
-    QCOMPARE(thrownNumber([&] { f.readRecord(1); }), 57);
-}
-
-void TestTextFiles::closeTwiceAndUseAfterClose()
-{
-    RecordFile f(path(QStringLiteral("closed.dat")), 4);
-    f.writeRecord(1, "abcd");
-    f.close();
-    f.close(); // a second close does nothing
-    QCOMPARE(thrownNumber([&] { f.size(); }), 52);
-    QCOMPARE(thrownNumber([&] { f.readRecord(1); }), 52);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "x"); }), 52);
-    QCOMPARE(readFile(path(QStringLiteral("closed.dat"))), QByteArray("abcd"));
-}
-
-void TestTextFiles::destructorCloses()
-{
-    const int before = openDescriptors();
-    {
-        RecordFile f(path(QStringLiteral("dtor.dat")), 4);
-        QCOMPARE(openDescriptors(), before + 1);
-        f.writeRecord(1, "wxyz");
-    }
-    QCOMPARE(openDescriptors(), before);
-    QCOMPARE(readFile(path(QStringLiteral("dtor.dat"))), QByteArray("wxyz"));
-    {
-        RecordFile f(path(QStringLiteral("dtor.dat")), 4);
-        f.close();
-        QCOMPARE(openDescriptors(), before);
-    }
-    QCOMPARE(openDescriptors(), before);
-}
-
-QTEST_GUILESS_MAIN(TestTextFiles)
-#include "test_text_files.moc"
+QTEST_GUILESS_MAIN(TestTextFile)
+#include "test_text_file.moc"

@@ -1,0 +1,200 @@
+#include "formedit.h"
+
+#include "about/formload.h"
+#include "main_window/kestrova.h"
+#include "platform/errors.h"
+#include "platform/files/codepage.h"
+#include "platform/files/text_file.h"
+#include "platform/linux/window_placement.h"
+#include "platform/look/look.h"
+#include "platform/twips.h"
+#include "shared/globals.h"
+#include "shared/handlers.h"
+
+#include <QCloseEvent>
+#include <QEventLoop>
+#include <QIcon>
+#include <QPainter>
+
+#include <functional>
+
+namespace {
+
+constexpr platform::TwipsRect designedClientArea{1650, 1350, 7815, 5940};
+
+const QString noDescription = QStringLiteral("No description available");
+
+// Far past any batch file; a bigger file would only exhaust memory in the text box.
+constexpr qint64 largestFile = 64 * 1024 * 1024;
+
+// The whole file, every line followed by CR LF, one character a byte.
+QString readBody(const QString &path)
+{
+    platform::LineReader reader(path);
+    if (reader.size() > largestFile)
+        platform::raise(platform::ERR_OUT_OF_MEMORY);
+    QByteArray body;
+    body.reserve(reader.size() + reader.size() / 16 + 2);
+    while (!reader.atEnd()) {
+        body += reader.readLine();
+        body += "\r\n";
+        // Every line end becomes CR LF, so the body is at most twice the file; more means it grew.
+        if (body.size() > 2 * largestFile + 2)
+            platform::raise(platform::ERR_OUT_OF_MEMORY);
+    }
+    return platform::decode8bit(body);
+}
+
+// Where each control goes when the window's size changes: left and width in hundredths of the
+// client area's width, top and height in hundredths of its height.
+struct Proportion {
+    template <class Widget>
+    Proportion(Widget *formEditor::*slot, int left, int top, int width, int height)
+        : control([slot](const formEditor &form) -> QWidget * { return form.*slot; }), left(left),
+          top(top), width(width), height(height)
+    {
+    }
+    std::function<QWidget *(const formEditor &)> control;
+    int left, top, width, height;
+};
+
+const Proportion proportions[] = {
+    {&formEditor::txtEdit, 0, 6, 100, 75},
+    {&formEditor::cmdAbout, 78, 0, 11, 6},
+    {&formEditor::cmdCopy, 45, 0, 11, 6},
+    {&formEditor::cmdCut, 34, 0, 11, 6},
+    {&formEditor::cmdExit, 89, 0, 11, 6},
+    {&formEditor::cmdPaste, 55, 0, 11, 6},
+    {&formEditor::cmdPrint, 11, 0, 11, 6},
+    {&formEditor::cmdSave, 0, 0, 11, 6},
+    {&formEditor::lblDesc, 38, 81, 26, 4},
+    {&formEditor::pnlHelp, 0, 94, 100, 6},
+    {&formEditor::txtDescription, 3, 85, 94, 6},
+};
+
+// hundredths × size, rounded to the nearest pixel
+int part(int hundredths, int size)
+{
+    return (hundredths * size + 50) / 100;
+}
+
+} // namespace
+
+formEditor::formEditor() : QWidget(nullptr, Qt::Window)
+{
+    setObjectName(QStringLiteral("formEditor"));
+    setWindowTitle(QStringLiteral("Batch Editor"));
+    setWindowIcon(QIcon(QStringLiteral(":/notepad.xpm")));
+    setAttribute(Qt::WA_DeleteOnClose);
+
+    const QRect area = platform::toPixels(designedClientArea);
+    resize(area.size());
+    move(area.topLeft());
+    CreateControls();
+    txtEdit->setFocus(Qt::OtherFocusReason);
+
+    onEvent(cmdExit, &QPushButton::clicked, this, &formEditor::cmdExit_Click);
+    onEvent(cmdAbout, &QPushButton::clicked, this, &formEditor::cmdAbout_Click);
+    onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
+}
+
+formEditor *formEditor::ShowForm(bool modal)
+{
+    if (formEditor *open = forms::formEditor; open && !open->closed_) {
+        // Not read again: what the user has typed stays, and so does the file it will be saved to.
+        open->bringForward();
+        return modal ? nullptr : open;
+    }
+
+    auto *editor = new formEditor;
+    bool loaded = false;
+    Reporting([&] {
+        editor->Form_Load();
+        loaded = true;
+    });
+    if (!loaded) {
+        // No editor on a file it could not read: its Save would overwrite what was never shown.
+        editor->Form_Unload();
+        delete editor;
+        return nullptr;
+    }
+    if (!modal) {
+        editor->show();
+        return editor;
+    }
+    editor->setWindowModality(Qt::ApplicationModal);
+    QEventLoop untilClosed;
+    connect(editor, &QObject::destroyed, &untilClosed, &QEventLoop::quit);
+    editor->show();
+    untilClosed.exec();
+    return nullptr;
+}
+
+void formEditor::Form_Load()
+{
+    platform::centreOnScreen(this);
+    if (NewFileFlag == QLatin1String("Yes"))
+        return;
+    EditFile = BatchPath + forms::formBatch->fileBatch->fileName();
+    txtEdit->setText(readBody(EditFile));
+    const QString description = forms::formBatch->lblDescription->caption();
+    if (description != noDescription)
+        txtDescription->setText(description);
+}
+
+void formEditor::Form_Resize()
+{
+    const int w = width(), h = height();
+    for (const Proportion &row : proportions)
+        row.control(*this)->setGeometry(part(row.left, w), part(row.top, h), part(row.width, w),
+                                        part(row.height, h));
+}
+
+// Runs once from cmdExit and once more as the window closes; the second run changes nothing.
+void formEditor::Form_Unload()
+{
+    for (QPushButton *button : {cmdSave, cmdCut, cmdCopy, cmdPaste, cmdPrint})
+        button->setEnabled(true);
+    NewFileFlag = QStringLiteral("No");
+    if (forms::formBatch)
+        forms::formBatch->setWindowState(Qt::WindowNoState);
+}
+
+void formEditor::cmdExit_Click()
+{
+    Form_Unload();
+    close();
+}
+
+void formEditor::cmdAbout_Click()
+{
+    formLoad::ShowForm(false);
+}
+
+void formEditor::bringForward()
+{
+    setWindowState(windowState() & ~Qt::WindowMinimized);
+    show();
+    raise();
+    activateWindow();
+}
+
+// The black background is painted, not put in the palette: the controls would inherit it, and the
+// scroll bars of txtEdit would draw their tracks in black.
+void formEditor::paintEvent(QPaintEvent *)
+{
+    QPainter(this).fillRect(rect(), platform::colour::black);
+}
+
+void formEditor::resizeEvent(QResizeEvent *event)
+{
+    QWidget::resizeEvent(event);
+    Form_Resize();
+}
+
+void formEditor::closeEvent(QCloseEvent *event)
+{
+    Form_Unload();
+    closed_ = true;
+    event->accept();
+}

@@ -1,0 +1,25 @@
+#pragma once
+// The multi-line text box: a plain-text editor whose text holds its line breaks as CR LF. What
+// text() returns is what setText() was given, line breaks aside: every character is kept as it is
+// (a no-break space stays a no-break space).
+
+#include <QPlainTextEdit>
+
+namespace platform {
+
+class TextBox : public QPlainTextEdit {
+    Q_OBJECT
+
+public:
+    explicit TextBox(QWidget *parent = nullptr);
+
+    // Lines broken at CR LF, LF or a lone CR.
+    void setText(const QString &text);
+    // Lines joined with CR LF.
+    QString text() const;
+
+    // The selected text, its line breaks as CR LF; empty when nothing is selected.
+    QString selectedText() const;
+};
+
+} // namespace platform

@@ -1,0 +1,19 @@
+#pragma once
+// The process's current directory, its name carried byte for byte (see path_codec.h).
+
+#include <QString>
+
+namespace platform {
+
+// Throws PlatformError (76 when the current directory has been removed).
+QString currentDirectory();
+
+// Makes directory the current directory. Throws PlatformError: 76 when it is missing or not a
+// directory, 70 without permission to enter it, 64 for a bad or too long name.
+void setCurrentDirectory(const QString &directory);
+
+// path made absolute against the current directory, without "." and ".." steps or a trailing "/"
+// (except the root's).
+QString absolutePath(const QString &path);
+
+} // namespace platform

@@ -1,0 +1,691 @@
+// The batch editor: its controls and menu, opening in edit, view and new mode with the file's every
+// byte, refusing what it cannot read, closing, the About command, and the proportional layout.
+
+#include "about/formload.h"
+#include "editor/formedit.h"
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "platform/errors.h"
+#include "platform/files/codepage.h"
+#include "platform/look/look.h"
+#include "shared/globals.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QMenuBar>
+#include <QPointer>
+#include <QScreen>
+#include <QScrollBar>
+
+#include <memory>
+
+namespace {
+
+QByteArray record(const QByteArray &text)
+{
+    QByteArray r;
+    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
+    return r + QByteArray(128 - r.size(), '\0');
+}
+
+void writeFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+    QCOMPARE(f.write(bytes), bytes.size());
+}
+
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+const char *const noDescription = "No description available";
+
+// A Windows directory, a batch directory listed in the main window, and the main window itself.
+struct Installation {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch");
+    FakePlatform fake;
+    std::unique_ptr<formBatch> main;
+
+    Installation()
+    {
+        QDir().mkpath(winDir);
+        QDir().mkpath(batchDir);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+        writeFile(winDir + "/kestrova.inf", record(QFile::encodeName(batchDir + "/")));
+        main = std::make_unique<formBatch>();
+    }
+
+    QString path(const QString &name) const { return batchDir + "/" + name; }
+
+    // Highlights name in fileBatch and shows description, as the main window does on a click.
+    void highlight(const QString &name, const QString &description = noDescription)
+    {
+        main->fileBatch->refresh();
+        for (int i = 0; i < main->fileBatch->listCount(); ++i) {
+            if (main->fileBatch->list(i) == name)
+                main->fileBatch->setListIndex(i);
+        }
+        QCOMPARE(main->fileBatch->fileName(), name);
+        main->lblDescription->setCaption(description);
+    }
+
+    // Edit or view mode on a file holding bytes, opened as the main window opens it.
+    formEditor *edit(const QString &name, const QByteArray &bytes, const QString &description = noDescription)
+    {
+        writeFile(path(name), bytes);
+        highlight(name, description);
+        main->setWindowState(Qt::WindowMinimized);
+        return formEditor::ShowForm(false);
+    }
+};
+
+// The selection of editors that exist, whether shown or not.
+int editorWindows()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return int(std::count_if(windows.begin(), windows.end(),
+                             [](QWidget *w) { return qobject_cast<formEditor *>(w); }));
+}
+
+QList<QPushButton *> viewModeButtons(formEditor *e)
+{
+    return {e->cmdSave, e->cmdCut, e->cmdCopy, e->cmdPaste, e->cmdPrint};
+}
+
+// Runs check inside the next modal loop, then leaves it through close.
+void whileModal(std::function<void()> check, std::function<void()> close)
+{
+    QTimer::singleShot(0, [check, close] {
+        check();
+        close();
+    });
+}
+
+} // namespace
+
+class TestFormEditor : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void controls_data();
+    void controls();
+    void window();
+    void descriptionStopsAt256Characters();
+    void fileMenu();
+    void fileDialogSettings();
+    void tabOrderAndFocus();
+
+    void opensTheHighlightedFile_data();
+    void opensTheHighlightedFile();
+    void everyByteReachesTheEditorAndComesBack_data();
+    void everyByteReachesTheEditorAndComesBack();
+    void descriptionFromTheMainWindow_data();
+    void descriptionFromTheMainWindow();
+    void newModeReadsNothingAndIsModal();
+    void unreadableFileOpensNoEditor_data();
+    void unreadableFileOpensNoEditor();
+    void furtherRequestsBringTheOpenEditorForward();
+
+    void closing_data();
+    void closing();
+    void closingTwiceEqualsOnce();
+    void aboutCommand_data();
+    void aboutCommand();
+    void aboutFromTheModalEditorIsModal();
+
+    void proportionalLayout_data();
+    void proportionalLayout();
+
+private:
+    QString startDir_;
+};
+
+void TestFormEditor::initTestCase()
+{
+    startDir_ = QDir::currentPath();
+    platform::applyClassicLook(*qApp);
+    QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
+}
+
+void TestFormEditor::cleanup()
+{
+    // Popup menus are top-level widgets too, and go with their window.
+    QList<QPointer<QWidget>> windows;
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<formEditor *>(w) || qobject_cast<formLoad *>(w))
+            windows << w;
+    }
+    qDeleteAll(windows);
+    settle();
+    QDir::setCurrent(startDir_);
+}
+
+void TestFormEditor::controls_data()
+{
+    using platform::Panel3D;
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<double>("points");
+    QTest::addColumn<bool>("bold");
+    const struct {
+        const char *name, *kind, *caption;
+        double points;
+        bool bold;
+    } table[] = {
+        {"pnlHelp", "platform::Panel3D", " ", 8.25, false},
+        {"cmdAbout", "QPushButton", "About", 8.25, true},
+        {"cmdPrint", "QPushButton", "Print", 8.25, true},
+        {"cmdExit", "QPushButton", "Close", 8.25, true},
+        {"cmdPaste", "QPushButton", "Paste", 8.25, true},
+        {"cmdCopy", "QPushButton", "Copy", 8.25, true},
+        {"cmdCut", "QPushButton", "Cut", 8.25, true},
+        {"cmdSave", "QPushButton", "Save", 8.25, true},
+        {"txtDescription", "QLineEdit", " ", 8.25, true},
+        {"txtEdit", "platform::TextBox", " ", 8.25, false},
+        {"lblDesc", "QLabel", "Description", 9.75, true},
+    };
+    for (const auto &row : table)
+        QTest::newRow(row.name) << row.name << row.kind << row.caption << row.points << row.bold;
+}
+
+// Each control of the window opened in new mode: kind, text at start, font, visible and enabled.
+void TestFormEditor::controls()
+{
+    QFETCH(QString, name);
+    QFETCH(QString, kind);
+    QFETCH(QString, caption);
+    QFETCH(double, points);
+    QFETCH(bool, bold);
+    Installation inst;
+    NewFileFlag = "Yes";
+    // The modal editor is checked and closed from inside its loop.
+    QTimer::singleShot(0, [&] {
+        formEditor *e = forms::formEditor;
+        QWidget *w = e->findChild<QWidget *>(name);
+        QVERIFY(w);
+        QCOMPARE(w->parentWidget(), e);
+        QCOMPARE(QString(w->metaObject()->className()), kind);
+        QVERIFY(w->isVisible() && w->isEnabled());
+        QString text;
+        if (auto *panel = qobject_cast<platform::Panel3D *>(w))
+            text = panel->caption();
+        else if (auto *button = qobject_cast<QPushButton *>(w))
+            text = button->text();
+        else if (auto *line = qobject_cast<QLineEdit *>(w))
+            text = line->text();
+        else if (auto *box = qobject_cast<platform::TextBox *>(w))
+            text = box->text();
+        else if (auto *label = qobject_cast<QLabel *>(w))
+            text = label->text();
+        QCOMPARE(text, caption);
+        QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
+        QCOMPARE(w->font().pointSizeF(), points);
+        QCOMPARE(w->font().bold(), bold);
+        e->close();
+    });
+    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    QVERIFY(!QTest::currentTestFailed());
+}
+
+void TestFormEditor::window()
+{
+    Installation inst;
+    formEditor *e = inst.edit("a.bat", "echo\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QCOMPARE(e->objectName(), QStringLiteral("formEditor"));
+    QCOMPARE(e->windowTitle(), QStringLiteral("Batch Editor"));
+    QCOMPARE(e->size(), QSize(7815 / 15, 5940 / 15));
+    QCOMPARE(e->windowState(), Qt::WindowNoState);
+    QVERIFY(e->windowFlags() & Qt::WindowMinimizeButtonHint);
+    QVERIFY(e->windowFlags() & Qt::WindowMaximizeButtonHint);
+    QVERIFY(e->minimumSize().isNull()); // sizable, no minimum
+    QCOMPARE(e->windowIcon().pixmap(32).toImage(), QPixmap(":/notepad.xpm").toImage());
+    QVERIFY(e->findChildren<QMenuBar *>().isEmpty());
+
+    // Centred by its outer size.
+    const QRect screen = QGuiApplication::primaryScreen()->geometry();
+    QVERIFY(qAbs(e->frameGeometry().center().x() - screen.center().x()) <= 1);
+    QVERIFY(qAbs(e->frameGeometry().center().y() - screen.center().y()) <= 1);
+
+    // Long lines scroll sideways, with both scroll bars always there.
+    QCOMPARE(e->txtEdit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(e->txtEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+    QCOMPARE(e->txtEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
+
+    // pnlHelp's look, and "Description" in yellow on the black background.
+    platform::Panel3D *help = e->pnlHelp;
+    QCOMPARE(help->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(help->bevelOuter(), platform::Panel3D::Bevel::Raised);
+    QCOMPARE(help->bevelInner(), platform::Panel3D::Bevel::Raised);
+    QCOMPARE(help->bevelWidth(), 2);
+    QCOMPARE(help->shading(), platform::Panel3D::Shading::Plain);
+    QCOMPARE(help->alignment(), Qt::AlignLeft | Qt::AlignVCenter);
+    QCOMPARE(e->lblDesc->alignment(), Qt::AlignHCenter | Qt::AlignTop);
+    const QImage shot = e->grab().toImage();
+    const QRect label = e->lblDesc->geometry();
+    QSet<QRgb> inLabel;
+    for (int x = label.left(); x <= label.right(); ++x)
+        for (int y = label.top(); y <= label.bottom(); ++y)
+            inLabel.insert(shot.pixel(x, y) & 0xFFFFFF);
+    QVERIFY(inLabel.contains(0xFFFF00));
+    QVERIFY(inLabel.contains(0x000000));
+    // The gaps between the buttons show black; the scroll bars keep their grey.
+    const int gapX = (e->cmdPrint->geometry().right() + e->cmdCut->geometry().left()) / 2;
+    QCOMPARE(shot.pixelColor(gapX, 5), QColor(0, 0, 0));
+    QCOMPARE(e->txtEdit->verticalScrollBar()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+void TestFormEditor::descriptionStopsAt256Characters()
+{
+    Installation inst;
+    formEditor *e = inst.edit("a.bat", "echo\r\n");
+    e->txtDescription->clear();
+    QTest::keyClicks(e->txtDescription, QString(300, 'd'));
+    QCOMPARE(e->txtDescription->text(), QString(256, 'd'));
+}
+
+void TestFormEditor::fileMenu()
+{
+    Installation inst;
+    formEditor *e = inst.edit("a.bat", "echo\r\n");
+    QVERIFY(e->mnuFile);
+    QCOMPARE(e->mnuFile->objectName(), QStringLiteral("mnuFile"));
+    QCOMPARE(e->mnuFile->title(), QStringLiteral("File"));
+    const QStringList expected = {"mnuSave|Save the File", "mnuPrint|Print the File", "x|",
+                                  "mnuCut|Cut Text", "mnuCopy|Copy Text", "mnuPaste|Paste Text",
+                                  "xx|", "mnuAbout|About Kestrova"};
+    QStringList shown;
+    for (QAction *a : e->mnuFile->actions()) {
+        shown << a->objectName() + "|" + (a->isSeparator() ? QString() : a->text());
+        QVERIFY(a->isEnabled() && !a->isCheckable() && !a->menu() && a->shortcut().isEmpty());
+    }
+    QCOMPARE(shown, expected);
+    for (QAction *a : {e->mnuSave, e->mnuPrint, e->mnuCut, e->mnuCopy, e->mnuPaste, e->mnuAbout})
+        QVERIFY(e->mnuFile->actions().contains(a));
+    // Hidden from any menu bar: the window shows no menu at all.
+    QVERIFY(!e->mnuFile->isVisible());
+    QCOMPARE(e->txtEdit->geometry().top(), e->cmdSave->geometry().bottom() + 1);
+}
+
+void TestFormEditor::fileDialogSettings()
+{
+    Installation inst;
+    formEditor *e = inst.edit("a.bat", "echo\r\n");
+    QCOMPARE(e->DialogEditor.title, QStringLiteral("Batch Editor"));
+    QCOMPARE(e->DialogEditor.filter, QStringLiteral("Batch (*.bat)|*.bat"));
+    QCOMPARE(e->DialogEditor.defaultExt, QStringLiteral(".bat"));
+    QVERIFY(!e->DialogEditor.cancelError);
+    QCOMPARE(e->DialogEditor.fileName, QString());
+}
+
+void TestFormEditor::tabOrderAndFocus()
+{
+    Installation inst;
+    formEditor *e = inst.edit("a.bat", "echo\r\n");
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QCOMPARE(QApplication::focusWidget(), e->txtEdit);
+    const QStringList expected = {"txtEdit", "txtDescription", "cmdSave", "cmdCut", "cmdCopy",
+                                  "cmdPaste", "cmdExit", "cmdPrint", "cmdAbout"};
+    QStringList visited;
+    for (int i = 0; i < expected.size(); ++i) {
+        visited << QApplication::focusWidget()->objectName();
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+    }
+    QCOMPARE(visited, expected);
+    QCOMPARE(QApplication::focusWidget(), e->txtEdit);
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("echo\r\n")); // Tab typed nothing
+}
+
+void TestFormEditor::opensTheHighlightedFile_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<QString>("body");
+    QTest::newRow("empty file") << QByteArray() << "";
+    QTest::newRow("lines ending in CR LF") << QByteArray("@echo off\r\ndir\r\n") << "@echo off\r\ndir\r\n";
+    QTest::newRow("last line without a line end") << QByteArray("@echo off\r\ndir") << "@echo off\r\ndir\r\n";
+    QTest::newRow("LF and lone CR lines") << QByteArray("a\nb\rc\r\n\nd") << "a\r\nb\r\nc\r\n\r\nd\r\n";
+    QTest::newRow("REM line stays in the body") << QByteArray("REM Backs up\r\nxcopy a b\r\n")
+                                                << "REM Backs up\r\nxcopy a b\r\n";
+    QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "\r\n\r\n";
+}
+
+void TestFormEditor::opensTheHighlightedFile()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(QString, body);
+    Installation inst;
+    NewFileFlag = "";
+    formEditor *e = inst.edit("RUN.BAT", bytes);
+    QVERIFY(e);
+    QCOMPARE(forms::formEditor, e);
+    QVERIFY(e->isVisible() && !e->isModal());
+    QCOMPARE(e->EditFile, BatchPath + "RUN.BAT");
+    QCOMPARE(e->EditFile, inst.path("RUN.BAT"));
+    QCOMPARE(e->txtEdit->text(), body);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+}
+
+void TestFormEditor::everyByteReachesTheEditorAndComesBack_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray all;
+    for (int b = 0; b < 256; ++b) {
+        if (b != '\r' && b != '\n')
+            all.append(char(b));
+    }
+    QTest::newRow("every byte but the line ends, NUL included") << all + "\r\n";
+    QTest::newRow("no-break spaces and tabs") << QByteArray("echo\xA0\xA0x\ty\xA0\r\n");
+    QTest::newRow("NUL bytes between lines") << QByteArray("a\0\0b\r\n\0\r\nc\r\n", 12);
+    QTest::newRow("binary") << QByteArray::fromHex("4d5a9000030000000400ffff0000b800") + "\r\n";
+    QTest::newRow("a line of 300,000 bytes") << QByteArray(300000, 'x') + "\r\nend\r\n";
+}
+
+// What the editor shows is what a save writes back: one character a byte, line ends aside.
+void TestFormEditor::everyByteReachesTheEditorAndComesBack()
+{
+    QFETCH(QByteArray, bytes);
+    Installation inst;
+    formEditor *e = inst.edit("BIN.BAT", bytes);
+    QVERIFY(e);
+    QCOMPARE(e->txtEdit->text(), platform::decode8bit(bytes));
+    QVERIFY(platform::encode8bit(e->txtEdit->text()) == bytes);
+}
+
+void TestFormEditor::descriptionFromTheMainWindow_data()
+{
+    QTest::addColumn<QString>("caption");
+    QTest::addColumn<QString>("description");
+    QTest::newRow("a description") << "Backs up the disk" << "Backs up the disk";
+    QTest::newRow("none available") << noDescription << " ";
+    QTest::newRow("emptied by the main window") << "" << "";
+    QTest::newRow("not quite none") << "No description available " << "No description available ";
+    QTest::newRow("every kind of character") << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !") << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !");
+}
+
+void TestFormEditor::descriptionFromTheMainWindow()
+{
+    QFETCH(QString, caption);
+    QFETCH(QString, description);
+    Installation inst;
+    formEditor *e = inst.edit("A.BAT", "REM whatever\r\n", caption);
+    QVERIFY(e);
+    QCOMPARE(e->txtDescription->text(), description);
+    QCOMPARE(inst.main->lblDescription->caption(), caption);
+}
+
+void TestFormEditor::newModeReadsNothingAndIsModal()
+{
+    Installation inst;
+    writeFile(inst.path("OLD.BAT"), "REM Old one\r\necho old\r\n");
+    inst.highlight("OLD.BAT", "Old one");
+    NewFileFlag = "Yes";
+    inst.main->setWindowState(Qt::WindowMinimized);
+    QString body, description, help, editFile;
+    bool modal = false;
+    whileModal(
+        [&] {
+            formEditor *e = forms::formEditor;
+            modal = QApplication::activeModalWidget() == e && e->isVisible();
+            body = e->txtEdit->text();
+            description = e->txtDescription->text();
+            help = e->pnlHelp->caption();
+            editFile = e->EditFile;
+        },
+        [] { QTest::mouseClick(forms::formEditor->cmdExit, Qt::LeftButton); });
+    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    QVERIFY(modal);
+    QCOMPARE(body, " ");
+    QCOMPARE(description, " ");
+    QCOMPARE(help, " ");
+    QCOMPARE(editFile, QString());
+    // Back from the modal loop only once the editor has gone.
+    QCOMPARE(forms::formEditor, nullptr);
+    QCOMPARE(editorWindows(), 0);
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+}
+
+void TestFormEditor::unreadableFileOpensNoEditor_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error");
+    QTest::newRow("deleted since it was listed") << "delete" << 53;
+    QTest::newRow("a directory now") << "directory" << 75;
+    QTest::newRow("too large for the editor") << "large" << 7;
+}
+
+void TestFormEditor::unreadableFileOpensNoEditor()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+    Installation inst;
+    const QString file = inst.path("GONE.BAT");
+    writeFile(file, "echo\r\n");
+    inst.highlight("GONE.BAT", "Gone");
+    if (how == "delete") {
+        QVERIFY(QFile::remove(file));
+    } else if (how == "directory") {
+        QVERIFY(QFile::remove(file));
+        QVERIFY(QDir().mkdir(file));
+    } else {
+        QFile f(file); // sparse: nothing is read before it is refused
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        QVERIFY(f.resize(65 * 1024 * 1024));
+    }
+    inst.main->setWindowState(Qt::WindowMinimized);
+
+    QCOMPARE(formEditor::ShowForm(false), nullptr);
+    QCOMPARE(inst.fake.msgBoxes.size(), 1);
+    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::ErrorText(error) + "\r\n"),
+             qPrintable(inst.fake.msgBoxes[0].text));
+    settle();
+    QCOMPARE(forms::formEditor, nullptr);
+    QCOMPARE(editorWindows(), 0);
+    QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    // The next request, on a readable file, opens as usual.
+    QVERIFY(inst.edit("OK.BAT", "echo ok\r\n"));
+}
+
+void TestFormEditor::furtherRequestsBringTheOpenEditorForward()
+{
+    Installation inst;
+    writeFile(inst.path("SECOND.BAT"), "echo second\r\n");
+    formEditor *e = inst.edit("FIRST.BAT", "echo first\r\n", "First");
+    e->txtEdit->setText("typed\r\n");
+    e->showMinimized();
+    inst.highlight("SECOND.BAT", "Second");
+
+    // View or Edit: the same editor, unminimised, with what was typed and its own file.
+    QCOMPARE(formEditor::ShowForm(false), e);
+    QVERIFY(!(e->windowState() & Qt::WindowMinimized));
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("typed\r\n"));
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("First"));
+    QCOMPARE(e->EditFile, inst.path("FIRST.BAT"));
+
+    // Make: brought forward too, and left as it is: not modal, and the request does not wait.
+    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    QCOMPARE(forms::formEditor, e);
+    QVERIFY(e->isVisible() && !e->isModal());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QCOMPARE(e->EditFile, inst.path("FIRST.BAT"));
+    QCOMPARE(editorWindows(), 1);
+}
+
+void TestFormEditor::closing_data()
+{
+    QTest::addColumn<bool>("byCloseButton");
+    QTest::addColumn<bool>("viewMode");
+    QTest::addColumn<int>("mainState");
+    QTest::newRow("Close, edit mode") << true << false << int(Qt::WindowMinimized);
+    QTest::newRow("Close, view mode") << true << true << int(Qt::WindowMinimized);
+    QTest::newRow("title bar, view mode") << false << true << int(Qt::WindowMinimized);
+    QTest::newRow("main window restored meanwhile") << true << false << int(Qt::WindowNoState);
+    QTest::newRow("main window maximised meanwhile") << false << false << int(Qt::WindowMaximized);
+}
+
+void TestFormEditor::closing()
+{
+    QFETCH(bool, byCloseButton);
+    QFETCH(bool, viewMode);
+    QFETCH(int, mainState);
+    Installation inst;
+    QPointer<formEditor> e = inst.edit("A.BAT", "echo\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    if (viewMode) {
+        for (QPushButton *b : viewModeButtons(e))
+            b->setEnabled(false);
+    }
+    inst.main->setWindowState(Qt::WindowStates(mainState));
+    NewFileFlag = "";
+
+    if (byCloseButton)
+        QTest::mouseClick(e->cmdExit, Qt::LeftButton);
+    else
+        e->close();
+    QVERIFY(e); // destroyed once the close is done with
+    for (QPushButton *b : viewModeButtons(e))
+        QVERIFY2(b->isEnabled(), qPrintable(b->objectName()));
+    QVERIFY(!e->isVisible());
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+    settle();
+    QVERIFY(!e);
+    QCOMPARE(forms::formEditor, nullptr);
+    // Opened again: fresh, with every button enabled.
+    formEditor *again = inst.edit("A.BAT", "echo\r\n");
+    QVERIFY(again);
+    for (QPushButton *b : viewModeButtons(again))
+        QVERIFY(b->isEnabled());
+}
+
+// Close runs the closing steps, and closing the window runs them again: the same as once.
+void TestFormEditor::closingTwiceEqualsOnce()
+{
+    struct Outcome {
+        QString flag;
+        Qt::WindowStates mainState;
+        QList<bool> enabled;
+    };
+    auto closeBy = [](bool button) {
+        Installation inst;
+        QPointer<formEditor> e = inst.edit("A.BAT", "echo\r\n");
+        for (QPushButton *b : viewModeButtons(e))
+            b->setEnabled(false);
+        if (button)
+            QTest::mouseClick(e->cmdExit, Qt::LeftButton);
+        else
+            e->close();
+        Outcome o{NewFileFlag, inst.main->windowState(), {}};
+        for (QPushButton *b : viewModeButtons(e))
+            o.enabled << b->isEnabled();
+        settle();
+        return o;
+    };
+    const Outcome twice = closeBy(true), once = closeBy(false);
+    QCOMPARE(twice.flag, once.flag);
+    QCOMPARE(twice.mainState, once.mainState);
+    QCOMPARE(twice.enabled, once.enabled);
+    QCOMPARE(once.enabled, QList<bool>(5, true));
+}
+
+void TestFormEditor::aboutCommand_data()
+{
+    QTest::addColumn<bool>("fromMenu");
+    QTest::newRow("About button") << false;
+    QTest::newRow("popup menu entry") << true;
+}
+
+void TestFormEditor::aboutCommand()
+{
+    QFETCH(bool, fromMenu);
+    Installation inst;
+    formEditor *e = inst.edit("A.BAT", "echo\r\n");
+    if (fromMenu)
+        e->mnuAbout->trigger();
+    else
+        QTest::mouseClick(e->cmdAbout, Qt::LeftButton);
+    QVERIFY(forms::formLoad);
+    QVERIFY(forms::formLoad->isVisible() && !forms::formLoad->isModal());
+    // The editor stays open and usable.
+    QVERIFY(e->isVisible());
+    QCOMPARE(QApplication::activeModalWidget(), nullptr);
+    QTest::keyClicks(e->txtEdit, "x");
+    QVERIFY(e->txtEdit->text().contains('x'));
+}
+
+// In new mode the editor is modal; an About window under it would take no input, so it is modal too.
+void TestFormEditor::aboutFromTheModalEditorIsModal()
+{
+    Installation inst;
+    NewFileFlag = "Yes";
+    bool aboutModal = false, editorStillOpen = false;
+    QTimer::singleShot(0, [&] {
+        QTimer::singleShot(0, [&] {
+            aboutModal = QApplication::activeModalWidget() == forms::formLoad && forms::formLoad;
+            QTest::mouseClick(forms::formLoad->cmdOK, Qt::LeftButton);
+        });
+        QTest::mouseClick(forms::formEditor->cmdAbout, Qt::LeftButton); // returns once About closed
+        editorStillOpen = forms::formEditor && forms::formEditor->isVisible();
+        forms::formEditor->close();
+    });
+    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    QVERIFY(aboutModal);
+    QVERIFY(editorStillOpen);
+}
+
+void TestFormEditor::proportionalLayout_data()
+{
+    QTest::addColumn<QSize>("size");
+    QTest::newRow("as designed") << QSize(521, 396);
+    QTest::newRow("twice as wide") << QSize(1042, 396);
+    QTest::newRow("twice as wide and high") << QSize(1042, 792);
+    QTest::newRow("small") << QSize(200, 150);
+    QTest::newRow("tiny") << QSize(17, 9);
+}
+
+void TestFormEditor::proportionalLayout()
+{
+    QFETCH(QSize, size);
+    Installation inst;
+    formEditor *e = inst.edit("A.BAT", "echo\r\n");
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    e->resize(size);
+    QCOMPARE(e->size(), size);
+    const double W = size.width(), H = size.height();
+    const struct {
+        QWidget *control;
+        double left, top, width, height;
+    } table[] = {
+        {e->txtEdit, 0, 0.06, 1.0, 0.75},        {e->cmdAbout, 0.78, 0, 0.11, 0.06},
+        {e->cmdCopy, 0.45, 0, 0.11, 0.06},       {e->cmdCut, 0.34, 0, 0.11, 0.06},
+        {e->cmdExit, 0.89, 0, 0.11, 0.06},       {e->cmdPaste, 0.55, 0, 0.11, 0.06},
+        {e->cmdPrint, 0.11, 0, 0.11, 0.06},      {e->cmdSave, 0, 0, 0.11, 0.06},
+        {e->lblDesc, 0.38, 0.81, 0.26, 0.04},    {e->pnlHelp, 0, 0.94, 1.0, 0.06},
+        {e->txtDescription, 0.03, 0.85, 0.94, 0.06},
+    };
+    // Each value is the fraction of W or H, to the nearest pixel.
+    auto near = [](int actual, double exact) { return qAbs(actual - exact) <= 0.5 + 1e-9; };
+    for (const auto &row : table) {
+        const QRect g = row.control->geometry();
+        const QString what = QStringLiteral("%1 at %2x%3: %4,%5 %6x%7")
+                                 .arg(row.control->objectName()).arg(W).arg(H).arg(g.x()).arg(g.y())
+                                 .arg(g.width()).arg(g.height());
+        QVERIFY2(near(g.x(), row.left * W) && near(g.width(), row.width * W), qPrintable(what));
+        QVERIFY2(near(g.y(), row.top * H) && near(g.height(), row.height * H), qPrintable(what));
+    }
+}
+
+QTEST_MAIN(TestFormEditor)
+#include "test_formedit.moc"

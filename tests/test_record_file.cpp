@@ -1,0 +1,262 @@
+// RecordFile against real files in a temporary directory.
+
+#include "platform/errors.h"
+#include "platform/files/record_file.h"
+#include "proc_stats.h"
+#include "temp_files.h"
+#include "thrown.h"
+#include "unprivileged.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <fcntl.h>
+#include <unistd.h>
+
+using namespace platform;
+
+class TestRecordFile : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void createsMissingFile();
+    void readOfEmptyFile();
+    void roundTrip();
+    void writeLeavesFollowingBytes();
+    void openNeverTruncates();
+    void writePastEnd();
+    void emptyWriteWritesNothing();
+    void recordTooLongIs59();
+    void badRecordNumberIs63();
+    void badRecordLengthIs59();
+    void recordMissingDirectoryIs76();
+    void recordDirectoryIs75();
+    void recordReadOnlyIs70();
+    void recordWriteErrorIsDiskFull();
+    void recordReadErrorIs57();
+    void closeTwiceAndUseAfterClose();
+    void destructorCloses();
+
+private:
+    QString path(const QString &name) const { return dir_.filePath(name); }
+    QTemporaryDir dir_;
+};
+
+void TestRecordFile::initTestCase()
+{
+    QVERIFY(dir_.isValid());
+}
+
+void TestRecordFile::createsMissingFile()
+{
+    const QString p = path(QStringLiteral("created.dat"));
+    QVERIFY(!QFile::exists(p));
+    {
+        RecordFile f(p, 16);
+        QCOMPARE(f.recordLength(), 16);
+        QCOMPARE(f.size(), qint64(0));
+        f.close();
+    }
+    QVERIFY(QFile::exists(p));
+    QCOMPARE(QFileInfo(p).size(), qint64(0));
+}
+
+void TestRecordFile::readOfEmptyFile()
+{
+    const QString p = path(QStringLiteral("empty.dat"));
+    writeFile(p, QByteArray());
+    RecordFile f(p, 10);
+    QCOMPARE(f.size(), qint64(0));
+    QVERIFY(f.readRecord(1).isEmpty());
+    QVERIFY(f.readRecord(1000).isEmpty());
+    QCOMPARE(f.size(), qint64(0));
+}
+
+void TestRecordFile::roundTrip()
+{
+    const QString p = path(QStringLiteral("roundtrip.dat"));
+    {
+        RecordFile f(p, 8);
+        f.writeRecord(1, "AAAAAAAA");
+        f.writeRecord(2, "BBBBBBBB");
+        f.writeRecord(3, QByteArray("C\0C\xff", 4));
+        QCOMPARE(f.size(), qint64(20));
+        QCOMPARE(f.readRecord(1), QByteArray("AAAAAAAA"));
+        QCOMPARE(f.readRecord(2), QByteArray("BBBBBBBB"));
+        // The file ends within record 3, and before record 4.
+        QCOMPARE(f.readRecord(3), QByteArray("C\0C\xff", 4));
+        QVERIFY(f.readRecord(4).isEmpty());
+        f.writeRecord(2, "bbbbbbbb");
+        QCOMPARE(f.readRecord(2), QByteArray("bbbbbbbb"));
+        f.close();
+    }
+    QCOMPARE(readFile(p), QByteArray("AAAAAAAAbbbbbbbbC\0C\xff", 20));
+    RecordFile again(p, 8);
+    QCOMPARE(again.size(), qint64(20));
+    QCOMPARE(again.readRecord(1), QByteArray("AAAAAAAA"));
+}
+
+void TestRecordFile::writeLeavesFollowingBytes()
+{
+    const QString p = path(QStringLiteral("partial.dat"));
+    const QByteArray original("0123456789ABCDEFGHIJKLMNOPQRSTUV");
+    writeFile(p, original);
+    {
+        RecordFile f(p, 8);
+        f.writeRecord(1, "xy");
+        f.writeRecord(3, "Z");
+        QCOMPARE(f.size(), qint64(original.size()));
+        QCOMPARE(f.readRecord(1), QByteArray("xy234567"));
+        f.close();
+    }
+    QByteArray expected = original;
+    expected.replace(0, 2, "xy");
+    expected[16] = 'Z';
+    QCOMPARE(readFile(p), expected);
+}
+
+void TestRecordFile::openNeverTruncates()
+{
+    const QString p = path(QStringLiteral("keep.dat"));
+    const QByteArray original("existing contents, not a whole record");
+    writeFile(p, original);
+    {
+        RecordFile f(p, 128);
+        QCOMPARE(f.size(), qint64(original.size()));
+        QCOMPARE(f.readRecord(1), original);
+    }
+    QCOMPARE(readFile(p), original);
+}
+
+void TestRecordFile::writePastEnd()
+{
+    const QString p = path(QStringLiteral("gap.dat"));
+    {
+        RecordFile f(p, 4);
+        f.writeRecord(3, "ab");
+        QCOMPARE(f.size(), qint64(10));
+        QCOMPARE(f.readRecord(1), QByteArray(4, '\0'));
+        QCOMPARE(f.readRecord(3), QByteArray("ab"));
+    }
+    QCOMPARE(readFile(p), QByteArray("\0\0\0\0\0\0\0\0ab", 10));
+}
+
+void TestRecordFile::emptyWriteWritesNothing()
+{
+    const QString p = path(QStringLiteral("nothing.dat"));
+    RecordFile f(p, 4);
+    f.writeRecord(5, QByteArray());
+    QCOMPARE(f.size(), qint64(0));
+}
+
+void TestRecordFile::recordTooLongIs59()
+{
+    const QString p = path(QStringLiteral("toolong.dat"));
+    writeFile(p, "12345678");
+    RecordFile f(p, 4);
+    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "ABCDE"); }), 59);
+    QCOMPARE(f.readRecord(1), QByteArray("1234"));
+    QCOMPARE(f.readRecord(2), QByteArray("5678"));
+    f.writeRecord(1, "ABCD"); // exactly a record is fine
+    QCOMPARE(f.readRecord(2), QByteArray("5678"));
+}
+
+void TestRecordFile::badRecordNumberIs63()
+{
+    RecordFile f(path(QStringLiteral("number.dat")), 4);
+    QCOMPARE(thrownNumber([&] { f.writeRecord(0, "a"); }), 63);
+    QCOMPARE(thrownNumber([&] { f.writeRecord(-1, "a"); }), 63);
+    QCOMPARE(thrownNumber([&] { f.readRecord(0); }), 63);
+    QCOMPARE(thrownNumber([&] { f.readRecord(-5); }), 63);
+    QCOMPARE(f.size(), qint64(0));
+}
+
+void TestRecordFile::badRecordLengthIs59()
+{
+    const QString p = path(QStringLiteral("length.dat"));
+    QCOMPARE(thrownNumber([&] { RecordFile f(p, 0); }), 59);
+    QCOMPARE(thrownNumber([&] { RecordFile f(p, -3); }), 59);
+}
+
+void TestRecordFile::recordMissingDirectoryIs76()
+{
+    const QString p = path(QStringLiteral("no-such-dir/data.dat"));
+    QCOMPARE(thrownNumber([&] { RecordFile f(p, 8); }), 76);
+    QVERIFY(!QFileInfo::exists(path(QStringLiteral("no-such-dir"))));
+}
+
+void TestRecordFile::recordDirectoryIs75()
+{
+    const QString d = path(QStringLiteral("record-dir"));
+    QVERIFY(QDir().mkpath(d));
+    QCOMPARE(thrownNumber([&] { RecordFile f(d, 8); }), 75);
+}
+
+void TestRecordFile::recordReadOnlyIs70()
+{
+    const QString p = path(QStringLiteral("readonly.dat"));
+    writeFile(p, "locked");
+    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
+    int n = 0;
+    QVERIFY(runWithoutCapabilities([&] { n = thrownNumber([&] { RecordFile f(p, 8); }); }));
+    QCOMPARE(n, 70);
+    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readFile(p), QByteArray("locked"));
+}
+
+void TestRecordFile::recordWriteErrorIsDiskFull()
+{
+    // Every write to /dev/full fails with ENOSPC.
+    if (::access("/dev/full", R_OK | W_OK) != 0)
+        QSKIP("/dev/full is not available here");
+    RecordFile f(QStringLiteral("/dev/full"), 4);
+    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "abcd"); }), 61);
+}
+
+void TestRecordFile::recordReadErrorIs57()
+{
+    // Reading /proc/self/mem at offset 0 (unmapped memory) fails with EIO.
+    const int fd = ::open("/proc/self/mem", O_RDWR | O_CLOEXEC);
+    if (fd < 0)
+        QSKIP("/proc/self/mem cannot be opened for writing here");
+    ::close(fd);
+    RecordFile f(QStringLiteral("/proc/self/mem"), 16);
+    QCOMPARE(thrownNumber([&] { f.readRecord(1); }), 57);
+}
+
+void TestRecordFile::closeTwiceAndUseAfterClose()
+{
+    RecordFile f(path(QStringLiteral("closed.dat")), 4);
+    f.writeRecord(1, "abcd");
+    f.close();
+    f.close(); // a second close does nothing
+    QCOMPARE(thrownNumber([&] { f.size(); }), 52);
+    QCOMPARE(thrownNumber([&] { f.readRecord(1); }), 52);
+    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "x"); }), 52);
+    QCOMPARE(readFile(path(QStringLiteral("closed.dat"))), QByteArray("abcd"));
+}
+
+void TestRecordFile::destructorCloses()
+{
+    const int before = openDescriptors();
+    {
+        RecordFile f(path(QStringLiteral("dtor.dat")), 4);
+        QCOMPARE(openDescriptors(), before + 1);
+        f.writeRecord(1, "wxyz");
+    }
+    QCOMPARE(openDescriptors(), before);
+    QCOMPARE(readFile(path(QStringLiteral("dtor.dat"))), QByteArray("wxyz"));
+    {
+        RecordFile f(path(QStringLiteral("dtor.dat")), 4);
+        f.close();
+        QCOMPARE(openDescriptors(), before);
+    }
+    QCOMPARE(openDescriptors(), before);
+}
+
+QTEST_GUILESS_MAIN(TestRecordFile)
+#include "test_record_file.moc"
