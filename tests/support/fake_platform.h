@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 #include <optional>
 
 class FakePlatform : public platform::Platform {
@@ -20,12 +21,14 @@ public:
     uint16_t freeResources = 65;
     uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
+    int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
 
     // Record
     struct MsgBoxCall {
         QString text;
         int buttons;
         QString title;
+        qsizetype pointerCodesBefore = 0; // how many SetMousePointer calls came before the box
     };
     struct ExitWindowsCall {
         uint32_t exitCode;
@@ -40,6 +43,16 @@ public:
     QList<ExitWindowsCall> exitWindowsCalls;
     QList<WindowPosCall> windowPosCalls;
     QList<uint16_t> resourceQueries;
+    struct StartProgramCall {
+        QString name;
+        int windowMode;
+        QList<int> pointerAtStart; // the pointer codes set until the program was started
+    };
+    QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
+    QList<int> pointerCodes;                   // every SetMousePointer, in order
+    int endProgramCalls = 0;
+    // Called at EndProgram, where the real platform leaves the event loops.
+    std::function<void()> onEndProgram;
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -47,4 +60,7 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    void SetMousePointer(int code) override;
+    qint64 StartProgram(const QString &name, int windowMode) override;
+    void EndProgram() override;
 };

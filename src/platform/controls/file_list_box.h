@@ -44,13 +44,18 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Each entry's full name is its tooltip.
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void display(const QString &directory, QStringList names, const QString &keep);
+    void measureEntries();
 
     QString path_;
     FilePattern pattern_;
     QStringListModel model_;
+    class FileNameDelegate *delegate_;
 };
 
 } // namespace platform
