@@ -59,6 +59,7 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     forms::Instance<formBatch> instance_{forms::formBatch, this};
@@ -72,8 +73,14 @@ private:
     void fileBatch_Click();
     void fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos);
     void cmdRunBatch_Click();
+    void cmdView_Click();
+    void cmdEdit_Click();
+    void cmdMakeBatch_Click();
     void cmdDelete_Click();
+    void cmdExit_Click();
     void mnuExit_Click();
+    void mnuAbout_Click();
+    class formEditor *OpenEditor();
 
     bool shownOnce_ = false;
 };
