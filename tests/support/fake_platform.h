@@ -2,11 +2,13 @@
 // The scripted platform of the tests: answers message boxes from a script and records every call
 // that would reach the system. It installs itself for its lifetime.
 
+#include "platform/common_dialog.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <functional>
 #include <optional>
 
@@ -22,6 +24,10 @@ public:
     uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
     int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
+    QStringList saveAsAnswers;                  // taken in turn: the path chosen, "" to cancel; cancel when empty
+    QList<bool> printDialogAnswers;             // taken in turn: false cancels; OK when empty
+    int printerError = 0;                       // an error number PrinterEndDoc throws; 0: it prints
+    std::function<void()> onSaveAs;             // called while a Save As dialog is open
 
     // Record
     struct MsgBoxCall {
@@ -50,6 +56,10 @@ public:
     };
     QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
     QList<int> pointerCodes;                   // every SetMousePointer, in order
+    QList<platform::CommonDialog> saveAsDialogs; // each Save As dialog as it was opened
+    int printDialogs = 0;
+    QString printing;                          // the document being made
+    QStringList printed;                       // each document that reached the printer
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
@@ -63,4 +73,8 @@ public:
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
+    void ShowSave(platform::CommonDialog &dialog) override;
+    bool ShowPrinter() override;
+    void PrinterPrint(const QString &text) override;
+    void PrinterEndDoc() override;
 };

@@ -3,13 +3,17 @@
 #include "logind.h"
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
+#include "printing.h"
 #include "program_start.h"
+#include "save_dialog.h"
 
 #include <QApplication>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
@@ -21,6 +25,10 @@
 namespace platform {
 
 static_assert(MAX_PATH_LENGTH == PATH_MAX, "path buffers hold what the kernel accepts");
+
+LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
+
+LinuxPlatform::~LinuxPlatform() = default;
 
 uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 {
@@ -164,6 +172,38 @@ void LinuxPlatform::EndProgram()
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
     QCoreApplication::exit(0);
+}
+
+void LinuxPlatform::ShowSave(CommonDialog &dialog)
+{
+    runSaveDialog(dialog, QApplication::activeWindow());
+}
+
+QPrinter &LinuxPlatform::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+bool LinuxPlatform::ShowPrinter()
+{
+    QPrintDialog box(&printer(), QApplication::activeWindow());
+    return box.exec() == QDialog::Accepted;
+}
+
+void LinuxPlatform::PrinterPrint(const QString &text)
+{
+    document_ += text;
+    document_ += QLatin1String("\r\n");
+}
+
+void LinuxPlatform::PrinterEndDoc()
+{
+    // Sent or not, this document is done with.
+    const QString document = std::exchange(document_, QString());
+    printer().setDocName(defaultTitle_);
+    printText(printer(), document);
 }
 
 bool displayAvailable(QString *why)
