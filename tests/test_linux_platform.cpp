@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -87,38 +89,41 @@ void TestLinuxPlatform::windowsDirectory_data()
 {
     // XDG_CONFIG_HOME, with @ for a temporary directory holding a regular file "file"; whether the
     // configuration directory in it can be had.
-    QTest::addColumn<QString>("configHome");
+    QTest::addColumn<QByteArray>("configHome");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("short path") << "@" << true;
-    QTest::newRow("300-byte path") << "@/" + QString(255, 'd') + "/" + QString(20, 'e') << true;
-    QTest::newRow("path over 4096 bytes") << "@" + QString("/" + QString(255, 'd')).repeated(17) << false;
-    QTest::newRow("a file") << "@/file" << false;
+    QTest::newRow("short path") << QByteArray("@") << true;
+    QTest::newRow("300-byte path") << "@/" + QByteArray(255, 'd') + "/" + QByteArray(20, 'e') << true;
+    QTest::newRow("not UTF-8") << QByteArray("@/caf\xe9 \xff") << true;
+    QTest::newRow("path over 4096 bytes") << "@" + QByteArray("/" + QByteArray(255, 'd')).repeated(17) << false;
+    QTest::newRow("a file") << QByteArray("@/file") << false;
 }
 
 void TestLinuxPlatform::windowsDirectory()
 {
-    QFETCH(QString, configHome);
+    QFETCH(QByteArray, configHome);
     QFETCH(bool, usable);
     QTemporaryDir home;
     QFile file(home.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    configHome.replace("@", home.path());
+    configHome.replace("@", QFile::encodeName(home.path()));
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    qputenv("XDG_CONFIG_HOME", configHome);
     auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", saved); });
 
     QByteArray buffer(MAX_PATH_LENGTH, 'x');
     const uint16_t n = linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size()));
-    const QString dir = configHome + "/kestrova";
+    const QByteArray dir = configHome + "/kestrova";
+    struct stat st;
     if (usable) {
-        QCOMPARE(buffer.left(n), QFile::encodeName(dir));
+        QCOMPARE(buffer.left(n), dir);
         QCOMPARE(buffer[n], '\0');
-        QVERIFY(QFileInfo(dir).isDir()); // created when first asked for
+        // created when first asked for
+        QVERIFY(::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode));
     } else {
         QCOMPARE(n, uint16_t(0));
         QCOMPARE(buffer, QByteArray(MAX_PATH_LENGTH, 'x'));
-        QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(::stat(dir.constData(), &st) != 0);
     }
 }
 
