@@ -137,5 +137,5 @@ class Session(Desktop):
     def move_pointer(self, x, y):
         programs.move_pointer(self, x, y)
 
-    def assert_looks_like(self, picture, framed=True, timeout=WAIT_TIMEOUT):
+    def assert_looks_like(self, picture, framed=False, timeout=WAIT_TIMEOUT):
         programs.assert_client_looks_like(self, self.program, picture, framed, timeout)

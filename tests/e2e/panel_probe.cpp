@@ -7,9 +7,9 @@
 // The panel shows FIRST ("Ready") at start. Space switches the caption between FIRST and SECOND
 // ("Busy"); Return sets the caption it already shows, which must tell nobody anything.
 
-#include "platform/accessibility.h"
-#include "platform/look.h"
-#include "platform/panel3d.h"
+#include "platform/controls/accessibility.h"
+#include "platform/look/look.h"
+#include "platform/controls/panel3d.h"
 
 #include <QApplication>
 #include <QKeyEvent>

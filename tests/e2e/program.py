@@ -188,9 +188,9 @@ def grab_client(desktop, program, path):
     return crop(screen, program.client_geometry(), path)
 
 
-def assert_client_looks_like(desktop, program, picture, framed=True, timeout=WAIT_TIMEOUT):
+def assert_client_looks_like(desktop, program, picture, framed=False, timeout=WAIT_TIMEOUT):
     """Checks, pixel for pixel, that the client area of the program's main window is the
-    reference picture's. A framed picture shows the window with the window manager's frame, which
+    reference picture's (the pictures in docs/ are client areas, menu bar included). A framed picture shows the window with the window manager's frame, which
     is cut off first, exactly as far as this desktop's frame reaches past the client area (the
     frame's title is drawn by the window manager with the system's fonts, not by the program).
 
