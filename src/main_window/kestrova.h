@@ -25,6 +25,12 @@ public:
     // The count text of lblCountFiles for the list as it stands.
     QString CountText() const;
 
+    // System commands and the resource meter (system_commands.cpp).
+    void cmdReboot_Click();
+    void cmdRestart_Click();
+    void Timer1_Timer();
+    void Form_Resize();
+
     platform::Panel3D *lblResource = nullptr;
     QTimer *Timer1 = nullptr;
     platform::Button3D *cmdReboot = nullptr;
@@ -58,12 +64,17 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Both run Form_Resize: a change of state alone (minimise, restore) brings no resize event.
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
 
 private:
     forms::Instance<formBatch> instance_{forms::formBatch, this};
 
     void CreateControls();
     void Form_Load();
+    void ConnectSystemCommands();
+    void ConnectContextHelp();
 
     bool shownOnce_ = false;
 };

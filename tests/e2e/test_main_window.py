@@ -5,6 +5,7 @@ alone with `/usr/bin/python3 test_main_window.py KESTROVA_BINARY`.
 """
 
 import os
+import re
 import sys
 import time
 
@@ -66,8 +67,11 @@ def test_lists_batch_files_of_stored_directory(s):
     for caption in ("Run", "View", "Edit", "Make", "Delete", "Exit", "PIF Editor", "Restart Win",
                     "Reboot PC", "Change Batch Directory"):
         s.find(name=caption, role="push button")
-    for caption in ("Batch Files", "Description", "Path To Batch Files", "65"):
+    for caption in ("Batch Files", "Description", "Path To Batch Files"):
         s.find(name=caption)
+    # The resource meter: "65" until the first tick a second after start, then a percentage.
+    wait_until(lambda: [a for a in s.find_all(role="label") if re.fullmatch(r"65|\d+%", s.text_of(a))],
+               what="the resource meter")
 
     run = s.find(name="Run", role="push button")
     wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
