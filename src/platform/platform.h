@@ -32,11 +32,22 @@ public:
     // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
+    // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the
+    // answer as typed, or an empty text when the user cancels.
+    virtual QString InputBox(const QString &prompt, const QString &title = QString(),
+                             const QString &defaultAnswer = QString()) = 0;
+
     // --- Dialogs ---
 
     // --- Printing ---
 
     // --- Clipboard ---
+    // The clipboard in its one text format, plain text.
+
+    virtual void ClipboardClear() = 0;
+    virtual void ClipboardSetText(const QString &text) = 0;
+    virtual bool ClipboardHasText() = 0;
+    virtual QString ClipboardGetText() = 0;
 
     // --- Pointer ---
 

@@ -46,3 +46,11 @@ int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
         return msgBoxAnswers.takeFirst();
     return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
 }
+
+QString FakePlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    inputBoxes.append({prompt, title, defaultAnswer});
+    if (inputBoxAnswers.isEmpty())
+        return defaultAnswer;
+    return inputBoxAnswers.takeFirst();
+}

@@ -7,6 +7,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 class FakePlatform : public platform::Platform {
@@ -20,6 +21,8 @@ public:
     uint16_t freeResources = 65;
     uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
+    QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
+    std::optional<QString> clipboard;           // its text; nullopt: it holds no text
 
     // Record
     struct MsgBoxCall {
@@ -36,7 +39,11 @@ public:
         int insertAfter, x, y, cx, cy;
         uint16_t flags;
     };
+    struct InputBoxCall {
+        QString prompt, title, defaultAnswer;
+    };
     QList<MsgBoxCall> msgBoxes;
+    QList<InputBoxCall> inputBoxes;
     QList<ExitWindowsCall> exitWindowsCalls;
     QList<WindowPosCall> windowPosCalls;
     QList<uint16_t> resourceQueries;
@@ -47,4 +54,9 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override { clipboard.reset(); }
+    void ClipboardSetText(const QString &text) override { clipboard = text; }
+    bool ClipboardHasText() override { return clipboard.has_value(); }
+    QString ClipboardGetText() override { return clipboard.value_or(QString()); }
 };

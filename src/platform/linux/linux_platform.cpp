@@ -3,6 +3,10 @@
 #include "logind.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMimeData>
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
@@ -116,6 +120,42 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     }
     // Closed some other way: the answer that changes nothing.
     return answers.last().value;
+}
+
+QString LinuxPlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    QString shown = prompt;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? defaultTitle_ : title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(shown);
+    box.setTextValue(defaultAnswer);
+    // As in MsgBox: a prompt is never read as markup.
+    if (auto *label = box.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+void LinuxPlatform::ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void LinuxPlatform::ClipboardSetText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool LinuxPlatform::ClipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QString LinuxPlatform::ClipboardGetText()
+{
+    return QGuiApplication::clipboard()->text();
 }
 
 bool displayAvailable(QString *why)

@@ -21,6 +21,11 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const QString &text) override;
+    bool ClipboardHasText() override;
+    QString ClipboardGetText() override;
 
 private:
     QString defaultTitle_;
