@@ -156,20 +156,29 @@ class StandInLogind:
             env=s.env, stdin=subprocess.DEVNULL, stdout=self.output, stderr=subprocess.STDOUT)
         wait_until(self._up, 20, "the stand-in logind on the private system bus")
 
+    def _call(self, dest, path, interface, method, signature, args):
+        from gi.repository import Gio, GLib
+        conn = Gio.DBusConnection.new_for_address_sync(
+            self.s.env["DBUS_SYSTEM_BUS_ADDRESS"],
+            Gio.DBusConnectionFlags.AUTHENTICATION_CLIENT | Gio.DBusConnectionFlags.MESSAGE_BUS_CONNECTION,
+            None, None)
+        try:
+            reply = conn.call_sync(dest, path, interface, method, GLib.Variant(signature, args), None,
+                                   Gio.DBusCallFlags.NONE, 5000, None)
+            return reply.unpack()
+        finally:
+            conn.close_sync(None)
+
     def _up(self):
         if self.proc.poll() is not None:
             raise AssertionError(f"the logind mock exited with {self.proc.returncode}")
-        out = subprocess.run(["gdbus", "call", "--address", self.s.env["DBUS_SYSTEM_BUS_ADDRESS"],
-                              "--dest", "org.freedesktop.DBus", "--object-path", "/org/freedesktop/DBus",
-                              "--method", "org.freedesktop.DBus.NameHasOwner", "org.freedesktop.login1"],
-                             env=self.s.env, capture_output=True, text=True, timeout=5).stdout
-        return "true" in out
+        return self._call("org.freedesktop.DBus", "/org/freedesktop/DBus", "org.freedesktop.DBus",
+                          "NameHasOwner", "(s)", ("org.freedesktop.login1",))[0]
 
-    def mock(self, method, *args):
-        """Calls one of dbusmock's own methods; args in GVariant text."""
-        run(self.s, "gdbus", "call", "--address", self.s.env["DBUS_SYSTEM_BUS_ADDRESS"],
-            "--dest", "org.freedesktop.login1", "--object-path", "/org/freedesktop/login1",
-            "--method", "org.freedesktop.DBus.Mock." + method, *args)
+    def mock(self, method, signature, *args):
+        """Calls one of dbusmock's own methods on the manager object."""
+        self._call("org.freedesktop.login1", "/org/freedesktop/login1", "org.freedesktop.DBus.Mock",
+                   method, signature, args)
 
     def calls(self):
         """The methods called, without time stamps and property reads: ["Reboot True", ...]."""
@@ -231,18 +240,18 @@ def test_restart_ends_the_session_or_goes_on(s):
     logind = StandInLogind(s)
     try:
         # The program has no XDG_SESSION_ID here: logind finds its session by its pid.
-        logind.mock("AddSession", "'c7'", "'seat0'", "uint32 1000", "'ann'", "true")
-        logind.mock("AddMethod", "'org.freedesktop.login1.Manager'", "'GetSessionByPID'", "'u'", "'o'",
-                    f"'ret = \"/org/freedesktop/login1/session/c7\" if args[0] == {s.kestrova.pid} "
-                    "else None'")
+        logind.mock("AddSession", "(ssusb)", "c7", "seat0", 1000, "ann", True)
+        logind.mock("AddMethod", "(sssss)", "org.freedesktop.login1.Manager", "GetSessionByPID", "u",
+                    "o", f"ret = '/org/freedesktop/login1/session/c7' if args[0] == {s.kestrova.pid} "
+                    "else None")
         click_again(s, restart)
         wait_until(lambda: 'TerminateSession "c7"' in logind.calls(), what="TerminateSession of c7")
         assert not message_boxes(s), message_boxes(s)
 
         # Refused: the program goes on, without a word.
-        logind.mock("AddMethod", "'org.freedesktop.login1.Manager'", "'TerminateSession'", "'s'", "''",
-                    "'raise dbus.exceptions.DBusException(\"not allowed\", "
-                    "name=\"org.freedesktop.DBus.Error.AccessDenied\")'")
+        logind.mock("AddMethod", "(sssss)", "org.freedesktop.login1.Manager", "TerminateSession", "s",
+                    "", "raise dbus.exceptions.DBusException('not allowed', "
+                    "name='org.freedesktop.DBus.Error.AccessDenied')")
         click_again(s, restart)
         wait_until(lambda: logind.calls().count('TerminateSession "c7"') == 2, what="the second request")
         assert_running_without_message(s)
