@@ -76,6 +76,9 @@ private slots:
     void inputBox_data();
     void inputBox();
     void clipboardText();
+    void hourglassPointer();
+    // Leaves every event loop of the process: keep it last.
+    void endProgramHidesWindowsWithoutClosing();
 
 private:
     LinuxPlatform linux_{QStringLiteral("KESTROVA")};
@@ -277,6 +280,54 @@ void TestLinuxPlatform::clipboardText()
     linux_.ClipboardClear();
     QVERIFY(!linux_.ClipboardHasText());
     QCOMPARE(linux_.ClipboardGetText(), QString());
+}
+
+void TestLinuxPlatform::hourglassPointer()
+{
+    QVERIFY(!QApplication::overrideCursor());
+    linux_.SetMousePointer(POINTER_HOURGLASS);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    linux_.SetMousePointer(POINTER_HOURGLASS); // a state, not a stack: one reset undoes both
+    linux_.SetMousePointer(POINTER_DEFAULT);
+    QVERIFY(!QApplication::overrideCursor());
+    linux_.SetMousePointer(POINTER_DEFAULT);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+namespace {
+struct CountsCloses : QWidget {
+    int closes = 0;
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closes;
+        event->ignore();
+    }
+};
+} // namespace
+
+void TestLinuxPlatform::endProgramHidesWindowsWithoutClosing()
+{
+    CountsCloses main, other;
+    main.show();
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    bool nestedLoopLeft = false;
+    QTimer::singleShot(0, qApp, [&] {
+        // A modal loop is running, as while the About window is open.
+        QEventLoop modal;
+        QTimer::singleShot(0, qApp, [&] { linux_.EndProgram(); });
+        modal.exec();
+        nestedLoopLeft = true;
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(nestedLoopLeft);
+    QVERIFY(!main.isVisible() && !other.isVisible());
+    QCOMPARE(main.closes + other.closes, 0);
 }
 
 QTEST_MAIN(TestLinuxPlatform)

@@ -76,5 +76,14 @@ private:
     void ConnectSystemCommands();
     void ConnectContextHelp();
 
+    // The description line and the commands on batch files (batch_commands.cpp), wired to their
+    // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).
+    void ConnectBatchCommands();
+    void fileBatch_Click();
+    void fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos);
+    void cmdRunBatch_Click();
+    void cmdDelete_Click();
+    void mnuExit_Click();
+
     bool shownOnce_ = false;
 };

@@ -8,6 +8,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 class FakePlatform : public platform::Platform {
@@ -23,12 +24,14 @@ public:
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
     QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
     std::optional<QString> clipboard;           // its text; nullopt: it holds no text
+    int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
 
     // Record
     struct MsgBoxCall {
         QString text;
         int buttons;
         QString title;
+        qsizetype pointerCodesBefore = 0; // how many SetMousePointer calls came before the box
     };
     struct ExitWindowsCall {
         uint32_t exitCode;
@@ -47,6 +50,16 @@ public:
     QList<ExitWindowsCall> exitWindowsCalls;
     QList<WindowPosCall> windowPosCalls;
     QList<uint16_t> resourceQueries;
+    struct StartProgramCall {
+        QString name;
+        int windowMode;
+        QList<int> pointerAtStart; // the pointer codes set until the program was started
+    };
+    QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
+    QList<int> pointerCodes;                   // every SetMousePointer, in order
+    int endProgramCalls = 0;
+    // Called at EndProgram, where the real platform leaves the event loops.
+    std::function<void()> onEndProgram;
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -59,4 +72,7 @@ public:
     void ClipboardSetText(const QString &text) override { clipboard = text; }
     bool ClipboardHasText() override { return clipboard.has_value(); }
     QString ClipboardGetText() override { return clipboard.value_or(QString()); }
+    void SetMousePointer(int code) override;
+    qint64 StartProgram(const QString &name, int windowMode) override;
+    void EndProgram() override;
 };

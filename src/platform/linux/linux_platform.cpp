@@ -1,6 +1,8 @@
 #include "linux_platform.h"
 
 #include "logind.h"
+#include "platform/errors.h"
+#include "program_start.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -10,6 +12,7 @@
 #include <QDir>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QWidget>
@@ -156,6 +159,45 @@ bool LinuxPlatform::ClipboardHasText()
 QString LinuxPlatform::ClipboardGetText()
 {
     return QGuiApplication::clipboard()->text();
+}
+
+void LinuxPlatform::SetMousePointer(int code)
+{
+    const bool hourglass = code == POINTER_HOURGLASS;
+    if (hourglass == hourglass_)
+        return;
+    hourglass_ = hourglass;
+    if (hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+qint64 LinuxPlatform::StartProgram(const QString &name, int)
+{
+    // Every program opens its own window normally and activated; there is no other mode to give.
+    const StartCommand command =
+        startCommandFor(name, QDir::currentPath(), QStandardPaths::findExecutable(QStringLiteral("dosbox")));
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    process.setWorkingDirectory(QDir::currentPath());
+    // DOSBox talks on its terminal; our user sees its window, not our stdout.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        raise(ERR_PATH_FILE_ACCESS);
+    return pid;
+}
+
+void LinuxPlatform::EndProgram()
+{
+    // Hiding runs no close handling; leaving every event loop lets main() return.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    QCoreApplication::exit(0);
 }
 
 bool displayAvailable(QString *why)

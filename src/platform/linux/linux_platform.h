@@ -26,9 +26,13 @@ public:
     void ClipboardSetText(const QString &text) override;
     bool ClipboardHasText() override;
     QString ClipboardGetText() override;
+    void SetMousePointer(int code) override;
+    qint64 StartProgram(const QString &name, int windowMode) override;
+    void EndProgram() override;
 
 private:
     QString defaultTitle_;
+    bool hourglass_ = false;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is
