@@ -32,6 +32,7 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     CreateControls();
     ConnectSystemCommands();
     ConnectContextHelp();
+    ConnectPifEditor();
     ConnectBatchCommands();
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.

@@ -31,6 +31,12 @@ public:
     void Timer1_Timer();
     void Form_Resize();
 
+    // The PIF editor command (pif_editor.cpp). LaunchPifEditor starts the PIF editor and puts the
+    // full path of the entry at LaunchIndex on the clipboard; the failure of its retry escapes.
+    void cmdPIF_Click();
+    void LaunchPifEditor();
+    int LaunchIndex = -1; // the highlighted entry when the command began
+
     platform::Panel3D *lblResource = nullptr;
     QTimer *Timer1 = nullptr;
     platform::Button3D *cmdReboot = nullptr;
@@ -75,6 +81,7 @@ private:
     void Form_Load();
     void ConnectSystemCommands();
     void ConnectContextHelp();
+    void ConnectPifEditor();
 
     // The description line and the commands on batch files (batch_commands.cpp), wired to their
     // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).

@@ -257,3 +257,99 @@ def test_restart_ends_the_session_or_goes_on(s):
         assert_running_without_message(s)
     finally:
         logind.stop()
+
+
+EDITOR_SCRIPT = """#!/bin/sh
+# Writes down that it ran, with its arguments and working directory.
+printf '%s|' "$#" "$@" > "{marker}.tmp"
+pwd >> "{marker}.tmp"
+mv "{marker}.tmp" "{marker}"
+"""
+
+
+def place_editor(path, marker):
+    os.makedirs(os.path.dirname(path), exist_ok=True)
+    with open(path, "w") as f:
+        f.write(EDITOR_SCRIPT.format(marker=marker))
+    os.chmod(path, 0o755)
+
+
+def clipboard(s):
+    r = subprocess.run(["xclip", "-selection", "clipboard", "-o"], env=s.env, capture_output=True,
+                       text=True, timeout=10)
+    return r.stdout if r.returncode == 0 else None
+
+
+def started(marker):
+    try:
+        return open(marker).read().strip()
+    except FileNotFoundError:
+        return None
+
+
+def highlight(s, name):
+    lst = s.find(role="list")
+    item = next(i for i in s.find_all(role="list item", root=lst) if s.text_of(i) == name)
+    s.click(item)
+    wait_until(lambda: s.has_state(item, s.pyatspi.STATE_SELECTED), what=f"{name} highlighted")
+
+
+def test_pif_editor_in_the_windows_directory_gets_the_path_on_the_clipboard(s):
+    config = os.path.join(s.tmp, "config")
+    batch = make_batch_dir(s)
+    marker = os.path.join(s.tmp, "pif-started")
+    place_editor(os.path.join(config, "kestrova", "pifedit.exe"), marker)
+    s.start_kestrova(config, batch)
+    pif = s.find(name="PIF Editor", role="push button")
+
+    # No entry highlighted yet: the command says so and starts nothing.
+    s.click(pif)
+    wait_until(lambda: any("Select a batch file first." in t for _, t in message_boxes(s)),
+               what="\"Select a batch file first.\"")
+    s.key("Return")
+    wait_until(lambda: not message_boxes(s), what="the message closed")
+    assert started(marker) is None
+
+    highlight(s, "BETA.BAT")
+    click_again(s, pif)
+    # No arguments, started in the batch directory.
+    wait_for_value(lambda: started(marker), "0|" + batch, what="how the PIF editor was started")
+    wait_for_value(lambda: clipboard(s), batch + "/BETA.BAT", what="the clipboard")
+    assert_running_without_message(s)
+
+
+def test_pif_editor_missing_asks_once(s):
+    config = os.path.join(s.tmp, "config")
+    batch = make_batch_dir(s)
+    marker = os.path.join(s.tmp, "pif-started")
+    elsewhere = os.path.join(s.tmp, "tools", "my pif editor")
+    place_editor(elsewhere, marker)
+    s.start_kestrova(config, batch)
+    highlight(s, "ALPHA.BAT")
+    pif = s.find(name="PIF Editor", role="push button")
+
+    def ask(answer):
+        click_again(s, pif)
+        box = wait_until(lambda: next(iter(s.find_all(name="PIF Path", role="dialog")), None),
+                         what="the input box \"PIF Path\"")
+        texts = [s.text_of(a) for a in s.find_all(role="label", root=box)]
+        assert "PIF Editor not found.  Enter the path to the PIF Editor." in texts, texts
+        s.key("ctrl+a")
+        run(s, "xdotool", "type", "--delay", "5", answer)
+        s.key("Return")
+
+    # A command line is one file name here: nothing runs, the report says the path is wrong.
+    ask(f"/bin/touch {s.tmp}/pwned")
+    wait_until(lambda: any(any("The path is invalid." in t for t in texts) for _, texts in message_boxes(s)),
+               what="the report of a wrong path")
+    s.key("Return")
+    wait_until(lambda: not message_boxes(s), what="the report closed")
+    assert clipboard(s) in (None, ""), clipboard(s)
+    assert not os.path.exists(os.path.join(s.tmp, "pwned"))
+    assert started(marker) is None
+
+    # A path with spaces to a real program starts it.
+    ask(elsewhere)
+    wait_for_value(lambda: started(marker), "0|" + batch, what="how the PIF editor was started")
+    wait_for_value(lambda: clipboard(s), batch + "/ALPHA.BAT", what="the clipboard")
+    assert_running_without_message(s)

@@ -65,8 +65,9 @@ void FakePlatform::SetMousePointer(int code)
 qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
 {
     programsStarted.append({name, windowMode, pointerCodes});
-    if (startProgramError)
-        platform::raise(startProgramError);
+    const int error = startProgramErrors.isEmpty() ? startProgramError : startProgramErrors.takeFirst();
+    if (error)
+        platform::raise(error);
     return 1000 + programsStarted.size();
 }
 

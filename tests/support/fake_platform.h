@@ -25,6 +25,7 @@ public:
     QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
     std::optional<QString> clipboard;           // its text; nullopt: it holds no text
     int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
+    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
 
     // Record
     struct MsgBoxCall {
