@@ -7,6 +7,9 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
@@ -73,6 +76,12 @@ private slots:
     void messageBoxEscape_data();
     void messageBoxEscape();
     void unknownExitCodeIsRefused();
+    void inputBox_data();
+    void inputBox();
+    void clipboardText();
+    void hourglassPointer();
+    // Leaves every event loop of the process: keep it last.
+    void endProgramHidesWindowsWithoutClosing();
 
 private:
     LinuxPlatform linux_{QStringLiteral("KESTROVA")};
@@ -242,6 +251,117 @@ void TestLinuxPlatform::unknownExitCodeIsRefused()
 {
     // Codes other than reboot and restart never reach the bus.
     QCOMPARE(linux_.ExitWindows(0x44, 0), uint16_t(0));
+}
+
+void TestLinuxPlatform::inputBox_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("typed"); // null: the preset is left as it is
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("preset taken") << "PIF Path" << QString() << true << "C:\\windows\\pifedit.exe";
+    QTest::newRow("typed") << "PIF Path" << "/opt/pif editor/run" << true << "/opt/pif editor/run";
+    QTest::newRow("emptied") << "" << "" << true << "";
+    QTest::newRow("cancelled") << "PIF Path" << "/usr/bin/x" << false << "";
+}
+
+void TestLinuxPlatform::inputBox()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, answer);
+    QString shownTitle, shownPrompt, shownPreset;
+    Qt::TextFormat format = Qt::AutoText;
+    std::function<void()> respond = [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, qApp, respond);
+            return;
+        }
+        shownTitle = box->windowTitle();
+        shownPrompt = box->labelText();
+        shownPreset = box->textValue();
+        if (auto *label = box->findChild<QLabel *>())
+            format = label->textFormat();
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        if (!typed.isNull()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        QTest::keyClick(edit, accept ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, qApp, respond);
+    const QString got = linux_.InputBox("PIF Editor not found.\r\n<i>Enter</i> the path.", title,
+                                        "C:\\windows\\pifedit.exe");
+    QCOMPARE(got, answer);
+    QCOMPARE(shownTitle, title.isEmpty() ? QStringLiteral("KESTROVA") : title);
+    QCOMPARE(shownPrompt, QStringLiteral("PIF Editor not found.\n<i>Enter</i> the path."));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shownPreset, QStringLiteral("C:\\windows\\pifedit.exe"));
+}
+
+void TestLinuxPlatform::clipboardText()
+{
+    linux_.ClipboardSetText(QStringLiteral("/home/ann/batch/TEST.BAT"));
+    QVERIFY(linux_.ClipboardHasText());
+    QCOMPARE(linux_.ClipboardGetText(), QStringLiteral("/home/ann/batch/TEST.BAT"));
+    // The same clipboard other programs read.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/home/ann/batch/TEST.BAT"));
+    linux_.ClipboardClear();
+    QVERIFY(!linux_.ClipboardHasText());
+    QCOMPARE(linux_.ClipboardGetText(), QString());
+}
+
+void TestLinuxPlatform::hourglassPointer()
+{
+    QVERIFY(!QApplication::overrideCursor());
+    linux_.SetMousePointer(POINTER_HOURGLASS);
+    QVERIFY(QApplication::overrideCursor());
+    QCOMPARE(QApplication::overrideCursor()->shape(), Qt::WaitCursor);
+    linux_.SetMousePointer(POINTER_HOURGLASS); // a state, not a stack: one reset undoes both
+    linux_.SetMousePointer(POINTER_DEFAULT);
+    QVERIFY(!QApplication::overrideCursor());
+    linux_.SetMousePointer(POINTER_DEFAULT);
+    QVERIFY(!QApplication::overrideCursor());
+}
+
+namespace {
+struct CountsCloses : QWidget {
+    int closes = 0;
+    void closeEvent(QCloseEvent *event) override
+    {
+        ++closes;
+        event->ignore();
+    }
+};
+} // namespace
+
+void TestLinuxPlatform::endProgramHidesWindowsWithoutClosing()
+{
+    CountsCloses main, other;
+    main.show();
+    other.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&other));
+    bool nestedLoopLeft = false;
+    QTimer::singleShot(0, qApp, [&] {
+        // A modal loop is running, as while the About window is open.
+        QEventLoop modal;
+        QTimer::singleShot(0, qApp, [&] { linux_.EndProgram(); });
+        modal.exec();
+        nestedLoopLeft = true;
+    });
+    QTimer guard;
+    guard.setSingleShot(true);
+    connect(&guard, &QTimer::timeout, qApp, [] { QCoreApplication::exit(99); });
+    guard.start(10000);
+    QCOMPARE(QCoreApplication::exec(), 0);
+    QVERIFY(nestedLoopLeft);
+    QVERIFY(!main.isVisible() && !other.isVisible());
+    QCOMPARE(main.closes + other.closes, 0);
 }
 
 QTEST_MAIN(TestLinuxPlatform)

@@ -30,6 +30,10 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     setPalette(p);
 
     CreateControls();
+    ConnectSystemCommands();
+    ConnectContextHelp();
+    ConnectPifEditor();
+    ConnectBatchCommands();
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());

@@ -26,6 +26,12 @@ constexpr int HWND_NOTOPMOST = -2;
 constexpr uint16_t SWP_NOACTIVATE = 0x10;
 constexpr uint16_t SWP_SHOWWINDOW = 0x40;
 
+// Pointer codes of the whole program.
+enum PointerCode : int { POINTER_DEFAULT = 0, POINTER_HOURGLASS = 11 };
+
+// Window mode of a started program: normal size, activated.
+constexpr int WINDOW_NORMAL_FOCUS = 1;
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -35,17 +41,45 @@ public:
     // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
+    // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the
+    // answer as typed, or an empty text when the user cancels.
+    virtual QString InputBox(const QString &prompt, const QString &title = QString(),
+                             const QString &defaultAnswer = QString()) = 0;
+
     // --- Dialogs ---
 
     // --- Printing ---
 
     // --- Clipboard ---
+    // The clipboard in its one text format, plain text.
+
+    virtual void ClipboardClear() = 0;
+    virtual void ClipboardSetText(const QString &text) = 0;
+    virtual bool ClipboardHasText() = 0;
+    virtual QString ClipboardGetText() = 0;
 
     // --- Pointer ---
 
+    // The pointer over every window of the program: POINTER_HOURGLASS, or the default for any other
+    // code. Setting the same code twice changes nothing.
+    virtual void SetMousePointer(int code) = 0;
+
     // --- Starting programs ---
 
+    // Starts the file name as a program in windowMode, without waiting for it; a bare name is
+    // resolved against the current directory. A batch file (.bat in any letter case) runs in a DOS
+    // window. Returns a task identifier. Throws PlatformError: 53 for a missing file,
+    // ERR_DOS_WINDOW_MISSING when there is no DOS window to run a batch file in, ERR_NOT_A_DOS_NAME
+    // when DOS could not tell the batch file by its name.
+    virtual qint64 StartProgram(const QString &name, int windowMode) = 0;
+
     // --- Drives ---
+
+    // --- Ending the program ---
+
+    // Ends the program at once: every window goes away without its close handling. Returns to the
+    // caller, which should do nothing further.
+    virtual void EndProgram() = 0;
 
     // --- Windows services ---
 

@@ -9,7 +9,7 @@ gives it a fresh, started Session s and ends everything afterwards, pass or fail
     s.text_of(acc), s.has_state(acc, state), s.extents(acc)
     s.click(acc), s.key("Down"), s.move_pointer(x, y)
     s.listen("object:property-change:accessible-name")   the events a screen reader gets
-    s.assert_looks_like(picture)               the main window's client area, pixel for pixel
+    s.assert_looks_like(picture, masks=[...])  the main window's client area, pixel for pixel
     s.screenshot(path)                         the whole screen
     s.program                                  the running program: .alive(), .windows(), .window
     s.tmp                                      a temporary directory of the journey's own
@@ -137,5 +137,5 @@ class Session(Desktop):
     def move_pointer(self, x, y):
         programs.move_pointer(self, x, y)
 
-    def assert_looks_like(self, picture, framed=False, timeout=WAIT_TIMEOUT):
-        programs.assert_client_looks_like(self, self.program, picture, framed, timeout)
+    def assert_looks_like(self, picture, framed=False, timeout=WAIT_TIMEOUT, masks=()):
+        programs.assert_client_looks_like(self, self.program, picture, framed, timeout, masks)

@@ -188,7 +188,18 @@ def grab_client(desktop, program, path):
     return crop(screen, program.client_geometry(), path)
 
 
-def assert_client_looks_like(desktop, program, picture, framed=False, timeout=WAIT_TIMEOUT):
+def blank(path, boxes):
+    """Paints each (x, y, width, height) of the picture at path black, in place."""
+    if not boxes:
+        return
+    draws = []
+    for x, y, w, h in boxes:
+        draws += ["-draw", f"rectangle {x},{y} {x + w - 1},{y + h - 1}"]
+    subprocess.run(["convert", str(path), "-fill", "black", *draws, str(path)],
+                   check=True, capture_output=True, timeout=20)
+
+
+def assert_client_looks_like(desktop, program, picture, framed=False, timeout=WAIT_TIMEOUT, masks=()):
     """Checks, pixel for pixel, that the client area of the program's main window is the
     reference picture's (the pictures in docs/ are client areas, menu bar included). A framed picture shows the window with the window manager's frame, which
     is cut off first, exactly as far as this desktop's frame reaches past the client area (the
@@ -196,8 +207,12 @@ def assert_client_looks_like(desktop, program, picture, framed=False, timeout=WA
 
     Waits up to timeout for the window to be drawn so. On a mismatch the grab, the reference's
     client area and a picture of the differing pixels are kept in the journey's failure folder and
-    the message says where."""
+    the message says where.
+
+    masks: screen rectangles (x, y, width, height) left out of the comparison, for controls that
+    show what the machine says (the resource meter)."""
     x, y, w, h = program.client_geometry()
+    boxes = [(mx - x, my - y, mw, mh) for mx, my, mw, mh in masks]
     left, right, top, bottom = program.frame_extents() if framed else (0, 0, 0, 0)
     pw, ph = png_size(picture)
     if (pw, ph) != (w + left + right, h + top + bottom):
@@ -205,10 +220,12 @@ def assert_client_looks_like(desktop, program, picture, framed=False, timeout=WA
             f"{picture} is {pw}x{ph}, but the window is {w}x{h} with a frame of "
             f"{left}+{right} x {top}+{bottom} pixels: not a picture of this window as framed here")
     expected = crop(picture, (left, top, w, h), os.path.join(desktop.tmp, "expected.png"))
+    blank(expected, boxes)
     actual = os.path.join(desktop.tmp, "actual.png")
 
     def same():
         grab_client(desktop, program, actual)
+        blank(actual, boxes)
         return differing_pixels(expected, actual) == 0
     try:
         wait_until(same, timeout, f"the window to look like {os.path.basename(picture)}", interval=0.2)

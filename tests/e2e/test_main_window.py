@@ -9,6 +9,7 @@ import contextlib
 import fcntl
 import os
 import shutil
+import re
 import sys
 import time
 
@@ -71,8 +72,11 @@ def test_lists_batch_files_of_stored_directory(s):
     for caption in ("Run", "View", "Edit", "Make", "Delete", "Exit", "PIF Editor", "Restart Win",
                     "Reboot PC", "Change Batch Directory"):
         s.find(name=caption, role="push button")
-    for caption in ("Batch Files", "Description", "Path To Batch Files", "65"):
+    for caption in ("Batch Files", "Description", "Path To Batch Files"):
         s.find(name=caption)
+    # The resource meter: "65" until the first tick a second after start, then a percentage.
+    wait_until(lambda: [a for a in s.find_all(role="label") if re.fullmatch(r"65|\d+%", s.text_of(a))],
+               what="the resource meter")
 
     run = s.find(name="Run", role="push button")
     wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
@@ -170,8 +174,11 @@ def test_main_window_looks_as_documented(s):
         wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
         # The pointer starts at the screen's centre, over the window: out of the way.
         s.move_pointer(0, 0)
+        # The resource meter shows this machine's figure from the first tick on: left out here
+        # (the unit test compares it against a fixed figure).
+        meter = next(a for a in s.find_all(role="label") if re.fullmatch(r"65|\d+%", s.text_of(a)))
         # The client area only: the frame's title is drawn by openbox with the system's fonts.
-        s.assert_looks_like(DOCUMENTED_PICTURE)
+        s.assert_looks_like(DOCUMENTED_PICTURE, masks=[s.extents(meter)])
         s.stop_program()  # before its batch directory goes
 
 

@@ -1,5 +1,7 @@
 #include "fake_platform.h"
 
+#include "platform/errors.h"
+
 #include <cstring>
 
 FakePlatform::FakePlatform()
@@ -41,8 +43,37 @@ void FakePlatform::SetWindowPos(QWidget *window, int insertAfter, int x, int y, 
 
 int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
 {
-    msgBoxes.append({text, buttons, title});
+    msgBoxes.append({text, buttons, title, pointerCodes.size()});
     if (!msgBoxAnswers.isEmpty())
         return msgBoxAnswers.takeFirst();
     return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+}
+
+QString FakePlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    inputBoxes.append({prompt, title, defaultAnswer});
+    if (inputBoxAnswers.isEmpty())
+        return defaultAnswer;
+    return inputBoxAnswers.takeFirst();
+}
+
+void FakePlatform::SetMousePointer(int code)
+{
+    pointerCodes.append(code);
+}
+
+qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
+{
+    programsStarted.append({name, windowMode, pointerCodes});
+    const int error = startProgramErrors.isEmpty() ? startProgramError : startProgramErrors.takeFirst();
+    if (error)
+        platform::raise(error);
+    return 1000 + programsStarted.size();
+}
+
+void FakePlatform::EndProgram()
+{
+    ++endProgramCalls;
+    if (onEndProgram)
+        onEndProgram();
 }

@@ -7,6 +7,8 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
+#include <functional>
 #include <optional>
 
 class FakePlatform : public platform::Platform {
@@ -20,12 +22,17 @@ public:
     uint16_t freeResources = 65;
     uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
+    QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
+    std::optional<QString> clipboard;           // its text; nullopt: it holds no text
+    int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
+    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
 
     // Record
     struct MsgBoxCall {
         QString text;
         int buttons;
         QString title;
+        qsizetype pointerCodesBefore = 0; // how many SetMousePointer calls came before the box
     };
     struct ExitWindowsCall {
         uint32_t exitCode;
@@ -36,10 +43,24 @@ public:
         int insertAfter, x, y, cx, cy;
         uint16_t flags;
     };
+    struct InputBoxCall {
+        QString prompt, title, defaultAnswer;
+    };
     QList<MsgBoxCall> msgBoxes;
+    QList<InputBoxCall> inputBoxes;
     QList<ExitWindowsCall> exitWindowsCalls;
     QList<WindowPosCall> windowPosCalls;
     QList<uint16_t> resourceQueries;
+    struct StartProgramCall {
+        QString name;
+        int windowMode;
+        QList<int> pointerAtStart; // the pointer codes set until the program was started
+    };
+    QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
+    QList<int> pointerCodes;                   // every SetMousePointer, in order
+    int endProgramCalls = 0;
+    // Called at EndProgram, where the real platform leaves the event loops.
+    std::function<void()> onEndProgram;
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -47,4 +68,12 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override { clipboard.reset(); }
+    void ClipboardSetText(const QString &text) override { clipboard = text; }
+    bool ClipboardHasText() override { return clipboard.has_value(); }
+    QString ClipboardGetText() override { return clipboard.value_or(QString()); }
+    void SetMousePointer(int code) override;
+    qint64 StartProgram(const QString &name, int windowMode) override;
+    void EndProgram() override;
 };

@@ -3,33 +3,80 @@
 #include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
 
+#include <QHelpEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
+#include <QToolTip>
+
+#include <array>
 
 namespace platform {
 
-namespace {
-
-// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD.
-class FileNameDelegate : public QStyledItemDelegate {
+// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD. Every entry
+// is as wide as the widest name, so that the list scrolls sideways to a long name's end: with uniform
+// item sizes the view asks for the size of one entry only.
+class WidestEntryDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
+    int widestText = 0;
+
     QString displayText(const QVariant &value, const QLocale &) const override
     {
         return displayPath(value.toString());
     }
+
+    QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
+    {
+        QSize size = QStyledItemDelegate::sizeHint(option, index);
+        const int own = option.fontMetrics.horizontalAdvance(displayPath(index.data().toString()));
+        size.setWidth(size.width() - own + qMax(own, widestText));
+        return size;
+    }
 };
+
+namespace {
+
+// The width of the widest name. Measuring 100,000 names one by one takes too long, so each is
+// estimated from its characters' advances and only the widest estimate is measured as a whole.
+int widestName(const QStringList &names, const QFontMetrics &metrics)
+{
+    std::array<int, 256> latin1{};
+    latin1.fill(-1);
+    auto advance = [&](QChar c) {
+        if (c.unicode() >= latin1.size())
+            return metrics.horizontalAdvance(c);
+        int &known = latin1[c.unicode()];
+        if (known < 0)
+            known = metrics.horizontalAdvance(c);
+        return known;
+    };
+    int widestEstimate = 0;
+    const QString *widest = nullptr;
+    for (const QString &name : names) {
+        int estimate = 0;
+        for (QChar c : name)
+            estimate += advance(c);
+        if (estimate > widestEstimate) {
+            widestEstimate = estimate;
+            widest = &name;
+        }
+    }
+    return widest ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(*widest))) : 0;
+}
 
 } // namespace
 
-FileListBox::FileListBox(QWidget *parent) : QListView(parent), pattern_(QStringLiteral("*.*"))
+FileListBox::FileListBox(QWidget *parent)
+    : QListView(parent), pattern_(QStringLiteral("*.*")), delegate_(new WidestEntryDelegate(this))
 {
     setModel(&model_);
-    setItemDelegate(new FileNameDelegate(this));
+    setItemDelegate(delegate_);
     setUniformItemSizes(true);
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
-    setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long name is never cut short: the list scrolls sideways instead.
+    setTextElideMode(Qt::ElideNone);
+    setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
     // A newly selected entry is a highlight; keyboard focus alone moves the current index without one.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
@@ -63,6 +110,7 @@ void FileListBox::display(const QString &directory, QStringList names, const QSt
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
     model_.setStringList(std::move(names));
+    measureEntries();
     if (kept >= 0) {
         const QModelIndex index = model_.index(kept);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -107,6 +155,32 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
         return;
     }
     QListView::mousePressEvent(event);
+}
+
+void FileListBox::measureEntries()
+{
+    delegate_->widestText = widestName(model_.stringList(), fontMetrics());
+    scheduleDelayedItemsLayout();
+}
+
+void FileListBox::changeEvent(QEvent *event)
+{
+    QListView::changeEvent(event);
+    if (event->type() == QEvent::FontChange)
+        measureEntries();
+}
+
+bool FileListBox::viewportEvent(QEvent *event)
+{
+    if (event->type() != QEvent::ToolTip)
+        return QListView::viewportEvent(event);
+    const auto *help = static_cast<QHelpEvent *>(event);
+    const QModelIndex index = indexAt(help->pos());
+    if (index.isValid())
+        QToolTip::showText(help->globalPos(), displayPath(index.data().toString()), viewport(), visualRect(index));
+    else
+        QToolTip::hideText();
+    return true;
 }
 
 } // namespace platform

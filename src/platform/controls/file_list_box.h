@@ -44,9 +44,15 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // Each entry's full name is its tooltip.
+    bool viewportEvent(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
 
 private:
     void display(const QString &directory, QStringList names, const QString &keep);
+    void measureEntries();
+
+    class WidestEntryDelegate *delegate_;
 
     QString path_;
     FilePattern pattern_;

@@ -36,8 +36,11 @@ int openFile(const QString &path, int flags, mode_t mode)
     } while (fd < 0 && errno == EINTR);
     if (fd >= 0)
         return fd;
-    const int err = errno;
-    // A missing file is 53, unless a directory on the way is missing (76).
+    raisePathError(errno, native);
+}
+
+void raisePathError(int err, const QByteArray &native)
+{
     raiseFromErrno(err, err == ENOENT && !parentDirectoryExists(native));
 }
 

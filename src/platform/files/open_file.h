@@ -1,6 +1,7 @@
 #pragma once
 // Internal to the platform's file classes: opening a file by path.
 
+#include <QByteArray>
 #include <QString>
 
 #include <fcntl.h>
@@ -12,5 +13,9 @@ namespace platform::detail {
 // call. Throws PlatformError: 64 for a bad name, 53 for a missing file, 76 for a missing directory on
 // the way, otherwise what errno says.
 int openFile(const QString &path, int flags, mode_t mode = 0);
+
+// Throws the error of a failed call on the file at native: a missing file is 53, unless a directory
+// on the way is missing (76); otherwise what errno says.
+[[noreturn]] void raisePathError(int err, const QByteArray &native);
 
 } // namespace platform::detail

@@ -115,4 +115,61 @@ QByteArray LineReader::readLine()
     }
 }
 
+QByteArray LineReader::lineStart(qsizetype n)
+{
+    if (atEnd())
+        raise(ERR_INPUT_PAST_END);
+    for (;;) {
+        const char *d = buffer_.constData() + pos_;
+        const qsizetype avail = buffer_.size() - pos_;
+        const qsizetype limit = qMin(avail, n);
+        qsizetype i = 0;
+        while (i < limit && d[i] != '\n' && d[i] != '\r')
+            ++i;
+        if (i < limit || avail >= n)
+            return QByteArray(d, i);
+        if (!fill()) // the last line, shorter than n, without a line end
+            return QByteArray(buffer_.constData() + pos_, buffer_.size() - pos_);
+    }
+}
+
+namespace {
+
+// The first CR or LF in the n bytes at d, or nullptr.
+const char *firstLineEnd(const char *d, qsizetype n)
+{
+    const auto *lf = static_cast<const char *>(std::memchr(d, '\n', size_t(n)));
+    const auto *cr = static_cast<const char *>(std::memchr(d, '\r', size_t(lf ? lf - d : n)));
+    return cr ? cr : lf;
+}
+
+} // namespace
+
+void LineReader::skipLine()
+{
+    if (atEnd())
+        raise(ERR_INPUT_PAST_END);
+    for (;;) {
+        const char *d = buffer_.constData() + pos_;
+        const qsizetype avail = buffer_.size() - pos_;
+        if (const char *end = firstLineEnd(d, avail)) {
+            qsizetype next = end - d + 1;
+            if (*end == '\r' && next == avail && !eof_) {
+                // The LF of a CR LF may open the next chunk.
+                pos_ = buffer_.size();
+                if (fill() && buffer_.at(pos_) == '\n')
+                    ++pos_;
+                return;
+            }
+            if (*end == '\r' && next < avail && d[next] == '\n')
+                ++next;
+            pos_ += next;
+            return;
+        }
+        pos_ = buffer_.size();
+        if (!fill()) // the last line has no line end
+            return;
+    }
+}
+
 } // namespace platform

@@ -1,10 +1,19 @@
 #include "linux_platform.h"
 
 #include "logind.h"
+#include "platform/errors.h"
+#include "platform/files/current_directory.h"
+#include "program_start.h"
 
 #include <QApplication>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLabel>
+#include <QMimeData>
 #include <QFile>
 #include <QMessageBox>
+#include <QProcess>
+#include <QStandardPaths>
 #include <QPushButton>
 #include <QWidget>
 #include <QWindow>
@@ -157,6 +166,81 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     }
     // Closed some other way: the answer that changes nothing.
     return answers.last().value;
+}
+
+QString LinuxPlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    QString shown = prompt;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? defaultTitle_ : title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(shown);
+    box.setTextValue(defaultAnswer);
+    // As in MsgBox: a prompt is never read as markup.
+    if (auto *label = box.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+void LinuxPlatform::ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void LinuxPlatform::ClipboardSetText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool LinuxPlatform::ClipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QString LinuxPlatform::ClipboardGetText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
+void LinuxPlatform::SetMousePointer(int code)
+{
+    const bool hourglass = code == POINTER_HOURGLASS;
+    if (hourglass == hourglass_)
+        return;
+    hourglass_ = hourglass;
+    if (hourglass)
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+    else
+        QApplication::restoreOverrideCursor();
+}
+
+qint64 LinuxPlatform::StartProgram(const QString &name, int)
+{
+    // Every program opens its own window normally and activated; there is no other mode to give.
+    const StartCommand command =
+        startCommandFor(name, currentDirectory(), QStandardPaths::findExecutable(QStringLiteral("dosbox")));
+    QProcess process;
+    process.setProgram(command.program);
+    process.setArguments(command.arguments);
+    // No working directory given: the program inherits ours, byte for byte.
+    // DOSBox talks on its terminal; our user sees its window, not our stdout.
+    process.setStandardInputFile(QProcess::nullDevice());
+    process.setStandardOutputFile(QProcess::nullDevice());
+    process.setStandardErrorFile(QProcess::nullDevice());
+    qint64 pid = 0;
+    if (!process.startDetached(&pid))
+        raise(ERR_PATH_FILE_ACCESS);
+    return pid;
+}
+
+void LinuxPlatform::EndProgram()
+{
+    // Hiding runs no close handling; leaving every event loop lets main() return.
+    for (QWidget *w : QApplication::topLevelWidgets())
+        w->hide();
+    QCoreApplication::exit(0);
 }
 
 bool displayAvailable(QString *why)

@@ -21,9 +21,18 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const QString &text) override;
+    bool ClipboardHasText() override;
+    QString ClipboardGetText() override;
+    void SetMousePointer(int code) override;
+    qint64 StartProgram(const QString &name, int windowMode) override;
+    void EndProgram() override;
 
 private:
     QString defaultTitle_;
+    bool hourglass_ = false;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is

@@ -1,0 +1,31 @@
+// Where formBatch's commands on batch files start: the push buttons, the entries of the Options
+// menu (the same handlers), the file list's highlight and its right button.
+
+#include "kestrova.h"
+
+#include "platform/controls/menu_keys.h"
+#include "shared/handlers.h"
+
+void formBatch::ConnectBatchCommands()
+{
+    struct Command {
+        QPushButton *button;
+        QAction *entry;
+        void (formBatch::*handler)();
+    };
+    const Command commands[] = {
+        {cmdRunBatch, mnuRun, &formBatch::cmdRunBatch_Click},
+        {cmdDelete, mnuDelete, &formBatch::cmdDelete_Click},
+        {nullptr, mnuExit, &formBatch::mnuExit_Click},
+    };
+    for (const Command &c : commands) {
+        if (c.button)
+            onEvent(c.button, &QPushButton::clicked, this, c.handler);
+        if (c.entry)
+            onEvent(c.entry, &QAction::triggered, this, c.handler);
+    }
+
+    connect(fileBatch, &platform::FileListBox::click, this, &formBatch::fileBatch_Click);
+    connect(fileBatch, &platform::FileListBox::mouseDown, this, &formBatch::fileBatch_MouseDown);
+    platform::enableMenuKeys(this);
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Deleting one file.
+
+#include <QString>
+
+namespace platform {
+
+// Deletes the file at path; a symbolic link goes as a link and its target stays. Throws
+// PlatformError: 53 for a missing file, 76 for a missing directory on the way, 70 for no
+// permission, 75 for a directory.
+void removeFile(const QString &path);
+
+} // namespace platform

@@ -1,0 +1,484 @@
+// The main window's description line and its commands on batch files, on the fake platform, with
+// real batch files in a temporary directory.
+
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "platform/errors.h"
+#include "platform/look/look.h"
+#include "shared/forms.h"
+#include "shared/globals.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QMenuBar>
+#include <QScrollBar>
+#include <QToolTip>
+
+namespace {
+
+QByteArray record(const QByteArray &text)
+{
+    QByteArray r;
+    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
+    return r + QByteArray(128 - r.size(), '\0');
+}
+
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+// A Windows directory whose settings file names a batch directory, both in one temporary tree.
+struct Installation {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch files");
+    FakePlatform fake;
+    QString startDir = QDir::currentPath();
+
+    explicit Installation(const QString &stored = QString())
+    {
+        QDir().mkpath(winDir);
+        QDir().mkpath(batchDir);
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+        write(winDir + "/kestrova.inf", record(QFile::encodeName(stored.isNull() ? batchDir + "/" : stored)));
+    }
+    ~Installation() { QDir::setCurrent(startDir); }
+
+    QString file(const QString &name) const { return batchDir + "/" + name; }
+    void add(const QString &name, const QByteArray &content = "@echo off\r\n") const
+    {
+        write(file(name), content);
+    }
+    static void write(const QString &path, const QByteArray &bytes)
+    {
+        QFile f(path);
+        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
+        f.write(bytes);
+    }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &box : fake.msgBoxes)
+            t << box.text;
+        return t;
+    }
+};
+
+QStringList entries(const platform::FileListBox *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->listCount(); ++i)
+        names << list->list(i);
+    return names;
+}
+
+// How a command is given: its push button, its menu entry, or that entry from the popup menu over
+// the list.
+enum class Way { Button, Menu, Popup };
+
+void give(formBatch &form, Way way, QPushButton *button, QAction *entry)
+{
+    switch (way) {
+    case Way::Button:
+        button->click();
+        break;
+    case Way::Menu:
+        entry->trigger();
+        break;
+    case Way::Popup: {
+        platform::FileListBox *list = form.fileBatch;
+        const QModelIndex last = list->model()->index(list->listCount() - 1, 0);
+        QTest::mousePress(list->viewport(), Qt::RightButton, {}, list->visualRect(last).center());
+        QVERIFY(form.mnuOptions->isVisible());
+        entry->trigger();
+        form.mnuOptions->hide();
+        break;
+    }
+    }
+}
+
+void addWays()
+{
+    QTest::addColumn<Way>("way");
+    QTest::newRow("button") << Way::Button;
+    QTest::newRow("menu") << Way::Menu;
+    QTest::newRow("popup") << Way::Popup;
+}
+
+const QString noFile = QStringLiteral("No file selected.");
+
+} // namespace
+
+Q_DECLARE_METATYPE(Way)
+
+class TestBatchCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void highlightShowsDescription_data();
+    void highlightShowsDescription();
+    void keyboardHighlightShowsDescription();
+    void fileGoneKeepsDescription();
+    void directoryStoredWithoutSlash();
+    void longNameScrollsAndShowsInTooltip();
+    void run_data();
+    void run();
+    void runFailureRestoresPointerFirst();
+    void deleteNeedsHighlight();
+    void deleteAnsweredNoChangesNothing();
+    void deleteConfirmed_data();
+    void deleteConfirmed();
+    void deleteRemovesLinkNotTarget();
+    void deleteOfVanishedFileIsReported();
+    void popupKeepsHighlight();
+    void otherButtonsOpenNoPopup();
+    void exitAtOnce();
+    void menuFromKeyboard();
+};
+
+void TestBatchCommands::initTestCase()
+{
+    platform::applyClassicLook(*qApp);
+}
+
+void TestBatchCommands::highlightShowsDescription_data()
+{
+    QTest::addColumn<QByteArray>("content");
+    QTest::addColumn<QString>("shown");
+    QTest::newRow("REM first") << QByteArray("REM Backup of the work disk\r\n") << "Backup of the work disk";
+    QTest::newRow("Rem third") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\n") << "Start network";
+    QTest::newRow("none") << QByteArray("@echo off\r\n") << "No description available";
+    QTest::newRow("empty file") << QByteArray() << "No description available";
+    QTest::newRow("REM alone") << QByteArray("REM\r\n") << "";
+}
+
+void TestBatchCommands::highlightShowsDescription()
+{
+    QFETCH(QByteArray, content);
+    QFETCH(QString, shown);
+    Installation inst;
+    inst.add("FIRST.BAT", "REM first file\r\n");
+    inst.add("TEST.BAT", content);
+    formBatch form;
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral(" "));
+    form.fileBatch->setListIndex(1);
+    QCOMPARE(SelectedFile, inst.file("TEST.BAT"));
+    QCOMPARE(form.lblDescription->caption(), shown);
+    form.fileBatch->setListIndex(0);
+    QCOMPARE(SelectedFile, inst.file("FIRST.BAT"));
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("first file"));
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+}
+
+void TestBatchCommands::keyboardHighlightShowsDescription()
+{
+    Installation inst;
+    inst.add("A.BAT", "REM alpha\r\n");
+    inst.add("B.BAT", "REM beta\r\n");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    form.fileBatch->setFocus();
+    form.fileBatch->setListIndex(0);
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
+    QTest::keyClick(form.fileBatch, Qt::Key_Down);
+    QCOMPARE(form.fileBatch->listIndex(), 1);
+    QCOMPARE(SelectedFile, inst.file("B.BAT"));
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("beta"));
+    QTest::keyClick(form.fileBatch, Qt::Key_Home);
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
+}
+
+void TestBatchCommands::fileGoneKeepsDescription()
+{
+    Installation inst;
+    inst.add("A.BAT", "REM alpha\r\n");
+    inst.add("GONE.BAT", "REM never shown\r\n");
+    formBatch form;
+    form.fileBatch->setListIndex(0);
+    QVERIFY(QFile::remove(inst.file("GONE.BAT"))); // by another program, after the list was filled
+    form.fileBatch->setListIndex(1);
+    QCOMPARE(SelectedFile, inst.file("GONE.BAT"));
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+}
+
+void TestBatchCommands::directoryStoredWithoutSlash()
+{
+    // Written by hand without its closing slash: still the file in that directory, never the file
+    // "batch filesTEST.BAT" beside it.
+    Installation inst;
+    inst.write(inst.winDir + "/kestrova.inf", record(QFile::encodeName(inst.batchDir)));
+    inst.add("TEST.BAT", "REM inside\r\n");
+    inst.write(inst.batchDir + "TEST.BAT", "REM beside\r\n");
+    formBatch form;
+    form.fileBatch->setListIndex(0);
+    QCOMPARE(SelectedFile, inst.file("TEST.BAT"));
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("inside"));
+    form.cmdDelete->click();
+    QVERIFY(!QFile::exists(inst.file("TEST.BAT")));
+    QVERIFY(QFile::exists(inst.batchDir + "TEST.BAT"));
+}
+
+void TestBatchCommands::longNameScrollsAndShowsInTooltip()
+{
+    Installation inst;
+    const QString longName = QString(251, 'n') + ".bat"; // 255 bytes, the most a name may hold
+    inst.add("A.BAT");
+    inst.add(longName);
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    platform::FileListBox *list = form.fileBatch;
+    QTRY_VERIFY(list->horizontalScrollBar()->isVisible());
+    QCOMPARE(list->list(1), longName); // "A.BAT" sorts first
+    const QModelIndex index = list->model()->index(1, 0);
+    const int textWidth = list->fontMetrics().horizontalAdvance(longName);
+    QVERIFY2(list->viewport()->width() + list->horizontalScrollBar()->maximum() >= textWidth,
+             "the list does not scroll far enough to show the whole name");
+    QCOMPARE(list->textElideMode(), Qt::ElideNone);
+
+    QHelpEvent help(QEvent::ToolTip, list->visualRect(index).center(),
+                    list->viewport()->mapToGlobal(list->visualRect(index).center()));
+    QApplication::sendEvent(list->viewport(), &help);
+    QTRY_VERIFY(QToolTip::isVisible());
+    QCOMPARE(QToolTip::text(), longName);
+    QToolTip::hideText();
+}
+
+void TestBatchCommands::run_data()
+{
+    addWays();
+}
+
+void TestBatchCommands::run()
+{
+    QFETCH(Way, way);
+    Installation inst;
+    inst.add("-RF.BAT");
+    inst.add("FIRST.BAT");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.fileBatch->setListIndex(0);
+    give(form, way, form.cmdRunBatch, form.mnuRun);
+    QCOMPARE(inst.fake.programsStarted.size(), 1);
+    const auto &started = inst.fake.programsStarted.first();
+    // The bare name, resolved against the current directory, which is the batch directory.
+    QCOMPARE(started.name, QStringLiteral("-RF.BAT"));
+    QCOMPARE(started.windowMode, platform::WINDOW_NORMAL_FOCUS);
+    QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
+    QCOMPARE(started.pointerAtStart, QList<int>{platform::POINTER_HOURGLASS});
+    QCOMPARE(inst.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QCOMPARE(form.fileBatch->listIndex(), 0);
+}
+
+void TestBatchCommands::runFailureRestoresPointerFirst()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    // Nothing highlighted: the name is empty and starting fails; there is no check of its own.
+    inst.fake.startProgramError = platform::ERR_FILE_NOT_FOUND;
+    form.cmdRunBatch->click();
+    QCOMPARE(inst.fake.programsStarted.size(), 1);
+    QCOMPARE(inst.fake.programsStarted.first().name, QString());
+    QCOMPARE(inst.texts(), QStringList{"File not found\r\nFile not found. Locate the file then try again."});
+    QCOMPARE(inst.fake.msgBoxes.first().buttons, platform::MB_OK);
+    // The pointer is back to normal before the message shows.
+    QCOMPARE(inst.fake.msgBoxes.first().pointerCodesBefore, 2);
+    QCOMPARE(inst.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+
+    // A missing DOSBox says what to install.
+    inst.fake.startProgramError = platform::ERR_DOS_WINDOW_MISSING;
+    form.fileBatch->setListIndex(0);
+    form.mnuRun->trigger();
+    QVERIFY(inst.texts().last().startsWith(platform::ErrorText(platform::ERR_DOS_WINDOW_MISSING) + "\r\n"));
+    QVERIFY(inst.texts().last().contains("dosbox"));
+    QCOMPARE(inst.fake.pointerCodes.last(), platform::POINTER_DEFAULT);
+}
+
+void TestBatchCommands::deleteNeedsHighlight()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    form.cmdDelete->click();
+    form.mnuDelete->trigger();
+    QCOMPARE(inst.texts(), (QStringList{noFile, noFile}));
+    QCOMPARE(inst.fake.msgBoxes.first().buttons, platform::MB_OK);
+    QCOMPARE(inst.fake.msgBoxes.first().title, QString()); // the program's title
+    QVERIFY(QFile::exists(inst.file("A.BAT")));
+}
+
+void TestBatchCommands::deleteAnsweredNoChangesNothing()
+{
+    Installation inst;
+    inst.add("A.BAT", "REM alpha\r\n");
+    inst.add("B.BAT");
+    formBatch form;
+    form.fileBatch->setListIndex(0);
+    inst.fake.msgBoxAnswers = {platform::IDNO};
+    form.cmdDelete->click();
+    QCOMPARE(inst.fake.msgBoxes.size(), 1);
+    const auto &box = inst.fake.msgBoxes.first();
+    QCOMPARE(box.text, "Delete " + inst.file("A.BAT") + "?");
+    QCOMPARE(box.title, "Delete " + inst.file("A.BAT"));
+    QCOMPARE(box.buttons, platform::MB_YESNO);
+    QVERIFY(QFile::exists(inst.file("A.BAT")));
+    QCOMPARE(entries(form.fileBatch), (QStringList{"A.BAT", "B.BAT"}));
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("2 Files"));
+}
+
+void TestBatchCommands::deleteConfirmed_data()
+{
+    // Names a shell would split, expand or take for an option; each decoy is what a shell would
+    // have reached instead.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<QStringList>("decoys");
+    QTest::newRow("plain") << "TEST.BAT" << QStringList{"TEST.BAT.BAK"};
+    QTest::newRow("first entry") << "0.bat" << QStringList{};
+    QTest::newRow("spaces") << "my batch file.bat" << QStringList{"my", "batch"};
+    QTest::newRow("quotes") << "it's \"quoted\".bat" << QStringList{"its", "quoted.bat"};
+    QTest::newRow("semicolon") << "a;rm b.bat" << QStringList{"a", "b.bat"};
+    QTest::newRow("substitution") << "$(touch x).bat" << QStringList{"x", ").bat"};
+    QTest::newRow("leading dash") << "-rf .bat" << QStringList{"-rf", ".bat"};
+    QTest::newRow("wildcard") << "*.bat" << QStringList{"other.bat"};
+    QTest::newRow("non-ASCII") << "\u00e9t\u00e9 \u65e5\u672c.bat" << QStringList{"ete.bat"};
+}
+
+void TestBatchCommands::deleteConfirmed()
+{
+    QFETCH(QString, name);
+    QFETCH(QStringList, decoys);
+    Installation inst;
+    inst.add(name, "REM to go\r\n");
+    for (const QString &d : decoys)
+        inst.add(d);
+    inst.add("ZZZ.BAT");
+    formBatch form;
+    const int before = form.fileBatch->listCount();
+    const int index = int(entries(form.fileBatch).indexOf(name));
+    QVERIFY(index >= 0);
+    form.fileBatch->setListIndex(index);
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("to go"));
+    form.cmdDelete->click();
+    QCOMPARE(inst.texts(), QStringList{"Delete " + inst.file(name) + "?"});
+    QVERIFY(!QFile::exists(inst.file(name)));
+    for (const QString &d : decoys)
+        QVERIFY2(QFile::exists(inst.file(d)), qPrintable(d));
+    QVERIFY(QFile::exists(inst.file("ZZZ.BAT")));
+    QVERIFY(!entries(form.fileBatch).contains(name));
+    QCOMPARE(form.fileBatch->listCount(), before - 1);
+    QCOMPARE(form.lblCountFiles->text(), QString::number(before - 1) + " Files");
+    QCOMPARE(form.lblDescription->caption(), QString());
+}
+
+void TestBatchCommands::deleteRemovesLinkNotTarget()
+{
+    Installation inst;
+    const QString target = inst.root.filePath("kept.txt");
+    inst.write(target, "precious\r\n");
+    QVERIFY(QFile::link(target, inst.file("LINK.BAT")));
+    formBatch form;
+    QCOMPARE(entries(form.fileBatch), QStringList{"LINK.BAT"});
+    form.fileBatch->setListIndex(0);
+    form.cmdDelete->click();
+    QVERIFY(!QFileInfo(inst.file("LINK.BAT")).isSymLink() && !QFile::exists(inst.file("LINK.BAT")));
+    QCOMPARE(readFile(target), QByteArray("precious\r\n"));
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("0 Files"));
+}
+
+void TestBatchCommands::deleteOfVanishedFileIsReported()
+{
+    Installation inst;
+    inst.add("A.BAT", "REM alpha\r\n");
+    formBatch form;
+    form.fileBatch->setListIndex(0);
+    QVERIFY(QFile::remove(inst.file("A.BAT")));
+    form.cmdDelete->click();
+    QCOMPARE(inst.texts(), (QStringList{"Delete " + inst.file("A.BAT") + "?",
+                                        "File not found\r\nFile not found. Locate the file then try again."}));
+    // The command ended at the failing step: nothing after it ran.
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
+    QCOMPARE(entries(form.fileBatch), QStringList{"A.BAT"});
+}
+
+void TestBatchCommands::popupKeepsHighlight()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    inst.add("B.BAT");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.fileBatch->setListIndex(0);
+    platform::FileListBox *list = form.fileBatch;
+    const QRect second = list->visualRect(list->model()->index(1, 0));
+    QTest::mousePress(list->viewport(), Qt::RightButton, {}, second.center());
+    QTRY_VERIFY(form.mnuOptions->isVisible());
+    QCOMPARE(form.mnuOptions->actions(), form.menuBar()->actions().first()->menu()->actions());
+    const QPoint shownAt = list->viewport()->mapToGlobal(second.center());
+    QVERIFY2((form.mnuOptions->pos() - shownAt).manhattanLength() <= 2, "not at the pointer");
+    QCOMPARE(list->listIndex(), 0);
+    QTest::mouseRelease(list->viewport(), Qt::RightButton, {}, second.center());
+    QCOMPARE(list->listIndex(), 0);
+    form.mnuDelete->trigger();
+    form.mnuOptions->hide();
+    QVERIFY(!QFile::exists(inst.file("A.BAT")));
+    QVERIFY(QFile::exists(inst.file("B.BAT")));
+}
+
+void TestBatchCommands::otherButtonsOpenNoPopup()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    platform::FileListBox *list = form.fileBatch;
+    const QPoint at = list->visualRect(list->model()->index(0, 0)).center();
+    QTest::mousePress(list->viewport(), Qt::MiddleButton, {}, at);
+    QTest::mouseClick(list->viewport(), Qt::LeftButton, {}, at);
+    QVERIFY(!form.mnuOptions->isVisible());
+    QCOMPARE(list->listIndex(), 0);
+}
+
+void TestBatchCommands::exitAtOnce()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    form.mnuExit->trigger();
+    QCOMPARE(inst.fake.endProgramCalls, 1);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QVERIFY(!forms::formLoad);
+}
+
+void TestBatchCommands::menuFromKeyboard()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    QCOMPARE(QApplication::focusWidget(), form.cmdRunBatch);
+    QTest::keyClick(form.cmdRunBatch, Qt::Key_F10);
+    QTRY_COMPARE(form.menuBar()->activeAction(), form.mnuOptions->menuAction());
+    QVERIFY(!form.mnuOptions->isVisible());
+    QTest::keyClick(form.menuBar(), Qt::Key_Down);
+    QTRY_VERIFY(form.mnuOptions->isVisible());
+    // The first entry that can be chosen is highlighted, past the opening separator.
+    QCOMPARE(form.mnuOptions->activeAction(), form.mnuPIF);
+    QTest::keyClick(form.mnuOptions, Qt::Key_Escape);
+    QTest::keyClick(form.menuBar(), Qt::Key_Escape);
+    QTRY_COMPARE(QApplication::focusWidget(), form.cmdRunBatch);
+}
+
+QTEST_MAIN(TestBatchCommands)
+#include "test_batch_commands.moc"
