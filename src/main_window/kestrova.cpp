@@ -3,6 +3,7 @@
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
+#include "platform/platform.h"
 #include "platform/twips.h"
 #include "platform/linux/window_placement.h"
 #include "resources/images.h"
@@ -30,6 +31,7 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     setPalette(p);
 
     CreateControls();
+    connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());
@@ -56,8 +58,7 @@ void formBatch::RefreshBatchList()
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
-    if (!QDir::setCurrent(fileBatch->path()))
-        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    platform::current().ChDir(fileBatch->path());
     lblCountFiles->setText(CountText());
 }
 

@@ -65,5 +65,10 @@ private:
     void CreateControls();
     void Form_Load();
 
+    // Changing the batch directory (directory_change.cpp).
+    void cmdUpdate_Click();
+    void ShowBatchDirectory();
+    void RestoreBatchDirectory(const QString &previous);
+
     bool shownOnce_ = false;
 };

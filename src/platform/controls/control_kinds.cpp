@@ -53,4 +53,29 @@ void applyLook(QLabel *w, const Look &look)
         w->setFrameStyle(QFrame::Box | QFrame::Plain), w->setLineWidth(1);
 }
 
+namespace {
+void paintEntriesOn(QWidget *w, const Look &look)
+{
+    if (!look.back)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, *look.back);
+    w->setPalette(p);
+}
+} // namespace
+
+void applyLook(QAbstractItemView *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    paintEntriesOn(w, look);
+}
+
+void applyLook(QComboBox *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    paintEntriesOn(w, look);
+    if (w->view())
+        paintEntriesOn(w->view(), look);
+}
+
 } // namespace platform

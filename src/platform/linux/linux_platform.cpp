@@ -8,9 +8,11 @@
 #include <QMessageBox>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cstring>
 
 namespace platform {
@@ -116,6 +118,29 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     }
     // Closed some other way: the answer that changes nothing.
     return answers.last().value;
+}
+
+QStringList LinuxPlatform::Drives()
+{
+    // Qt already leaves out the pseudo file systems (proc, sysfs, cgroups, devices), keeping real
+    // devices and tmpfs. The root holds files even where it is an overlay that Qt might skip.
+    QStringList drives{QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
+            drives.append(volume.rootPath());
+    }
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+QString LinuxPlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void LinuxPlatform::ChDir(const QString &directory)
+{
+    driveDirectories_.change(Drives(), directory);
 }
 
 bool displayAvailable(QString *why)

@@ -1,6 +1,7 @@
 #pragma once
 // The real backend: the Windows services as a Linux desktop provides them.
 
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -21,9 +22,13 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
 
 private:
     QString defaultTitle_;
+    DriveDirectories driveDirectories_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is
