@@ -8,8 +8,6 @@
 #include <QtTest>
 #include <QApplication>
 
-#include <cstring>
-#include <sys/mount.h>
 
 using fixture::makeDir;
 using fixture::touch;
@@ -67,34 +65,6 @@ struct Desk {
         QCOMPARE(main->lblDescription->caption(), QString());
         QCOMPARE(QDir::currentPath(), inst.batchDir);
     }
-};
-
-// A tmpfs of the test's own, mounted under its temporary directory while the object lives.
-class OwnTmpfs {
-public:
-    explicit OwnTmpfs(const QString &at) : at_(QFile::encodeName(at))
-    {
-        QDir().mkpath(at);
-        mounted_ = ::geteuid() == 0
-                   && ::mount("kestrova-test", at_.constData(), "tmpfs", 0, "size=1m") == 0;
-        if (!mounted_)
-            why_ = ::geteuid() == 0 ? QByteArray("mount(2) refused: ") + std::strerror(errno)
-                                    : QByteArray("mounting a tmpfs needs root");
-    }
-    ~OwnTmpfs() { unmount(); }
-    bool mounted() const { return mounted_; }
-    const char *why() const { return why_.constData(); }
-    void unmount()
-    {
-        if (mounted_)
-            ::umount2(at_.constData(), MNT_DETACH);
-        mounted_ = false;
-    }
-
-private:
-    QByteArray at_;
-    QByteArray why_;
-    bool mounted_ = false;
 };
 
 } // namespace
@@ -288,7 +258,7 @@ void TestDirectoryChange::mountPointThatWentAway()
 {
     Desk desk;
     const QString stick = desk.inst.root.filePath("stick");
-    OwnTmpfs mount(stick);
+    fixture::OwnTmpfs mount(stick);
     if (!mount.mounted())
         QSKIP(mount.why());
     desk.inst.fake.drives = {"/", stick};

@@ -100,6 +100,7 @@ private slots:
     void enterAndEscTriggerNeither();
     void noDropPointerOverTheFiles();
     void opensAtTheMainWindowsDirectory();
+    void opensAtTheCurrentDirectoryWhileTheMainWindowListsNone();
     void listsFollowTheDrive();
     void listsFollowTheDirectory_data();
     void listsFollowTheDirectory();
@@ -325,6 +326,23 @@ void TestDirectoryChooser::opensAtTheMainWindowsDirectory()
     QCOMPARE(there.driveSetup->drive(), desk.usb);
     QCOMPARE(there.dirSetup->path(), desk.usb + "/dos");
     verifyInLine(there, desk.inst.fake.drives);
+}
+
+void TestDirectoryChooser::opensAtTheCurrentDirectoryWhileTheMainWindowListsNone()
+{
+    // Start-up could not list the stored directory: the main window's list stands nowhere yet.
+    fixture::Installation inst;
+    inst.storeBatchDir(inst.root.filePath("gone/"));
+    makeDir(inst.root.filePath("here"));
+    touch(inst.root.filePath("here/here.bat"));
+    QDir::setCurrent(inst.root.filePath("here"));
+    formBatch main;
+    QCOMPARE(main.fileBatch->path(), QString());
+    formSetup d(&main);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QCOMPARE(d.dirSetup->path(), inst.root.filePath("here"));
+    QCOMPARE(fixture::entries(d.fileSetup), QStringList{"here.bat"});
+    verifyInLine(d, inst.fake.drives);
 }
 
 void TestDirectoryChooser::listsFollowTheDrive()

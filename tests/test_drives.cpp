@@ -8,8 +8,6 @@
 
 #include <QtTest>
 
-#include <cstring>
-#include <sys/mount.h>
 
 using platform::DriveDirectories;
 
@@ -24,34 +22,6 @@ int errorOf(const std::function<void()> &body)
     }
     return 0;
 }
-
-// A tmpfs of the test's own, mounted under its temporary directory while the object lives.
-class OwnTmpfs {
-public:
-    explicit OwnTmpfs(const QString &at) : at_(QFile::encodeName(at))
-    {
-        QDir().mkpath(at);
-        mounted_ = ::geteuid() == 0
-                   && ::mount("kestrova-test", at_.constData(), "tmpfs", 0, "size=1m") == 0;
-        if (!mounted_)
-            why_ = ::geteuid() == 0 ? QByteArray("mount(2) refused: ") + std::strerror(errno)
-                                    : QByteArray("mounting a tmpfs needs root");
-    }
-    ~OwnTmpfs() { unmount(); }
-    bool mounted() const { return mounted_; }
-    const char *why() const { return why_.constData(); }
-    void unmount()
-    {
-        if (mounted_)
-            ::umount2(at_.constData(), MNT_DETACH);
-        mounted_ = false;
-    }
-
-private:
-    QByteArray at_;
-    QByteArray why_;
-    bool mounted_ = false;
-};
 
 } // namespace
 
@@ -181,7 +151,7 @@ void TestDrives::linuxDrivesFollowMounts()
 {
     QTemporaryDir tmp;
     const QString at = tmp.filePath("stick");
-    OwnTmpfs stick(at);
+    fixture::OwnTmpfs stick(at);
     if (!stick.mounted())
         QSKIP(stick.why());
     platform::LinuxPlatform backend(QStringLiteral("KESTROVA"));

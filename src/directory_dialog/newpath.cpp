@@ -1,6 +1,8 @@
 #include "newpath.h"
 
 #include "main_window/kestrova.h"
+#include "platform/errors.h"
+#include "platform/files/directories.h"
 #include "platform/linux/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/platform.h"
@@ -52,7 +54,12 @@ void formSetup::Form_Load()
     platform::centreOnScreen(this);
     bool loaded = false;
     Reporting([&] {
-        const QString directory = forms::formBatch->fileBatch->path();
+        // A file list not yet pointed anywhere stands at the current directory.
+        QString directory = forms::formBatch->fileBatch->path();
+        if (directory.isEmpty())
+            directory = platform::currentDirectory();
+        if (directory.isEmpty())
+            platform::raise(platform::ERR_PATH_NOT_FOUND);
         driveSetup->setDrive(directory);
         dirSetup->setPath(directory);
         fileSetup->setPath(directory);
