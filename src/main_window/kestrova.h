@@ -93,5 +93,10 @@ private:
     void cmdDelete_Click();
     void mnuExit_Click();
 
+    // Changing the batch directory (directory_change.cpp).
+    void cmdUpdate_Click();
+    void ShowBatchDirectory();
+    void RestoreBatchDirectory(const QString &previous);
+
     bool shownOnce_ = false;
 };

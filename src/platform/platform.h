@@ -3,6 +3,7 @@
 // backend in the product, a scripted fake in the tests. Windows never talk to the system any other way.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -75,6 +76,16 @@ public:
 
     // --- Drives ---
 
+    // The mounted file systems that hold files, by mount point, "/" first.
+    virtual QStringList Drives() = 0;
+
+    // The current directory of drive for this run: the directory ChDir last made current there, or
+    // the nearest one above it that still exists; the drive's mount point until then.
+    virtual QString CurDir(const QString &drive) = 0;
+
+    // Makes directory the current directory of the process and of its drive. Throws PlatformError.
+    virtual void ChDir(const QString &directory) = 0;
+
     // --- Ending the program ---
 
     // Ends the program at once: every window goes away without its close handling. Returns to the
@@ -97,6 +108,10 @@ public:
     virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               uint16_t flags) = 0;
 };
+
+// The drive of drives that holds path: the longest mount point that path lies under, the first
+// drive when it lies under none.
+QString driveOf(const QStringList &drives, const QString &path);
 
 // The program's one platform. Set once at start (or by a test) before any window is created.
 Platform &current();

@@ -7,7 +7,7 @@ gives it a fresh, started Session s and ends everything afterwards, pass or fail
     s.stop_program()                           ends it; its exit code
     s.find(name=..., role=...)                 a control of the running program, through AT-SPI
     s.text_of(acc), s.has_state(acc, state), s.extents(acc)
-    s.click(acc), s.key("Down"), s.move_pointer(x, y)
+    s.click(acc), s.double_click(acc), s.key("Down"), s.move_pointer(x, y)
     s.listen("object:property-change:accessible-name")   the events a screen reader gets
     s.assert_looks_like(picture, masks=[...])  the main window's client area, pixel for pixel
     s.screenshot(path)                         the whole screen
@@ -130,6 +130,9 @@ class Session(Desktop):
 
     def click(self, acc, button=1):
         programs.click(self, acc, button)
+
+    def double_click(self, acc):
+        programs.click(self, acc, 1, times=2)
 
     def key(self, keys):
         programs.key(self, keys)

@@ -134,14 +134,15 @@ def start(desktop, name, cmd, app_name, window_name, env=None):
 
 # ---- pointer and keys ---------------------------------------------------------------------------
 
-def click(desktop, acc, button=1):
-    """Clicks at the centre of acc's extents on the screen, as a pointer would."""
+def click(desktop, acc, button=1, times=1):
+    """Clicks at the centre of acc's extents on the screen, as a pointer would; times=2 is a
+    double-click (two clicks close enough together)."""
     box = a11y.extents(acc)
     if box.width <= 0 or box.height <= 0:
         raise HarnessError(f"cannot click {acc.getRoleName()} {acc.name!r}: extents {box}")
     x, y = box.x + box.width // 2, box.y + box.height // 2
     desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
-    desktop.run("xdotool", "click", str(button))
+    desktop.run("xdotool", "click", "--repeat", str(times), "--delay", "80", str(button))
 
 
 def move_pointer(desktop, x, y):

@@ -44,6 +44,8 @@ void FakePlatform::SetWindowPos(QWidget *window, int insertAfter, int x, int y, 
 int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
 {
     msgBoxes.append({text, buttons, title, pointerCodes.size()});
+    if (whileMsgBoxShows)
+        whileMsgBoxShows();
     if (!msgBoxAnswers.isEmpty())
         return msgBoxAnswers.takeFirst();
     return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
@@ -76,4 +78,20 @@ void FakePlatform::EndProgram()
     ++endProgramCalls;
     if (onEndProgram)
         onEndProgram();
+}
+
+QStringList FakePlatform::Drives()
+{
+    return drives;
+}
+
+QString FakePlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void FakePlatform::ChDir(const QString &directory)
+{
+    chDirCalls.append(directory);
+    driveDirectories_.change(drives, directory);
 }

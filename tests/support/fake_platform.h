@@ -2,6 +2,7 @@
 // The scripted platform of the tests: answers message boxes from a script and records every call
 // that would reach the system. It installs itself for its lifetime.
 
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -26,6 +27,8 @@ public:
     std::optional<QString> clipboard;           // its text; nullopt: it holds no text
     int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
     QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
+    QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
+    std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
 
     // Record
     struct MsgBoxCall {
@@ -61,6 +64,7 @@ public:
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
+    QStringList chDirCalls; // every ChDir, the failed ones too; a successful one really changes it
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -76,4 +80,10 @@ public:
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
+
+private:
+    platform::DriveDirectories driveDirectories_;
 };

@@ -15,9 +15,11 @@
 #include <QProcess>
 #include <QStandardPaths>
 #include <QPushButton>
+#include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
 #include <cerrno>
 #include <climits>
 #include <cstring>
@@ -241,6 +243,29 @@ void LinuxPlatform::EndProgram()
     for (QWidget *w : QApplication::topLevelWidgets())
         w->hide();
     QCoreApplication::exit(0);
+}
+
+QStringList LinuxPlatform::Drives()
+{
+    // Qt already leaves out the pseudo file systems (proc, sysfs, cgroups, devices), keeping real
+    // devices and tmpfs. The root holds files even where it is an overlay that Qt might skip.
+    QStringList drives{QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
+            drives.append(volume.rootPath());
+    }
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+QString LinuxPlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void LinuxPlatform::ChDir(const QString &directory)
+{
+    driveDirectories_.change(Drives(), directory);
 }
 
 bool displayAvailable(QString *why)

@@ -1,6 +1,7 @@
 #pragma once
 // The real backend: the Windows services as a Linux desktop provides them.
 
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -29,10 +30,14 @@ public:
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
 
 private:
     QString defaultTitle_;
     bool hourglass_ = false;
+    DriveDirectories driveDirectories_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is
