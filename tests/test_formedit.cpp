@@ -7,6 +7,7 @@
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
+#include "platform/files/path_codec.h"
 #include "platform/look/look.h"
 #include "shared/globals.h"
 
@@ -18,6 +19,9 @@
 #include <QScrollBar>
 
 #include <memory>
+
+#include <fcntl.h>
+#include <unistd.h>
 
 namespace {
 
@@ -129,6 +133,7 @@ private slots:
     void opensTheHighlightedFile();
     void everyByteReachesTheEditorAndComesBack_data();
     void everyByteReachesTheEditorAndComesBack();
+    void nameThatIsNotUtf8Opens();
     void descriptionFromTheMainWindow_data();
     void descriptionFromTheMainWindow();
     void newModeReadsNothingAndIsModal();
@@ -400,6 +405,21 @@ void TestFormEditor::everyByteReachesTheEditorAndComesBack()
     QVERIFY(e);
     QCOMPARE(e->txtEdit->text(), platform::decode8bit(bytes));
     QVERIFY(platform::encode8bit(e->txtEdit->text()) == bytes);
+}
+
+void TestFormEditor::nameThatIsNotUtf8Opens()
+{
+    Installation inst;
+    const QByteArray name("caf\xe9.bat"); // Latin-1, as older tools wrote it
+    const int fd = ::open(QFile::encodeName(inst.batchDir) + "/" + name, O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    QVERIFY(::write(fd, "echo caf\xe9\r\n", 11) == 11);
+    ::close(fd);
+    inst.highlight(platform::decodePath(name));
+    formEditor *e = formEditor::ShowForm(false);
+    QVERIFY(e);
+    QCOMPARE(e->txtEdit->text(), QString::fromLatin1("echo caf\xe9\r\n"));
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
 }
 
 void TestFormEditor::descriptionFromTheMainWindow_data()
