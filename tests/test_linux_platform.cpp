@@ -11,6 +11,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <sys/stat.h>
+
 using namespace platform;
 
 namespace {
@@ -59,7 +61,8 @@ class TestLinuxPlatform : public QObject {
 
 private slots:
     void initTestCase();
-    void windowsDirectoryIsTheConfigDirectory();
+    void windowsDirectory_data();
+    void windowsDirectory();
     void windowsDirectoryThatDoesNotFit();
     void memoryPercent_data();
     void memoryPercent();
@@ -85,15 +88,46 @@ void TestLinuxPlatform::initTestCase()
     qputenv("XDG_CONFIG_HOME", QFile::encodeName(config_.path()));
 }
 
-void TestLinuxPlatform::windowsDirectoryIsTheConfigDirectory()
+void TestLinuxPlatform::windowsDirectory_data()
 {
-    char buffer[145];
-    std::memset(buffer, 'x', sizeof buffer);
-    const uint16_t n = linux_.GetWindowsDirectory(buffer, sizeof buffer);
-    const QByteArray expected = QFile::encodeName(config_.path() + "/kestrova");
-    QCOMPARE(QByteArray(buffer, n), expected);
-    QCOMPARE(buffer[n], '\0');
-    QVERIFY(QFileInfo(config_.path() + "/kestrova").isDir()); // created when first asked for
+    // XDG_CONFIG_HOME, with @ for a temporary directory holding a regular file "file"; whether the
+    // configuration directory in it can be had.
+    QTest::addColumn<QByteArray>("configHome");
+    QTest::addColumn<bool>("usable");
+    QTest::newRow("short path") << QByteArray("@") << true;
+    QTest::newRow("300-byte path") << "@/" + QByteArray(255, 'd') + "/" + QByteArray(20, 'e') << true;
+    QTest::newRow("not UTF-8") << QByteArray("@/caf\xe9 \xff") << true;
+    QTest::newRow("path over 4096 bytes") << "@" + QByteArray("/" + QByteArray(255, 'd')).repeated(17) << false;
+    QTest::newRow("a file") << QByteArray("@/file") << false;
+}
+
+void TestLinuxPlatform::windowsDirectory()
+{
+    QFETCH(QByteArray, configHome);
+    QFETCH(bool, usable);
+    QTemporaryDir home;
+    QFile file(home.filePath("file"));
+    QVERIFY(file.open(QIODevice::WriteOnly));
+    file.close();
+    configHome.replace("@", QFile::encodeName(home.path()));
+    const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", configHome);
+    auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", saved); });
+
+    QByteArray buffer(MAX_PATH_LENGTH, 'x');
+    const uint16_t n = linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size()));
+    const QByteArray dir = configHome + "/kestrova";
+    struct stat st;
+    if (usable) {
+        QCOMPARE(buffer.left(n), dir);
+        QCOMPARE(buffer[n], '\0');
+        // created when first asked for
+        QVERIFY(::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode));
+    } else {
+        QCOMPARE(n, uint16_t(0));
+        QCOMPARE(buffer, QByteArray(MAX_PATH_LENGTH, 'x'));
+        QVERIFY(::stat(dir.constData(), &st) != 0);
+    }
 }
 
 void TestLinuxPlatform::windowsDirectoryThatDoesNotFit()

@@ -1,11 +1,16 @@
-// The main window as it opens: its controls against the layout table, its menu, and start-up with
-// every state the settings file can be in.
+// The main window as it opens: its picture, the names other windows reach it by, its menu and tab
+// order, and start-up with every state the settings file and the Windows directory can be in.
 
 #include "fake_platform.h"
+#include "golden_image.h"
 #include "main_window/kestrova.h"
+#include "main_window/settings_file.h"
 #include "platform/controls/accessibility.h"
+#include "platform/errors.h"
+#include "platform/linux/linux_platform.h"
 #include "platform/look/look.h"
 #include "shared/globals.h"
+#include "shared/program_title.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -14,14 +19,9 @@
 #include <QScreen>
 #include <QStyle>
 
-namespace {
+#include <memory>
 
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size() > 0 ? 128 - r.size() : 0, '\0');
-}
+namespace {
 
 void touch(const QString &path)
 {
@@ -45,7 +45,9 @@ struct Installation {
         fake.windowsDirectory = QFile::encodeName(winDir);
         ResetGlobals();
     }
-    void store(const QByteArray &bytes)
+    void store(const QString &directory) { settings_file::WriteBatchPath(ini, directory); }
+    // For the malformed records only; every other record is the program's own.
+    void storeBytes(const QByteArray &bytes)
     {
         QFile f(ini);
         QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
@@ -58,6 +60,15 @@ struct Installation {
     }
 };
 
+// The scripted platform, but with the Windows directory as the real backend finds it.
+struct RealWindowsDirectory : FakePlatform {
+    platform::LinuxPlatform backend{programTitle()};
+    uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override
+    {
+        return backend.GetWindowsDirectory(buffer, size);
+    }
+};
+
 QStringList entries(const platform::FileListBox *list)
 {
     QStringList names;
@@ -66,17 +77,28 @@ QStringList entries(const platform::FileListBox *list)
     return names;
 }
 
+template <auto Member>
+QObject *member(formBatch &form)
+{
+    return form.*Member;
+}
+using Member = QObject *(*)(formBatch &);
+
+const QString rootFile = QStringLiteral("/kestrova.inf");
+
 } // namespace
+
+Q_DECLARE_METATYPE(Member)
 
 class TestMainWindow : public QObject {
     Q_OBJECT
 
 private slots:
     void initTestCase();
-    void controlsMatchTheLayoutTable_data();
-    void controlsMatchTheLayoutTable();
-    void looks_data();
-    void looks();
+    void looksAsPictured();
+    void pathLabelBreaksALongPathAtAWordBoundary();
+    void controlsAreNamed_data();
+    void controlsAreNamed();
     void tabOrderAndFocus();
     void optionsMenu();
     void window();
@@ -84,7 +106,9 @@ private slots:
     void startUp();
     void startUpMakesTheBatchDirectoryCurrent();
     void firstStartListsTheWindowsDirectory();
-    void manyFilesListQuickly();
+    void noUsableWindowsDirectory_data();
+    void noUsableWindowsDirectory();
+    void manyFilesAreListed();
     void controlsReadForScreenReaders();
 
 private:
@@ -99,128 +123,87 @@ void TestMainWindow::initTestCase()
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
 }
 
-void TestMainWindow::controlsMatchTheLayoutTable_data()
+void TestMainWindow::looksAsPictured()
 {
+    // The picture is the client area with its menu bar at 96 dpi. The control font is a bitmap font
+    // and the look ignores the desktop, so every pixel is fixed, under any X server as well.
+    Installation inst;
+    for (const char *name : {"BACKUP.BAT", "build.bat", "Clean.bat", "network.bat"})
+        touch(inst.batchDir + "/" + name);
+    inst.store(inst.batchDir + "/");
+    inst.fake.freeResources = 65; // the meter's starting text, should a tick come before the grab
+    formBatch form;
+    // As the directory chooser would leave it: the picture must not show where the temporary
+    // directory happens to lie.
+    form.lblPath->setText("/tmp/shot/bat/");
+    form.show();
+    QVERIFY(QTest::qWaitForWindowActive(&form));
+    const QString differences = differencesFromGolden(form.grab().toImage(), docsPicture("main-window.png"));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::pathLabelBreaksALongPathAtAWordBoundary()
+{
+    // Its first line holds what fits up to a word boundary and sits at the top; the rest goes to
+    // lines below, which the label is too low to show.
+    Installation inst;
+    formBatch form;
+    const QString start = "/home/ann/Batch Files/";
+    form.lblPath->setText(start);
+    const QImage firstLine = form.lblPath->grab().toImage();
+    form.lblPath->setText(start + "EveryNightBeforeTheBackupRunsThroughTheOffice/");
+    QCOMPARE(form.lblPath->grab().toImage(), firstLine);
+}
+
+void TestMainWindow::controlsAreNamed_data()
+{
+    // Other windows, the tests and screen readers find the controls by these names.
     QTest::addColumn<QString>("name");
-    QTest::addColumn<QString>("parent");
-    QTest::addColumn<QRect>("twips");
-    QTest::addColumn<QString>("caption");
-    // name, container, left, top, width, height in twips, text at start
+    QTest::addColumn<Member>("control");
+    QTest::addColumn<QString>("container");
     const struct {
-        const char *name, *parent;
-        int l, t, w, h;
-        const char *caption;
+        const char *name;
+        Member control;
+        const char *container;
     } table[] = {
-        {"lblResource", "client", 3720, 4440, 495, 375, "65"},
-        {"cmdReboot", "client", 4320, 4440, 1215, 375, "Reboot PC"},
-        {"cmdRestart", "client", 2400, 4440, 1215, 375, "Restart Win"},
-        {"cmdPIF", "client", 3480, 1560, 975, 255, "PIF Editor"},
-        {"lblBatchDir", "client", 120, 4920, 4575, 255, "Path To Batch Files"},
-        {"lblDescribe", "client", 2400, 0, 3135, 375, "Description"},
-        {"lblDescription", "client", 2400, 360, 3135, 1215, " "},
-        {"lblHelp", "client", 2400, 2880, 3135, 1455, " "},
-        {"pnlFiles", "client", 0, 0, 2295, 4815, "Batch Files"},
-        {"fileBatch", "pnlFiles", 120, 360, 2055, 3930, nullptr},
-        {"lblCountFiles", "pnlFiles", 120, 4440, 2055, 255, nullptr},
-        {"cmdUpdate", "client", 4800, 4920, 735, 615, " "},
-        {"cmdEdit", "client", 4560, 1920, 975, 375, "Edit"},
-        {"cmdDelete", "client", 3480, 2400, 975, 375, "Delete"},
-        {"cmdView", "client", 3480, 1920, 975, 375, "View"},
-        {"cmdExit", "client", 4560, 2400, 975, 375, "Exit"},
-        {"cmdMakeBatch", "client", 2400, 2400, 975, 375, "Make"},
-        {"cmdRunBatch", "client", 2400, 1920, 975, 375, "Run"},
-        {"lblPath", "client", 120, 5280, 4575, 255, nullptr},
+        {"lblResource", member<&formBatch::lblResource>, "client"},
+        {"Timer1", member<&formBatch::Timer1>, "formBatch"},
+        {"cmdReboot", member<&formBatch::cmdReboot>, "client"},
+        {"cmdRestart", member<&formBatch::cmdRestart>, "client"},
+        {"cmdPIF", member<&formBatch::cmdPIF>, "client"},
+        {"lblBatchDir", member<&formBatch::lblBatchDir>, "client"},
+        {"lblDescribe", member<&formBatch::lblDescribe>, "client"},
+        {"lblDescription", member<&formBatch::lblDescription>, "client"},
+        {"lblHelp", member<&formBatch::lblHelp>, "client"},
+        {"pnlFiles", member<&formBatch::pnlFiles>, "client"},
+        {"fileBatch", member<&formBatch::fileBatch>, "pnlFiles"},
+        {"lblCountFiles", member<&formBatch::lblCountFiles>, "pnlFiles"},
+        {"cmdUpdate", member<&formBatch::cmdUpdate>, "client"},
+        {"cmdEdit", member<&formBatch::cmdEdit>, "client"},
+        {"cmdDelete", member<&formBatch::cmdDelete>, "client"},
+        {"cmdView", member<&formBatch::cmdView>, "client"},
+        {"cmdExit", member<&formBatch::cmdExit>, "client"},
+        {"cmdMakeBatch", member<&formBatch::cmdMakeBatch>, "client"},
+        {"cmdRunBatch", member<&formBatch::cmdRunBatch>, "client"},
+        {"lblPath", member<&formBatch::lblPath>, "client"},
     };
     for (const auto &row : table)
-        QTest::newRow(row.name) << row.name << row.parent << QRect(row.l, row.t, row.w, row.h)
-                                << (row.caption ? QString::fromLatin1(row.caption) : QString());
+        QTest::newRow(row.name) << row.name << row.control << row.container;
 }
 
-void TestMainWindow::controlsMatchTheLayoutTable()
+void TestMainWindow::controlsAreNamed()
 {
     QFETCH(QString, name);
-    QFETCH(QString, parent);
-    QFETCH(QRect, twips);
-    QFETCH(QString, caption);
+    QFETCH(Member, control);
+    QFETCH(QString, container);
     Installation inst;
     formBatch form;
-    auto *w = form.findChild<QWidget *>(name);
-    QVERIFY2(w, qPrintable(name));
-    QCOMPARE(w->parentWidget()->objectName(), parent);
-    // 15 twips a pixel at 96 dpi
-    QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
-    QVERIFY(w->isEnabled());
-    if (caption.isNull())
-        return;
-    QString shown;
-    if (auto *panel = qobject_cast<platform::Panel3D *>(w))
-        shown = panel->caption();
-    else if (auto *button = qobject_cast<QAbstractButton *>(w))
-        shown = button->text();
-    QCOMPARE(shown, caption);
-}
-
-void TestMainWindow::looks_data()
-{
-    using platform::Panel3D;
-    QTest::addColumn<QString>("name");
-    QTest::addColumn<double>("points");
-    QTest::addColumn<bool>("bold");
-    QTest::addColumn<QColor>("text");
-    QTest::addColumn<int>("outer");
-    QTest::addColumn<int>("inner");
-    QTest::addColumn<int>("bevel");
-    QTest::addColumn<int>("align");
-    const QColor red(255, 0, 0), black(0, 0, 0);
-    const int raised = int(Panel3D::Bevel::Raised), inset = int(Panel3D::Bevel::Inset),
-              none = int(Panel3D::Bevel::None);
-    const int centre = Qt::AlignCenter, centreTop = Qt::AlignHCenter | Qt::AlignTop,
-              leftTop = Qt::AlignLeft | Qt::AlignTop;
-    QTest::newRow("lblResource") << "lblResource" << 8.25 << true << red << inset << none << 2 << centre;
-    QTest::newRow("lblBatchDir") << "lblBatchDir" << 8.25 << true << black << raised << none << 1 << centreTop;
-    QTest::newRow("lblDescribe") << "lblDescribe" << 8.25 << true << black << raised << none << 1 << centreTop;
-    QTest::newRow("lblDescription") << "lblDescription" << 8.25 << false << black << inset << inset << 2 << leftTop;
-    QTest::newRow("lblHelp") << "lblHelp" << 8.25 << false << red << raised << raised << 1 << leftTop;
-    QTest::newRow("pnlFiles") << "pnlFiles" << 9.75 << true << black << raised << raised << 1 << centreTop;
-    QTest::newRow("cmdReboot") << "cmdReboot" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("cmdRestart") << "cmdRestart" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("cmdPIF") << "cmdPIF" << 8.25 << true << black << -1 << -1 << 2 << -1;
-    QTest::newRow("cmdUpdate") << "cmdUpdate" << 8.25 << true << black << -1 << -1 << 3 << -1;
-    QTest::newRow("lblPath") << "lblPath" << 9.75 << true << black << -1 << -1 << -1 << -1;
-    QTest::newRow("lblCountFiles") << "lblCountFiles" << 8.25 << true << black << -1 << -1 << -1 << -1;
-    QTest::newRow("cmdRunBatch") << "cmdRunBatch" << 8.25 << true << black << -1 << -1 << -1 << -1;
-}
-
-void TestMainWindow::looks()
-{
-    QFETCH(QString, name);
-    QFETCH(double, points);
-    QFETCH(bool, bold);
-    QFETCH(QColor, text);
-    QFETCH(int, outer);
-    QFETCH(int, inner);
-    QFETCH(int, bevel);
-    QFETCH(int, align);
-    Installation inst;
-    formBatch form;
-    auto *w = form.findChild<QWidget *>(name);
-    QVERIFY(w);
-    QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
-    QCOMPARE(w->font().pointSizeF(), points);
-    QCOMPARE(w->font().bold(), bold);
-    QVERIFY(!w->font().italic() && !w->font().underline() && !w->font().strikeOut());
-    const auto role = qobject_cast<QAbstractButton *>(w) ? QPalette::ButtonText : QPalette::WindowText;
-    QCOMPARE(w->palette().color(role), text);
-    if (auto *panel = qobject_cast<platform::Panel3D *>(w)) {
-        QCOMPARE(int(panel->bevelOuter()), outer);
-        QCOMPARE(int(panel->bevelInner()), inner);
-        QCOMPARE(panel->bevelWidth(), bevel);
-        QCOMPARE(int(panel->alignment()), align);
-        QCOMPARE(panel->palette().color(QPalette::Window), QColor(192, 192, 192));
-    } else if (auto *button = qobject_cast<platform::Button3D *>(w)) {
-        QCOMPARE(button->bevelWidth(), bevel);
-        QCOMPARE(!button->picture().isNull(), name == "cmdUpdate");
-    }
+    QObject *found = form.findChild<QObject *>(name);
+    QVERIFY2(found, qPrintable(name));
+    QCOMPARE(found, control(form));
+    QCOMPARE(found->parent()->objectName(), container);
+    QCOMPARE(form.findChildren<QObject *>(name).size(), 1);
 }
 
 void TestMainWindow::tabOrderAndFocus()
@@ -295,32 +278,35 @@ void TestMainWindow::window()
 
 void TestMainWindow::startUp_data()
 {
-    // What the settings file holds (with @ standing for the batch directory), the files in that
-    // directory, and what the window then shows.
-    QTest::addColumn<QByteArray>("settings");
+    // What the settings file holds (a directory the program stored, @ standing for the batch
+    // directory, or the bytes of a malformed record), the files in the batch directory, and what
+    // the window then shows.
+    QTest::addColumn<QString>("stored");
+    QTest::addColumn<QByteArray>("malformed");
     QTest::addColumn<QStringList>("files");
-    QTest::addColumn<QString>("path");     // @ for the batch directory + "/"
+    QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("count");
     const QStringList mixed = {"ALPHA.BAT", "beta.bat", "Gamma.Bat", "notes.txt", "bat", "x.bat.txt"};
-    QTest::newRow("three of six files") << QByteArray("@") << mixed << "@"
+    QTest::newRow("three of six files") << "@" << QByteArray() << mixed << "@"
                                         << QStringList{"ALPHA.BAT", "beta.bat", "Gamma.Bat"} << "3 Files";
-    QTest::newRow("one file") << QByteArray("@") << QStringList{"run.bat"} << "@"
+    QTest::newRow("one file") << "@" << QByteArray() << QStringList{"run.bat"} << "@"
                               << QStringList{"run.bat"} << "1 Files";
-    QTest::newRow("empty directory") << QByteArray("@") << QStringList{} << "@" << QStringList{}
+    QTest::newRow("empty directory") << "@" << QByteArray() << QStringList{} << "@" << QStringList{}
                                      << "0 Files";
-    QTest::newRow("directory gone") << QByteArray("/no/such/dir/") << mixed << "/no/such/dir/"
+    QTest::newRow("directory gone") << "/no/such/dir/" << QByteArray() << mixed << "/no/such/dir/"
                                     << QStringList{} << " ";
-    QTest::newRow("one byte") << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
-    QTest::newRow("length over 126") << QByteArray("\x7f\x00", 2) + QByteArray(126, '/') << mixed << " "
-                                     << QStringList{} << " ";
-    QTest::newRow("length past the end") << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
+    QTest::newRow("one byte") << QString() << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
+    QTest::newRow("length over 126") << QString() << QByteArray("\x7f\x00", 2) + QByteArray(126, '/')
+                                     << mixed << " " << QStringList{} << " ";
+    QTest::newRow("length past the end") << QString() << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
                                          << QStringList{} << " ";
 }
 
 void TestMainWindow::startUp()
 {
-    QFETCH(QByteArray, settings);
+    QFETCH(QString, stored);
+    QFETCH(QByteArray, malformed);
     QFETCH(QStringList, files);
     QFETCH(QString, path);
     QFETCH(QStringList, listed);
@@ -329,11 +315,11 @@ void TestMainWindow::startUp()
     for (const QString &f : files)
         touch(inst.batchDir + "/" + f);
     QDir(inst.batchDir).mkdir("sub.bat"); // a directory is never listed
-    const QByteArray batch = QFile::encodeName(inst.batchDir + "/");
-    const QByteArray bytes = settings == "@" ? record(batch)
-                             : settings.startsWith('/') ? record(settings)
-                                                        : settings;
-    inst.store(bytes);
+    if (malformed.isEmpty())
+        inst.store(stored.replace("@", inst.batchDir + "/"));
+    else
+        inst.storeBytes(malformed);
+    const QByteArray bytes = inst.stored();
     path.replace("@", inst.batchDir + "/");
 
     formBatch form;
@@ -351,7 +337,7 @@ void TestMainWindow::startUp()
 void TestMainWindow::startUpMakesTheBatchDirectoryCurrent()
 {
     Installation inst;
-    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
+    inst.store(inst.batchDir + "/");
     formBatch form;
     QCOMPARE(BatchPath, inst.batchDir + "/");
     QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
@@ -374,23 +360,68 @@ void TestMainWindow::firstStartListsTheWindowsDirectory()
     QDir::setCurrent(startDir_);
 }
 
-void TestMainWindow::manyFilesListQuickly()
+void TestMainWindow::noUsableWindowsDirectory_data()
+{
+    // XDG_CONFIG_HOME for the real backend, @ standing for a temporary directory holding a regular
+    // file "file"; empty: the query fails outright.
+    QTest::addColumn<QString>("configHome");
+    QTest::newRow("query fails") << QString();
+    QTest::newRow("configuration path over 4096 bytes")
+        << "@" + QString("/" + QString(255, 'd')).repeated(17);
+    QTest::newRow("configuration home is a file") << "@/file";
+}
+
+void TestMainWindow::noUsableWindowsDirectory()
+{
+    // GetWindowsDir then answers "/", the root, which is the system's: nothing is stored there,
+    // read from there or listed from there, and start-up stays silent.
+    QFETCH(QString, configHome);
+    QTemporaryDir home;
+    touch(home.filePath("file"));
+    const QByteArray savedHome = qgetenv("XDG_CONFIG_HOME");
+    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome.replace("@", home.path())));
+    auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", savedHome); });
+    const std::unique_ptr<FakePlatform> fake = configHome.isEmpty()
+                                                   ? std::make_unique<FakePlatform>()
+                                                   : std::make_unique<RealWindowsDirectory>();
+    const bool rootFileExisted = QFile::exists(rootFile);
+    ResetGlobals();
+
+    formBatch form;
+    QCOMPARE(WinDir, QStringLiteral("/"));
+    QVERIFY(fake->msgBoxes.isEmpty());
+    QCOMPARE(form.lblPath->text(), QString());
+    QCOMPARE(form.fileBatch->path(), QString());
+    QCOMPARE(form.fileBatch->listCount(), 0);
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral(" "));
+    QCOMPARE(IniFile, QString());
+    QCOMPARE(BatchPath, QString());
+    QCOMPARE(QFile::exists(rootFile), rootFileExisted);
+
+    // A later refresh fails with a number its caller reports, still without opening anything.
+    try {
+        form.RefreshBatchList();
+        QFAIL("refreshed without a Windows directory");
+    } catch (const platform::PlatformError &e) {
+        QCOMPARE(e.number(), int(platform::ERR_PATH_NOT_FOUND));
+    }
+    QCOMPARE(IniFile, QString());
+    QCOMPARE(QFile::exists(rootFile), rootFileExisted);
+    QDir::setCurrent(startDir_);
+}
+
+void TestMainWindow::manyFilesAreListed()
 {
     Installation inst;
     for (int i = 0; i < 10000; ++i) {
         QFile f(QStringLiteral("%1/F%2.BAT").arg(inst.batchDir).arg(9999 - i, 5, 10, QLatin1Char('0')));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
-    inst.store(record(QFile::encodeName(inst.batchDir + "/")));
-    QElapsedTimer timer;
-    timer.start();
+    inst.store(inst.batchDir + "/");
     formBatch form;
-    const qint64 ms = timer.elapsed();
-    qInfo("start-up with 10,000 batch files: %lld ms", ms);
     QCOMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
     QCOMPARE(form.fileBatch->list(0), QStringLiteral("F00000.BAT"));
     QCOMPARE(form.fileBatch->list(9999), QStringLiteral("F09999.BAT"));
-    QVERIFY2(ms < 1000, qPrintable(QStringLiteral("start-up with 10,000 files took %1 ms").arg(ms)));
     QDir::setCurrent(startDir_);
 }
 

@@ -8,17 +8,10 @@
 using namespace settings_file;
 
 namespace {
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r;
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate)
 {
     QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+    QVERIFY(f.open(QIODevice::WriteOnly | mode));
     f.write(bytes);
 }
 
@@ -27,6 +20,19 @@ QByteArray readFile(const QString &path)
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
 }
+
+template <class Call>
+int errorOf(Call call)
+{
+    try {
+        call();
+    } catch (const platform::PlatformError &e) {
+        return e.number();
+    }
+    return 0;
+}
+
+const QString rootFile = QStringLiteral("/kestrova.inf");
 } // namespace
 
 class TestSettingsFile : public QObject {
@@ -42,6 +48,10 @@ private slots:
     void writeKeepsTheRestOfTheFile();
     void tooLongDirectoryIsNotWritten();
     void missingDirectoryFails();
+    void pathInTheWindowsDirectory_data();
+    void pathInTheWindowsDirectory();
+    void neverInTheRoot_data();
+    void neverInTheRoot();
 };
 
 void TestSettingsFile::missingFileIsCreatedEmpty()
@@ -51,31 +61,32 @@ void TestSettingsFile::missingFileIsCreatedEmpty()
     QCOMPARE(ReadBatchPath(ini), QString());
     QVERIFY(QFile::exists(ini));
     QCOMPARE(QFileInfo(ini).size(), 0);
+    QCOMPARE(ReadBatchPath(ini), QString()); // and the empty file reads as no directory
 }
 
 void TestSettingsFile::reads_data()
 {
-    QTest::addColumn<QByteArray>("bytes");
-    QTest::addColumn<QString>("expected");
-    QTest::newRow("empty file") << QByteArray() << QString();
-    QTest::newRow("nine characters") << record("/a/BATCH/") << "/a/BATCH/";
-    QTest::newRow("padded to 128 bytes")
-        << (record("/srv/bat/") + QByteArray(128 - 11, '\xAA')) << "/srv/bat/";
-    QTest::newRow("longer file, only record 1 counts")
-        << (record("/x/") + QByteArray(300, 'z')) << "/x/";
-    QTest::newRow("zero length") << record("") << QString();
-    QTest::newRow("126 characters") << record("/" + QByteArray(125, 'd')) << "/" + QString(125, 'd');
-    QTest::newRow("utf-8 name") << record("/home/\xc3\xa9t\xc3\xa9/") << QString::fromUtf8("/home/été/");
+    // A directory as the program stores it, and bytes some other writer left after it.
+    QTest::addColumn<QString>("directory");
+    QTest::addColumn<QByteArray>("after");
+    QTest::newRow("nine characters") << "/a/BATCH/" << QByteArray();
+    QTest::newRow("rest of the record and further records ignored")
+        << "/srv/bat/" << QByteArray(300, '\xAA');
+    QTest::newRow("zero length") << QString() << QByteArray();
+    QTest::newRow("126 characters") << "/" + QString(125, 'd') << QByteArray();
+    QTest::newRow("utf-8 name") << QString::fromUtf8("/home/été/") << QByteArray("zz");
 }
 
 void TestSettingsFile::reads()
 {
-    QFETCH(QByteArray, bytes);
-    QFETCH(QString, expected);
+    QFETCH(QString, directory);
+    QFETCH(QByteArray, after);
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    writeFile(ini, bytes);
-    QCOMPARE(ReadBatchPath(ini), expected);
+    WriteBatchPath(ini, directory);
+    writeFile(ini, after, QIODevice::Append);
+    const QByteArray bytes = readFile(ini);
+    QCOMPARE(ReadBatchPath(ini), directory);
     QCOMPARE(readFile(ini), bytes); // reading never rewrites
 }
 
@@ -89,7 +100,7 @@ void TestSettingsFile::malformedRecordFails_data()
     QTest::newRow("length 65535") << QByteArray("\xff\xff/x/", 5) << int(platform::ERR_BAD_RECORD_LENGTH);
     QTest::newRow("length past the end") << QByteArray("\x14\x00/short/", 9)
                                          << int(platform::ERR_INPUT_PAST_END);
-    QTest::newRow("NUL inside") << record(QByteArray("/a\0/b/", 6)) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("NUL inside") << QByteArray("\x06\x00/a\0/b/", 8) << int(platform::ERR_INPUT_PAST_END);
 }
 
 void TestSettingsFile::malformedRecordFails()
@@ -121,7 +132,7 @@ void TestSettingsFile::writeKeepsTheRestOfTheFile()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    writeFile(ini, record("/a/much/longer/directory/"));
+    WriteBatchPath(ini, "/a/much/longer/directory/");
     WriteBatchPath(ini, "/b/");
     QCOMPARE(ReadBatchPath(ini), QStringLiteral("/b/"));
     // Only the new record's bytes change; what follows them is left as it was.
@@ -132,7 +143,7 @@ void TestSettingsFile::tooLongDirectoryIsNotWritten()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    writeFile(ini, record("/old/"));
+    WriteBatchPath(ini, "/old/");
     try {
         WriteBatchPath(ini, "/" + QString(126, 'x'));
         QFAIL("a 127-character directory was written");
@@ -151,6 +162,48 @@ void TestSettingsFile::missingDirectoryFails()
     } catch (const platform::PlatformError &e) {
         QCOMPARE(e.number(), int(platform::ERR_PATH_NOT_FOUND));
     }
+}
+
+void TestSettingsFile::pathInTheWindowsDirectory_data()
+{
+    QTest::addColumn<QString>("windowsDir");
+    QTest::addColumn<QString>("path"); // empty: fails with 76
+    QTest::newRow("configuration directory") << "/home/ann/.config/kestrova/"
+                                             << "/home/ann/.config/kestrova/kestrova.inf";
+    QTest::newRow("none") << QString() << QString();
+    QTest::newRow("root") << "/" << QString();
+    QTest::newRow("root spelled twice") << "//" << QString();
+}
+
+void TestSettingsFile::pathInTheWindowsDirectory()
+{
+    QFETCH(QString, windowsDir);
+    QFETCH(QString, path);
+    QString got;
+    const int error = errorOf([&] { got = PathIn(windowsDir); });
+    QCOMPARE(got, path);
+    QCOMPARE(error, path.isEmpty() ? int(platform::ERR_PATH_NOT_FOUND) : 0);
+}
+
+void TestSettingsFile::neverInTheRoot_data()
+{
+    QTest::addColumn<QString>("ini"); // @ for a temporary directory holding a link to the root
+    QTest::newRow("in the root") << rootFile;
+    QTest::newRow("through a link to the root") << "@/root-link/kestrova.inf";
+    QTest::newRow("no path") << QString();
+}
+
+void TestSettingsFile::neverInTheRoot()
+{
+    // The root is the system's; even a program running as root neither reads nor writes there.
+    QFETCH(QString, ini);
+    QTemporaryDir dir;
+    QVERIFY(QFile::link("/", dir.filePath("root-link")));
+    ini.replace("@", dir.path());
+    const bool existed = QFile::exists(rootFile);
+    QCOMPARE(errorOf([&] { ReadBatchPath(ini); }), int(platform::ERR_PATH_NOT_FOUND));
+    QCOMPARE(errorOf([&] { WriteBatchPath(ini, "/b/"); }), int(platform::ERR_PATH_NOT_FOUND));
+    QCOMPARE(QFile::exists(rootFile), existed);
 }
 
 QTEST_GUILESS_MAIN(TestSettingsFile)

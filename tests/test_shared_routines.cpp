@@ -1,6 +1,7 @@
 // Error reports, the Windows directory, reboot and restart, against the scripted platform.
 
 #include "fake_platform.h"
+#include "platform/files/path_codec.h"
 #include "shared/shared_routines.h"
 
 #include <QtTest>
@@ -55,14 +56,18 @@ void TestSharedRoutines::windowsDir_data()
                                      << "/home/ann/.config/kestrova/";
     QTest::newRow("already ends with slash") << std::optional<QByteArray>("/") << -1 << "/";
     QTest::newRow("query fails") << std::optional<QByteArray>() << -1 << "/";
-    QTest::newRow("144 characters fit") << std::optional<QByteArray>("/" + QByteArray(143, 'a')) << -1
-                                        << "/" + QString(143, 'a') + "/";
-    QTest::newRow("145 characters do not fit")
-        << std::optional<QByteArray>("/" + QByteArray(144, 'a')) << -1 << "/";
+    // Any path the system accepts fits: 4095 bytes and the 0 byte.
+    QTest::newRow("4095 characters fit") << std::optional<QByteArray>("/" + QByteArray(4094, 'a')) << -1
+                                         << "/" + QString(4094, 'a') + "/";
+    QTest::newRow("4096 characters do not fit")
+        << std::optional<QByteArray>("/" + QByteArray(4095, 'a')) << -1 << "/";
     QTest::newRow("length past the buffer keeps the path")
-        << std::optional<QByteArray>("/etc/win") << 300 << "/etc/win/";
+        << std::optional<QByteArray>("/etc/win") << 5000 << "/etc/win/";
     QTest::newRow("length shorter than the path")
         << std::optional<QByteArray>("/etc/windows") << 4 << "/etc/";
+    // Bytes that are not UTF-8 come back as the same bytes (see path_codec.h).
+    QTest::newRow("not UTF-8") << std::optional<QByteArray>("/home/caf\xe9") << -1
+                               << platform::decodePath("/home/caf\xe9/");
 }
 
 void TestSharedRoutines::windowsDir()

@@ -52,7 +52,12 @@ void formBatch::Form_Load()
 
 void formBatch::RefreshBatchList()
 {
-    IniFile = WinDir + QStringLiteral("kestrova.inf");
+    if (!settings_file::UsableFolder(WinDir)) {
+        // No Windows directory of our own: nothing is stored, and no file is opened in its stead.
+        lblPath->setText(QString());
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    }
+    IniFile = settings_file::PathIn(WinDir);
     BatchPath = settings_file::ReadBatchPath(IniFile);
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.

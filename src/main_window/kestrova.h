@@ -19,7 +19,8 @@ public:
     explicit formBatch(QWidget *parent = nullptr);
 
     // Re-reads the settings file and brings lblPath, fileBatch, the current directory and the count
-    // in line with it. Throws PlatformError at the failing step; reports nothing itself.
+    // in line with it. Throws PlatformError at the failing step; reports nothing itself. Without a
+    // usable Windows directory it empties lblPath and fails with 76 before any file is opened.
     void RefreshBatchList();
 
     // The count text of lblCountFiles for the list as it stands.

@@ -21,7 +21,6 @@ const platform::FontSpec regular{8.25, false};
 const platform::FontSpec large{9.75, true};
 constexpr Qt::Alignment centreTop = Qt::AlignHCenter | Qt::AlignTop;
 constexpr Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
-constexpr Qt::Alignment leftMiddle = Qt::AlignLeft | Qt::AlignVCenter;
 
 const Look heading{.text = colour::black, .back = colour::lightGrey, .outer = Bevel::Raised,
                    .inner = Bevel::None, .bevelWidth = 1, .shading = Shading::RaisedHeavy,
@@ -58,8 +57,8 @@ const Row controls[] = {
     {&formBatch::cmdMakeBatch, "cmdMakeBatch", {2400, 2400, 975, 375}, "Make", 3},
     {&formBatch::cmdRunBatch, "cmdRunBatch", {2400, 1920, 975, 375}, "Run", 1},
     {&formBatch::lblPath, "lblPath", {120, 5280, 4575, 255}, " ", 14,
-     {.font = large, .text = colour::black, .back = colour::lightGrey, .align = leftMiddle,
-      .border = true, .wrap = false, .accessibleDescription = "Path to batch files"}},
+     {.font = large, .text = colour::black, .back = colour::lightGrey, .align = leftTop,
+      .border = true, .accessibleDescription = "Path to batch files"}},
 };
 
 const MenuRow optionsMenu[] = {
@@ -87,6 +86,9 @@ void formBatch::CreateControls()
     setCentralWidget(client);
     platform::buildControls<formBatch>(*this, client, controls);
     fileBatch->setPattern(QStringLiteral("*.bat"));
+    // Qt indents a framed label's text from its top edge too, and the path's line is as high as the
+    // label: no indent, the text starts right inside the border.
+    lblPath->setIndent(0);
 
     Timer1 = new QTimer(this);
     Timer1->setObjectName(QStringLiteral("Timer1"));

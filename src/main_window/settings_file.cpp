@@ -1,16 +1,43 @@
 #include "settings_file.h"
 
 #include "platform/errors.h"
+#include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/record_file.h"
 
 namespace settings_file {
+
+namespace {
+
+void requireUsableFolder(const QString &iniFile)
+{
+    if (iniFile.isEmpty() || !UsableFolder(platform::parentFolder(iniFile)))
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+}
+
+} // namespace
+
+bool UsableFolder(const QString &folder)
+{
+    if (folder.isEmpty())
+        return false;
+    // A link to the root is the root too.
+    return platform::canonicalPath(folder) != QLatin1String("/");
+}
+
+QString PathIn(const QString &windowsDir)
+{
+    if (!UsableFolder(windowsDir))
+        platform::raise(platform::ERR_PATH_NOT_FOUND);
+    return windowsDir + QStringLiteral("kestrova.inf");
+}
 
 // Directory names are stored as the file system spells them, byte for byte, so every path that can be
 // listed can be stored.
 
 QString ReadBatchPath(const QString &iniFile)
 {
+    requireUsableFolder(iniFile);
     platform::RecordFile file(iniFile, RecordLength);
     const QByteArray record = file.readRecord(1);
     file.close();
@@ -32,6 +59,7 @@ QString ReadBatchPath(const QString &iniFile)
 
 void WriteBatchPath(const QString &iniFile, const QString &directory)
 {
+    requireUsableFolder(iniFile);
     bool ok = false;
     const QByteArray text = platform::encodePath(directory, &ok);
     if (!ok || text.contains('\0'))

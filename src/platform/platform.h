@@ -17,6 +17,9 @@ enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 constexpr uint32_t EW_RESTARTWINDOWS = 0x42;
 constexpr uint32_t EW_REBOOTSYSTEM = 0x43;
 
+// A buffer this size holds any path the system accepts, its 0 byte included.
+constexpr uint16_t MAX_PATH_LENGTH = 4096;
+
 // Insert-after handles and flags of SetWindowPos.
 constexpr int HWND_TOPMOST = -1;
 constexpr int HWND_NOTOPMOST = -2;

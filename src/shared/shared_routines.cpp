@@ -1,5 +1,6 @@
 #include "shared_routines.h"
 
+#include "platform/files/path_codec.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -27,7 +28,8 @@ QString adviceFor(int number)
     return QString::fromLatin1(otherAdvice);
 }
 
-constexpr uint16_t windowsDirBufferSize = 145;
+// Room for any path the system accepts, so that only a directory that cannot be had fails.
+constexpr uint16_t windowsDirBufferSize = platform::MAX_PATH_LENGTH;
 
 } // namespace
 
@@ -45,7 +47,7 @@ QString GetWindowsDir()
     // A length past the buffer keeps the whole buffer; the path itself ends at its 0 byte.
     QByteArray kept = buffer.left(qMin<int>(n, windowsDirBufferSize));
     kept.truncate(kept.indexOf('\0') < 0 ? kept.size() : kept.indexOf('\0'));
-    const QString dir = QFile::decodeName(kept);
+    const QString dir = platform::decodePath(kept);
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 

@@ -123,7 +123,7 @@ def test_exit_shows_about_then_ends(s):
     wait_until(lambda: "About Kestrova" in [s.window_name(w) for w in s.windows()],
                what="the About window")
     s.key("Return")
-    wait_until(lambda: not s.kestrova.alive(), what="the program ended")
+    wait_until(lambda: not s.program.alive(), what="the program ended")
 
 
 if __name__ == "__main__":

@@ -1,6 +1,6 @@
 #include "button3d.h"
 
-#include "platform/look/look.h"
+#include "bevel.h"
 
 #include <QPainter>
 #include <QPaintEvent>
@@ -11,42 +11,9 @@ namespace platform {
 
 namespace {
 
-// The bevel and frame colours are fixed, as in the Windows 3.x kit; the face and caption follow the
-// palette (Button and ButtonText).
-const QColor &frameColour = colour::black;
-const QColor &highlightColour = colour::white;
-const QColor &shadowColour = colour::darkGrey;
-
 // Space between the face's edge and the dotted focus rectangle drawn around the caption or picture.
 constexpr int focusMarginX = 2;
 constexpr int focusMarginY = 2;
-
-// A black frame `width` pixels wide just inside `r`, its four outermost corner pixels left out so
-// that the button's corners look rounded, as Windows 3.x draws them.
-void drawFrame(QPainter &p, const QRect &r, int width)
-{
-    for (int i = 0; i < width; ++i) {
-        const QRect ring = r.adjusted(i, i, -i, -i);
-        const int cut = i == 0 ? 1 : 0;
-        p.fillRect(QRect(ring.left() + cut, ring.top(), ring.width() - 2 * cut, 1), frameColour);
-        p.fillRect(QRect(ring.left() + cut, ring.bottom(), ring.width() - 2 * cut, 1), frameColour);
-        p.fillRect(QRect(ring.left(), ring.top() + cut, 1, ring.height() - 2 * cut), frameColour);
-        p.fillRect(QRect(ring.right(), ring.top() + cut, 1, ring.height() - 2 * cut), frameColour);
-    }
-}
-
-// A raised bevel `width` pixels wide just inside `r`: white top and left, dark grey bottom and right,
-// the corners split along the diagonal.
-void drawRaisedBevel(QPainter &p, QRect r, int width)
-{
-    for (int i = 0; i < width && r.width() > 0 && r.height() > 0; ++i) {
-        p.fillRect(QRect(r.left(), r.top(), r.width() - 1, 1), highlightColour);
-        p.fillRect(QRect(r.left(), r.top(), 1, r.height() - 1), highlightColour);
-        p.fillRect(QRect(r.left(), r.bottom(), r.width(), 1), shadowColour);
-        p.fillRect(QRect(r.right(), r.top(), 1, r.height()), shadowColour);
-        r.adjust(1, 1, -1, -1);
-    }
-}
 
 // The Windows focus rectangle: a one-pixel line of alternate dots.
 void drawFocusRect(QPainter &p, const QRect &r, const QColor &colour)
@@ -116,20 +83,18 @@ void Button3D::paintEvent(QPaintEvent *)
 
     const QRect inFrame = rect().adjusted(frameWidth, frameWidth, -frameWidth, -frameWidth);
     if (!inFrame.isValid()) {
-        p.fillRect(rect(), frameColour);
+        p.fillRect(rect(), bevel::frame);
         return;
     }
     p.fillRect(inFrame, pal.color(QPalette::Button));
-    drawFrame(p, rect(), frameWidth);
+    paintFrame(p, rect(), frameWidth);
 
-    if (pressed) {
-        // The classic pressed look: a dark grey line along the top and left only, the face flat.
-        p.fillRect(QRect(inFrame.left(), inFrame.top(), inFrame.width(), 1), shadowColour);
-        p.fillRect(QRect(inFrame.left(), inFrame.top(), 1, inFrame.height()), shadowColour);
-    } else {
-        drawRaisedBevel(p, inFrame, bevelWidth_);
-    }
-    const QRect face = inFrame.adjusted(bevelWidth_, bevelWidth_, -bevelWidth_, -bevelWidth_);
+    // Pressed, the face lies flat; it keeps the bevel's room all the same.
+    if (pressed)
+        paintPressedEdge(p, inFrame);
+    else
+        paintBevels(p, inFrame, Bevel::Raised, Bevel::None, bevelWidth_);
+    const QRect face = insideBevels(inFrame, Bevel::Raised, Bevel::None, bevelWidth_);
     if (!face.isValid())
         return;
     // Pressed, the caption or picture moves one pixel right and down.
@@ -160,9 +125,9 @@ void Button3D::paintEvent(QPaintEvent *)
             p.drawText(content, flags, text(), &focusAround);
         } else {
             // Embossed: a white copy below right, the grey text on top.
-            p.setPen(highlightColour);
+            p.setPen(bevel::highlight);
             p.drawText(content.translated(1, 1), flags, text());
-            p.setPen(shadowColour);
+            p.setPen(bevel::shadow);
             p.drawText(content, flags, text(), &focusAround);
         }
     }

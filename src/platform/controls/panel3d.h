@@ -3,6 +3,8 @@
 // one of nine alignments, drawn plain or with a raised (or inset) shadow. It may hold other controls.
 // Background and caption colours come from its palette (Window and WindowText).
 
+#include "bevel.h"
+
 #include <QWidget>
 
 namespace platform {
@@ -12,7 +14,7 @@ class Panel3D : public QWidget {
     Q_PROPERTY(QString caption READ caption WRITE setCaption)
 
 public:
-    enum class Bevel { None, Raised, Inset };
+    using Bevel = platform::Bevel;
     enum class Shading { Plain, RaisedLight, RaisedHeavy, InsetLight, InsetHeavy };
 
     explicit Panel3D(QWidget *parent = nullptr);

@@ -43,4 +43,23 @@ QString absolutePath(const QString &path)
     return clean == QLatin1String("/..") ? QStringLiteral("/") : clean;
 }
 
+QString canonicalPath(const QString &path)
+{
+    bool ok = false;
+    const QByteArray native = encodePath(path, &ok);
+    if (ok && !native.isEmpty() && !native.contains('\0')) {
+        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.constData(), nullptr), &std::free);
+        if (resolved)
+            return decodePath(QByteArrayView(resolved.get()));
+    }
+    return absolutePath(path);
+}
+
+QString parentFolder(const QString &path)
+{
+    const QString absolute = absolutePath(path);
+    const qsizetype slash = absolute.lastIndexOf(QLatin1Char('/'));
+    return slash <= 0 ? QStringLiteral("/") : absolute.left(slash);
+}
+
 } // namespace platform

@@ -16,4 +16,10 @@ void setCurrentDirectory(const QString &directory);
 // (except the root's).
 QString absolutePath(const QString &path);
 
+// path with every link resolved, byte for byte; a path that does not exist yet is only made absolute.
+QString canonicalPath(const QString &path);
+
+// The folder that holds path (made absolute): "/" for anything directly in the root.
+QString parentFolder(const QString &path);
+
 } // namespace platform

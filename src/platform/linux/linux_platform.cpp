@@ -6,7 +6,6 @@
 #include "program_start.h"
 
 #include <QApplication>
-#include <QDir>
 #include <QFile>
 #include <QMessageBox>
 #include <QProcess>
@@ -15,16 +14,59 @@
 #include <QWidget>
 #include <QWindow>
 
+#include <cerrno>
+#include <climits>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
+static_assert(MAX_PATH_LENGTH == PATH_MAX, "path buffers hold what the kernel accepts");
+
+namespace {
+
+// The configuration directory as the environment spells it, byte for byte: Qt would decode
+// XDG_CONFIG_HOME through the locale and lose what is not UTF-8. A relative XDG_CONFIG_HOME is
+// ignored, as the base-directory rules say.
+QByteArray configDirectory()
+{
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (!base.startsWith('/')) {
+        QByteArray home = qgetenv("HOME");
+        if (home.isEmpty()) {
+            const passwd *user = ::getpwuid(::getuid());
+            home = user ? QByteArray(user->pw_dir) : QByteArray();
+        }
+        if (!home.startsWith('/'))
+            return QByteArray();
+        base = home + "/.config";
+    }
+    return base + '/' + QCoreApplication::applicationName().toUtf8();
+}
+
+// mkdir -p on the bytes of dir.
+bool makePath(const QByteArray &dir)
+{
+    for (qsizetype end = 1; end <= dir.size(); ++end) {
+        if (end < dir.size() && dir[end] != '/')
+            continue;
+        const QByteArray step = dir.left(end);
+        if (::mkdir(step.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
+
 uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    const QByteArray bytes = configDirectory();
+    if (bytes.isEmpty() || bytes.contains('\0') || !makePath(bytes))
         return 0;
-    const QByteArray bytes = QFile::encodeName(dir);
     if (bytes.size() + 1 > size)
         return 0;
     std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));

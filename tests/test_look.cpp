@@ -1,9 +1,9 @@
-// The control font: "MS Sans Serif" is bitmap-only, so each of its strikes is handed to Qt as a
-// regular and an overstruck bold face, sized by em height as Windows sizes raster fonts. Checked by
-// drawing text in both weights and reading the pixels back, and against the font file's own glyphs.
+// The control font as the program asks for it: "MS Sans Serif" in points, regular or bold. Each
+// size gets the strike Windows would pick by em height, and bold is the strike overstruck. Checked
+// by drawing text in both weights and reading the pixels back, and against the font file's strikes.
 
 #include "platform/look/look.h"
-#include "platform/look/raster_font.h"
+#include "font_samples.h"
 
 #include <QApplication>
 #include <QFile>
@@ -11,59 +11,16 @@
 #include <QFontInfo>
 #include <QFontMetrics>
 #include <QGlyphRun>
-#include <QImage>
-#include <QMap>
-#include <QPainter>
-#include <QRawFont>
-#include <QTemporaryDir>
+#include <QScreen>
 #include <QTest>
 
 #include <algorithm>
 #include <utility>
 
 using namespace platform;
+using namespace samples;
 
 namespace {
-
-const QString wineFont = QStringLiteral("/usr/share/wine/fonts/ms_sans_serif.ttf");
-const QString word = QStringLiteral("Batch Files");
-
-QImage render(const QString &text, const QFont &font, QSize size = {})
-{
-    const QFontMetrics fm(font);
-    if (size.isEmpty())
-        size = QSize(fm.horizontalAdvance(text) + 8, fm.height() + 4);
-    QImage img(size, QImage::Format_RGB32);
-    img.fill(Qt::white);
-    QPainter p(&img);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(2, 2 + fm.ascent(), text);
-    return img;
-}
-
-bool dark(const QImage &img, int x, int y)
-{
-    return x >= 0 && x < img.width() && qGray(img.pixel(x, y)) < 128;
-}
-
-// How many horizontal runs of dark pixels there are of each length.
-QMap<int, int> runLengths(const QImage &img)
-{
-    QMap<int, int> runs;
-    for (int y = 0; y < img.height(); ++y) {
-        int run = 0;
-        for (int x = 0; x <= img.width(); ++x) {
-            if (x < img.width() && dark(img, x, y)) {
-                ++run;
-            } else if (run > 0) {
-                ++runs[run];
-                run = 0;
-            }
-        }
-    }
-    return runs;
-}
 
 // Left and right edge (exclusive) of the dark pixels.
 std::pair<int, int> inkSpan(const QImage &img)
@@ -78,25 +35,6 @@ std::pair<int, int> inkSpan(const QImage &img)
     return {left, right};
 }
 
-// The strikes of the font file, as FreeType reports them: full cell height, ascent, descent.
-// Windows goes by the em height, the cell less the room for accents above the capitals: 2, 3 and 4
-// pixels here.
-struct Strike {
-    int cell, em, ascent, descent;
-};
-const Strike strikes[] = {{13, 11, 11, 2}, {16, 13, 13, 3}, {20, 16, 16, 4}};
-
-// Every character of a font that QChar can hold, but for the private use area, which no code page
-// maps to and the faces leave out.
-QString charactersOf(const QRawFont &font)
-{
-    QString chars;
-    for (uint code = 0x20; code <= 0xFFFF; ++code)
-        if (!QChar::isSurrogate(code) && QChar::category(code) != QChar::Other_PrivateUse
-            && font.supportsCharacter(code))
-            chars += QChar(char16_t(code));
-    return chars;
-}
 
 // The text drawn from a font file without Qt's font matching, at the place render() draws it.
 QImage renderRaw(const QString &text, const QRawFont &font, QSize size)
@@ -121,29 +59,10 @@ QImage renderRaw(const QString &text, const QRawFont &font, QSize size)
     return img;
 }
 
-// Where the glyph of each character differs between two fonts: bitmap, its place or the advance.
-QString firstGlyphDifference(const QRawFont &a, const QRawFont &b, const QString &chars)
-{
-    for (QChar c : chars) {
-        const QString code = QStringLiteral("U+%1").arg(c.unicode(), 4, 16, QLatin1Char('0'));
-        if (!b.supportsCharacter(c))
-            return code + QStringLiteral(" missing");
-        const quint32 ga = a.glyphIndexesForString(QString(c)).value(0);
-        const quint32 gb = b.glyphIndexesForString(QString(c)).value(0);
-        if (a.advancesForGlyphIndexes({ga}) != b.advancesForGlyphIndexes({gb}))
-            return code + QStringLiteral(" advance");
-        if (a.boundingRect(ga) != b.boundingRect(gb))
-            return code + QStringLiteral(" place");
-        if (a.alphaMapForGlyph(ga, QRawFont::PixelAntialiasing)
-            != b.alphaMapForGlyph(gb, QRawFont::PixelAntialiasing))
-            return code + QStringLiteral(" bitmap");
-    }
-    return {};
-}
 
 } // namespace
 
-class TestFonts : public QObject {
+class TestLook : public QObject {
     Q_OBJECT
 
 private slots:
@@ -161,15 +80,9 @@ private slots:
     void eachGlyphIsOverstruck();
     void regularTextIsTheStrikeAsDrawn_data();
     void regularTextIsTheStrikeAsDrawn();
-    void regularGlyphsAreTheStrikes_data();
-    void regularGlyphsAreTheStrikes();
-    void everyStrikeGetsBothWeights_data();
-    void everyStrikeGetsBothWeights();
-    void unusableFilesGiveNoFaces_data();
-    void unusableFilesGiveNoFaces();
 };
 
-void TestFonts::initTestCase()
+void TestLook::initTestCase()
 {
     if (!QFile::exists(wineFont))
         QSKIP("fonts-wine is not installed");
@@ -177,7 +90,7 @@ void TestFonts::initTestCase()
     applyClassicLook(*qApp);
 }
 
-void TestFonts::strikeForSize_data()
+void TestLook::strikeForSize_data()
 {
     QTest::addColumn<double>("points");
     QTest::addColumn<int>("strike");
@@ -192,7 +105,7 @@ void TestFonts::strikeForSize_data()
     QTest::newRow("24 pt, above the largest: 32 px") << 24.0 << 2;
 }
 
-void TestFonts::strikeForSize()
+void TestLook::strikeForSize()
 {
     QFETCH(double, points);
     QFETCH(int, strike);
@@ -216,7 +129,7 @@ void TestFonts::strikeForSize()
     }
 }
 
-void TestFonts::bothWeightsAreChosen_data()
+void TestLook::bothWeightsAreChosen_data()
 {
     QTest::addColumn<double>("points");
     QTest::newRow("8.25 pt") << 8.25;
@@ -224,7 +137,7 @@ void TestFonts::bothWeightsAreChosen_data()
     QTest::newRow("12 pt") << 12.0;
 }
 
-void TestFonts::bothWeightsAreChosen()
+void TestLook::bothWeightsAreChosen()
 {
     QFETCH(double, points);
     const QStringList styles = QFontDatabase::styles(QStringLiteral("MS Sans Serif"));
@@ -245,12 +158,12 @@ void TestFonts::bothWeightsAreChosen()
     QCOMPARE(b.ascent(), r.ascent());
     QCOMPARE(b.descent(), r.descent());
 }
-void TestFonts::boldStrokesAreTwoPixels_data()
+void TestLook::boldStrokesAreTwoPixels_data()
 {
     bothWeightsAreChosen_data();
 }
 
-void TestFonts::boldStrokesAreTwoPixels()
+void TestLook::boldStrokesAreTwoPixels()
 {
     QFETCH(double, points);
     const QMap<int, int> regular = runLengths(render(word, controlFont(points, false)));
@@ -267,12 +180,12 @@ void TestFonts::boldStrokesAreTwoPixels()
              qPrintable(QStringLiteral("bold runs of 2: %1").arg(bold.value(2))));
 }
 
-void TestFonts::boldIsOnePixelWiderPerGlyph_data()
+void TestLook::boldIsOnePixelWiderPerGlyph_data()
 {
     bothWeightsAreChosen_data();
 }
 
-void TestFonts::boldIsOnePixelWiderPerGlyph()
+void TestLook::boldIsOnePixelWiderPerGlyph()
 {
     QFETCH(double, points);
     const QFont boldFont = controlFont(points, true), regularFont = controlFont(points, false);
@@ -286,7 +199,7 @@ void TestFonts::boldIsOnePixelWiderPerGlyph()
     QCOMPARE(boldRight, regularRight + int(word.size()));
 }
 
-void TestFonts::eachGlyphIsOverstruck_data()
+void TestLook::eachGlyphIsOverstruck_data()
 {
     QTest::addColumn<double>("points");
     QTest::addColumn<QString>("glyphs");
@@ -301,7 +214,7 @@ void TestFonts::eachGlyphIsOverstruck_data()
     QTest::newRow("12 pt") << 12.0 << glyphs;
 }
 
-void TestFonts::eachGlyphIsOverstruck()
+void TestLook::eachGlyphIsOverstruck()
 {
     QFETCH(double, points);
     QFETCH(QString, glyphs);
@@ -326,7 +239,7 @@ void TestFonts::eachGlyphIsOverstruck()
     }
 }
 
-void TestFonts::regularTextIsTheStrikeAsDrawn_data()
+void TestLook::regularTextIsTheStrikeAsDrawn_data()
 {
     QTest::addColumn<double>("points");
     QTest::addColumn<int>("strike");
@@ -335,7 +248,7 @@ void TestFonts::regularTextIsTheStrikeAsDrawn_data()
     QTest::newRow("12 pt") << 12.0 << 2;
 }
 
-void TestFonts::regularTextIsTheStrikeAsDrawn()
+void TestLook::regularTextIsTheStrikeAsDrawn()
 {
     QFETCH(double, points);
     QFETCH(int, strike);
@@ -351,98 +264,5 @@ void TestFonts::regularTextIsTheStrikeAsDrawn()
     QCOMPARE(drawn, expected);
 }
 
-void TestFonts::regularGlyphsAreTheStrikes_data()
-{
-    QTest::addColumn<int>("strike");
-    QTest::newRow("13 px cell, 11 px em") << 0;
-    QTest::newRow("16 px cell, 13 px em") << 1;
-    QTest::newRow("20 px cell, 16 px em") << 2;
-}
-
-void TestFonts::regularGlyphsAreTheStrikes()
-{
-    QFETCH(int, strike);
-    const RasterFaces faces = rasterFaces(wineFont);
-    QCOMPARE(faces.regular.size(), 3);
-    const QRawFont file(wineFont, strikes[strike].cell);
-    const QRawFont face(faces.regular.at(strike), strikes[strike].em);
-    QVERIFY(file.isValid() && face.isValid());
-    QCOMPARE(face.ascent(), file.ascent());
-    QCOMPARE(face.descent(), file.descent());
-
-    const QString chars = charactersOf(file);
-    QVERIFY2(chars.size() > 400, qPrintable(QString::number(chars.size())));
-    QCOMPARE(charactersOf(face), chars);
-    const QString difference = firstGlyphDifference(file, face, chars);
-    QVERIFY2(difference.isEmpty(), qPrintable(difference));
-}
-
-void TestFonts::everyStrikeGetsBothWeights_data()
-{
-    regularGlyphsAreTheStrikes_data();
-}
-
-void TestFonts::everyStrikeGetsBothWeights()
-{
-    QFETCH(int, strike);
-    const Strike &want = strikes[strike];
-    const RasterFaces faces = rasterFaces(wineFont);
-    QCOMPARE(faces.regular.size(), 3);
-    QCOMPARE(faces.bold.size(), 3);
-
-    // Asked for in pixels, which is the em height, as in points.
-    for (bool bold : {false, true}) {
-        QFont f = controlFont(8.25, bold);
-        f.setPixelSize(want.em);
-        const QFontInfo info(f);
-        QCOMPARE(info.bold(), bold);
-        QCOMPARE(info.pixelSize(), want.em);
-        const QFontMetrics fm(f);
-        QCOMPARE(fm.ascent(), want.ascent);
-        QCOMPARE(fm.descent(), want.descent);
-        // Regular stems are one pixel, overstruck ones never.
-        QCOMPARE(runLengths(render(word, f)).value(1) > 0, !bold);
-    }
-}
-
-void TestFonts::unusableFilesGiveNoFaces_data()
-{
-    QTest::addColumn<QString>("kind");
-    QTest::newRow("missing") << QStringLiteral("missing");
-    QTest::newRow("not a font") << QStringLiteral("text");
-    QTest::newRow("cut short") << QStringLiteral("truncated");
-    QTest::newRow("outlines, which Qt sizes and emboldens itself") << QStringLiteral("scalable");
-}
-
-void TestFonts::unusableFilesGiveNoFaces()
-{
-    QFETCH(QString, kind);
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QString path = dir.filePath(QStringLiteral("font.ttf"));
-    if (kind == QLatin1String("text")) {
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write("STARTFONT 2.1\nnot really a font\n");
-    } else if (kind == QLatin1String("truncated")) {
-        QFile in(wineFont);
-        QVERIFY(in.open(QIODevice::ReadOnly));
-        QFile f(path);
-        QVERIFY(f.open(QIODevice::WriteOnly));
-        f.write(in.read(in.size() / 8));
-    } else if (kind == QLatin1String("scalable")) {
-        path = QStringLiteral("/usr/share/fonts/truetype/dejavu/DejaVuSans.ttf");
-        if (!QFile::exists(path))
-            QSKIP("fonts-dejavu-core is not installed");
-    }
-
-    const QStringList stylesBefore = QFontDatabase::styles(QStringLiteral("MS Sans Serif"));
-    const RasterFaces faces = rasterFaces(path);
-    QVERIFY(faces.regular.isEmpty());
-    QVERIFY(faces.bold.isEmpty());
-    QCOMPARE(addRasterFont(path), 0);
-    QCOMPARE(QFontDatabase::styles(QStringLiteral("MS Sans Serif")), stylesBefore);
-}
-
-QTEST_MAIN(TestFonts)
-#include "test_fonts.moc"
+QTEST_MAIN(TestLook)
+#include "test_look.moc"

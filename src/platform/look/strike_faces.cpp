@@ -1,0 +1,114 @@
+#include "strike_faces.h"
+
+#include <algorithm>
+#include <cmath>
+
+namespace platform {
+
+namespace {
+
+// Raster fonts were drawn for a 96 dpi screen; their strikes are sized in its pixels.
+constexpr int dpi = 96;
+
+bool isPrivateUse(std::uint32_t code)
+{
+    return code >= 0xE000 && code <= 0xF8FF;
+}
+
+// Each pixel also inks its right-hand neighbour, so the bitmap and the advance grow by one.
+PcfGlyphs overstruck(const PcfGlyphs &plain)
+{
+    PcfGlyphs bold;
+    bold.metrics.reserve(plain.metrics.size());
+    bold.offsets.reserve(plain.offsets.size());
+    bold.bits.reserve(2 * plain.bits.size());
+    std::vector<unsigned char> rows;
+    for (size_t g = 0; g < plain.metrics.size(); ++g) {
+        PcfMetrics m = plain.metrics[g];
+        const int rowBytes = (m.right - m.left + 7) / 8;
+        ++m.right;
+        ++m.advance;
+        const int outBytes = (m.right - m.left + 7) / 8;
+        const auto *in = reinterpret_cast<const unsigned char *>(plain.bits.data()) + plain.offsets[g];
+        rows.clear();
+        for (int y = 0; y < m.ascent + m.descent; ++y) {
+            const unsigned char *row = in + size_t(y) * size_t(rowBytes);
+            unsigned carry = 0;
+            for (int i = 0; i < outBytes; ++i) {
+                const unsigned byte = i < rowBytes ? row[i] : 0u;
+                rows.push_back(static_cast<unsigned char>(byte | (byte >> 1) | carry));
+                carry = (byte & 1u) << 7;
+            }
+        }
+        bold.add(m, rows.data(), rows.size());
+    }
+    return bold;
+}
+
+std::vector<PcfProperty> properties(const RasterStrike &strike, int em, const PcfGlyphs &glyphs,
+                                    bool bold)
+{
+    long advances = 0;
+    for (const PcfMetrics &m : glyphs.metrics)
+        advances += m.advance;
+    std::vector<PcfProperty> props = {
+        {"FAMILY_NAME", strike.family, 0, true},
+        {"WEIGHT_NAME", bold ? "Bold" : "Regular", 0, true},
+        {"SLANT", "R", 0, true},
+        {"SETWIDTH_NAME", "Normal", 0, true},
+        {"ADD_STYLE_NAME", "", 0, true},
+        {"PIXEL_SIZE", {}, em},
+        {"POINT_SIZE", {}, std::lround(em * 720.0 / dpi)},
+        {"RESOLUTION_X", {}, dpi},
+        {"RESOLUTION_Y", {}, dpi},
+        {"SPACING", "P", 0, true},
+        {"AVERAGE_WIDTH", {}, std::lround(advances * 10.0 / double(glyphs.metrics.size()))},
+        {"CHARSET_REGISTRY", "ISO10646", 0, true},
+        {"CHARSET_ENCODING", "1", 0, true},
+        {"FONT_ASCENT", {}, strike.ascent},
+        {"FONT_DESCENT", {}, strike.descent},
+    };
+    if (!strike.foundry.empty())
+        props.push_back({"FOUNDRY", strike.foundry, 0, true});
+    return props;
+}
+
+} // namespace
+
+bool carriesCharacter(std::uint32_t code)
+{
+    return code <= 0xFFFF && !isPrivateUse(code);
+}
+
+int emHeight(const RasterStrike &strike)
+{
+    int capitalHeight = 0;
+    for (const PcfCode &c : strike.codes)
+        if (c.code >= 'A' && c.code <= 'Z')
+            capitalHeight = std::max<int>(capitalHeight, strike.glyphs.metrics[c.glyph].ascent);
+    const int leading = capitalHeight > 0 ? std::max(0, strike.ascent - capitalHeight) : 0;
+    return strike.ascent + strike.descent - leading;
+}
+
+StrikeFaces strikeFaces(RasterStrike strike)
+{
+    const int em = emHeight(strike);
+    PcfFont regular;
+    regular.ascent = strike.ascent;
+    regular.descent = strike.descent;
+    // FreeType draws the default character for missing ones: a blank, if there is one.
+    const bool hasSpace = std::any_of(strike.codes.begin(), strike.codes.end(),
+                                      [](const PcfCode &c) { return c.code == ' '; });
+    regular.defaultChar = hasSpace ? ' ' : strike.codes.front().code;
+
+    PcfFont bold = regular;
+    bold.glyphs = overstruck(strike.glyphs);
+    bold.properties = properties(strike, em, bold.glyphs, true);
+    bold.codes = strike.codes;
+    regular.properties = properties(strike, em, strike.glyphs, false);
+    regular.glyphs = std::move(strike.glyphs);
+    regular.codes = std::move(strike.codes);
+    return {writePcf(regular), writePcf(bold)};
+}
+
+} // namespace platform
