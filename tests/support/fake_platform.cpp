@@ -65,6 +65,4 @@ qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
 void FakePlatform::EndProgram()
 {
     ++endProgramCalls;
-    if (onEndProgram)
-        onEndProgram();
 }

@@ -7,7 +7,6 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
-#include <functional>
 #include <optional>
 
 class FakePlatform : public platform::Platform {
@@ -50,9 +49,7 @@ public:
     };
     QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
     QList<int> pointerCodes;                   // every SetMousePointer, in order
-    int endProgramCalls = 0;
-    // Called at EndProgram, where the real platform leaves the event loops.
-    std::function<void()> onEndProgram;
+    int endProgramCalls = 0;                    // the real platform would leave every event loop
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
