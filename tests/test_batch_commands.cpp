@@ -1,9 +1,12 @@
 // The main window's description line and its commands on batch files, on the fake platform, with
 // real batch files in a temporary directory.
 
+#include "about/formload.h"
+#include "editor/formedit.h"
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
+#include "platform/files/path_codec.h"
 #include "platform/look/look.h"
 #include "shared/forms.h"
 #include "shared/globals.h"
@@ -11,8 +14,13 @@
 #include <QtTest>
 #include <QApplication>
 #include <QMenuBar>
+#include <QPointer>
 #include <QScrollBar>
 #include <QToolTip>
+
+#include <fcntl.h>
+#include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -110,6 +118,65 @@ void addWays()
 
 const QString noFile = QStringLiteral("No file selected.");
 
+void settle()
+{
+    QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    QCoreApplication::processEvents();
+}
+
+// Watches for modal windows: each one that shows is counted and handed to act, from inside its own
+// event loop; act is expected to close it.
+class ModalWatcher {
+public:
+    explicit ModalWatcher(std::function<void(QWidget *)> act) : act_(std::move(act))
+    {
+        timer_.setInterval(5);
+        QObject::connect(&timer_, &QTimer::timeout, [this] {
+            QWidget *modal = QApplication::activeModalWidget();
+            if (!modal || modal == handled_)
+                return;
+            handled_ = modal;
+            shown << modal->objectName();
+            act_(modal);
+        });
+        timer_.start();
+    }
+    QStringList shown;
+
+private:
+    std::function<void(QWidget *)> act_;
+    QPointer<QWidget> handled_;
+    QTimer timer_;
+};
+
+// Closes every About window shown modal with its OK button.
+void pressOK(QWidget *w)
+{
+    if (auto *about = qobject_cast<formLoad *>(w))
+        about->cmdOK->click();
+}
+
+QList<QPushButton *> viewModeButtons(formEditor *e)
+{
+    return {e->cmdSave, e->cmdCut, e->cmdCopy, e->cmdPaste, e->cmdPrint};
+}
+
+int editorCount()
+{
+    const QWidgetList windows = QApplication::topLevelWidgets();
+    return int(std::count_if(windows.begin(), windows.end(),
+                             [](QWidget *w) { return qobject_cast<formEditor *>(w); }));
+}
+
+bool allEnabled(formEditor *e, bool enabled)
+{
+    for (QPushButton *b : viewModeButtons(e)) {
+        if (b->isEnabled() != enabled)
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 Q_DECLARE_METATYPE(Way)
@@ -133,11 +200,26 @@ private slots:
     void deleteConfirmed_data();
     void deleteConfirmed();
     void deleteRemovesLinkNotTarget();
+    void deleteNameThatIsNotUtf8();
     void deleteOfVanishedFileIsReported();
     void popupKeepsHighlight();
     void otherButtonsOpenNoPopup();
     void exitAtOnce();
     void menuFromKeyboard();
+    void cleanup();
+    void viewAndEdit_data();
+    void viewAndEdit();
+    void viewAndEditNeedHighlight();
+    void viewAndEditWhileEditorOpen();
+    void viewOfVanishedFile();
+    void makeWaitsForTheEditorThenRefreshes();
+    void makeReportsFailedRefreshAndStillEnds();
+    void makeWhileEditorOpen();
+    void exitShowsAboutOnceThenEnds();
+    void exitWhileAboutIsOpen();
+    void aboutIsModeless();
+    void closingShowsAboutOnce();
+    void closingKeepsOpenEditor();
 };
 
 void TestBatchCommands::initTestCase()
@@ -395,6 +477,33 @@ void TestBatchCommands::deleteRemovesLinkNotTarget()
     QCOMPARE(form.lblCountFiles->text(), QStringLiteral("0 Files"));
 }
 
+void TestBatchCommands::deleteNameThatIsNotUtf8()
+{
+    // Latin-1 bytes: not UTF-8. A lossy path would turn them into U+FFFD and reach the decoy.
+    Installation inst;
+    const QByteArray dir = QFile::encodeName(inst.batchDir) + "/";
+    const QByteArray name = "caf\xe9 \xff.bat";
+    const QByteArray decoy = "caf\xef\xbf\xbd \xef\xbf\xbd.bat";
+    for (const QByteArray &n : {name, decoy}) {
+        const int fd = ::open((dir + n).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "REM latin\r\n", 11), ssize_t(11));
+        ::close(fd);
+    }
+    formBatch form;
+    const int index = int(entries(form.fileBatch).indexOf(platform::decodePath(name)));
+    QVERIFY(index >= 0);
+    form.fileBatch->setListIndex(index);
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("latin"));
+    form.cmdDelete->click();
+    const QString shown = inst.batchDir + "/caf\ufffd \ufffd.bat";
+    QCOMPARE(inst.fake.msgBoxes.first().text, "Delete " + shown + "?");
+    QCOMPARE(inst.fake.msgBoxes.first().title, "Delete " + shown);
+    QVERIFY(::access((dir + name).constData(), F_OK) != 0);
+    QVERIFY(::access((dir + decoy).constData(), F_OK) == 0);
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("1 Files"));
+}
+
 void TestBatchCommands::deleteOfVanishedFileIsReported()
 {
     Installation inst;
@@ -478,6 +587,291 @@ void TestBatchCommands::menuFromKeyboard()
     QTest::keyClick(form.mnuOptions, Qt::Key_Escape);
     QTest::keyClick(form.menuBar(), Qt::Key_Escape);
     QTRY_COMPARE(QApplication::focusWidget(), form.cmdRunBatch);
+}
+
+void TestBatchCommands::cleanup()
+{
+    for (QWidget *w : QApplication::topLevelWidgets()) {
+        if (qobject_cast<formEditor *>(w) || qobject_cast<formLoad *>(w))
+            w->close();
+    }
+    settle();
+    QVERIFY(!forms::formEditor && !forms::formLoad);
+}
+
+void TestBatchCommands::viewAndEdit_data()
+{
+    QTest::addColumn<bool>("view");
+    QTest::addColumn<Way>("way");
+    for (const bool view : {true, false}) {
+        const char *command = view ? "View" : "Edit";
+        QTest::addRow("%s, button", command) << view << Way::Button;
+        QTest::addRow("%s, menu", command) << view << Way::Menu;
+        QTest::addRow("%s, popup", command) << view << Way::Popup;
+    }
+}
+
+void TestBatchCommands::viewAndEdit()
+{
+    QFETCH(bool, view);
+    QFETCH(Way, way);
+    Installation inst;
+    inst.add("A.BAT", "REM first\r\necho a\r\n");
+    inst.add("B.BAT");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.fileBatch->setListIndex(0); // the first entry, index 0, counts as highlighted
+    give(form, way, view ? form.cmdView : form.cmdEdit, view ? form.mnuView : form.mnuEdit);
+    formEditor *editor = forms::formEditor;
+    QVERIFY(editor);
+    QVERIFY(editor->isVisible());
+    QVERIFY(!editor->isModal() && !QApplication::activeModalWidget());
+    QCOMPARE(editor->EditFile, inst.file("A.BAT"));
+    QCOMPARE(editor->txtDescription->text(), QStringLiteral("first"));
+    QVERIFY(form.windowState() & Qt::WindowMinimized);
+    QVERIFY(allEnabled(editor, !view));
+    QVERIFY(editor->cmdExit->isEnabled() && editor->cmdAbout->isEnabled());
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+
+    // Closing gives everything back: the buttons, the main window's state.
+    editor->cmdExit->click();
+    settle();
+    QVERIFY(!forms::formEditor);
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+}
+
+void TestBatchCommands::viewAndEditNeedHighlight()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    form.cmdView->click();
+    form.mnuEdit->trigger();
+    QCOMPARE(inst.texts(), (QStringList{noFile, noFile}));
+    QVERIFY(!forms::formEditor);
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+}
+
+void TestBatchCommands::viewAndEditWhileEditorOpen()
+{
+    // The open editor comes forward as it is: the newly highlighted file is not read.
+    Installation inst;
+    inst.add("A.BAT", "REM a\r\n");
+    inst.add("B.BAT", "REM b\r\n");
+    formBatch form;
+    form.show();
+    form.fileBatch->setListIndex(0);
+    form.cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    editor->txtEdit->setText("typed, not saved\r\n");
+    form.setWindowState(Qt::WindowNoState); // the user restores the main window
+    form.fileBatch->setListIndex(1);
+
+    form.cmdView->click();
+    QCOMPARE(forms::formEditor, editor.data());
+    QCOMPARE(editor->EditFile, inst.file("A.BAT"));
+    QCOMPARE(editor->txtEdit->text(), QStringLiteral("typed, not saved\r\n"));
+    QVERIFY(allEnabled(editor, false)); // a view request still disables the five buttons
+    QVERIFY(form.windowState() & Qt::WindowMinimized);
+
+    form.setWindowState(Qt::WindowNoState);
+    form.cmdEdit->click();
+    QCOMPARE(forms::formEditor, editor.data());
+    QVERIFY(allEnabled(editor, false)); // Edit leaves the open editor's buttons alone
+    QVERIFY(form.windowState() & Qt::WindowMinimized);
+    QCOMPARE(editorCount(), 1);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+}
+
+void TestBatchCommands::viewOfVanishedFile()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    form.show();
+    form.fileBatch->setListIndex(0);
+    QVERIFY(QFile::remove(inst.file("A.BAT")));
+    form.cmdView->click();
+    QVERIFY(!forms::formEditor);
+    QCOMPARE(inst.texts(), QStringList{"File not found\r\nFile not found. Locate the file then try again."});
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+}
+
+void TestBatchCommands::makeWaitsForTheEditorThenRefreshes()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    form.fileBatch->setListIndex(0); // a highlight makes no difference to Make
+    bool checked = false;
+    ModalWatcher watcher([&](QWidget *modal) {
+        auto *editor = qobject_cast<formEditor *>(modal);
+        QVERIFY(editor);
+        QCOMPARE(NewFileFlag, QStringLiteral("Yes"));
+        QVERIFY(form.windowState() & Qt::WindowMinimized);
+        QCOMPARE(editor->EditFile, QString()); // new mode reads nothing
+        QVERIFY(allEnabled(editor, true));
+        if (!checked)
+            inst.add("NEW.BAT"); // as the editor's Save would
+        checked = true;
+        editor->cmdExit->click();
+    });
+    form.cmdMakeBatch->click();
+    QVERIFY(checked);
+    QCOMPARE(watcher.shown, QStringList{"formEditor"});
+    QCOMPARE(NewFileFlag, QString());
+    QCOMPARE(entries(form.fileBatch), (QStringList{"A.BAT", "NEW.BAT"}));
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("2 Files"));
+    QCOMPARE(form.windowState(), Qt::WindowNoState);
+
+    // From the menu, with nothing highlighted and an empty list.
+    QVERIFY(QFile::remove(inst.file("A.BAT")) && QFile::remove(inst.file("NEW.BAT")));
+    form.fileBatch->refresh();
+    form.mnuMake->trigger();
+    QCOMPARE(watcher.shown, (QStringList{"formEditor", "formEditor"}));
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("0 Files"));
+    QCOMPARE(NewFileFlag, QString());
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+}
+
+void TestBatchCommands::makeReportsFailedRefreshAndStillEnds()
+{
+    Installation inst;
+    inst.add("A.BAT");
+    formBatch form;
+    ModalWatcher watcher([&](QWidget *modal) {
+        // The batch directory goes away while the editor is open.
+        QVERIFY(QDir(inst.batchDir).removeRecursively());
+        static_cast<formEditor *>(modal)->cmdExit->click();
+    });
+    form.cmdMakeBatch->click();
+    QCOMPARE(inst.texts(), QStringList{"Path not found\r\nThe path is invalid.  Check the path then try again."});
+    QCOMPARE(NewFileFlag, QString());
+    QCOMPARE(inst.fake.endProgramCalls, 0);
+    QVERIFY(form.cmdMakeBatch->isEnabled());
+}
+
+void TestBatchCommands::makeWhileEditorOpen()
+{
+    Installation inst;
+    inst.add("A.BAT", "REM a\r\n");
+    formBatch form;
+    form.show();
+    form.fileBatch->setListIndex(0);
+    form.cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    form.setWindowState(Qt::WindowNoState);
+    inst.add("B.BAT");
+    ModalWatcher watcher([](QWidget *) {});
+    form.cmdMakeBatch->click(); // returns at once: no second, modal editor
+    QCOMPARE(forms::formEditor, editor.data());
+    QCOMPARE(editor->EditFile, inst.file("A.BAT"));
+    QVERIFY(!editor->isModal());
+    QCOMPARE(NewFileFlag, QString());
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("2 Files"));
+    settle();
+    QVERIFY(watcher.shown.isEmpty());
+}
+
+void TestBatchCommands::exitShowsAboutOnceThenEnds()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ModalWatcher watcher([&](QWidget *modal) {
+        QCOMPARE(inst.fake.endProgramCalls, 0); // not before the About window has closed
+        pressOK(modal);
+    });
+    form.cmdExit->click();
+    QCOMPARE(watcher.shown, QStringList{"formLoad"});
+    QCOMPARE(inst.fake.endProgramCalls, 1);
+    settle();
+    QCOMPARE(watcher.shown, QStringList{"formLoad"}); // once
+}
+
+void TestBatchCommands::exitWhileAboutIsOpen()
+{
+    // The About window from the menu is open; Exit shows that one modal and still ends.
+    Installation inst;
+    formBatch form;
+    form.show();
+    form.mnuAbout->trigger();
+    QPointer<formLoad> about = forms::formLoad;
+    QVERIFY(about && about->isVisible());
+    ModalWatcher watcher(pressOK);
+    form.cmdExit->click();
+    QCOMPARE(watcher.shown, QStringList{"formLoad"});
+    QCOMPARE(inst.fake.endProgramCalls, 1);
+    settle();
+    QVERIFY(!about);
+}
+
+void TestBatchCommands::aboutIsModeless()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    form.mnuAbout->trigger();
+    formLoad *about = forms::formLoad;
+    QVERIFY(about && about->isVisible());
+    QVERIFY(!QApplication::activeModalWidget());
+    QVERIFY(form.isEnabled());
+    const QString text = about->pnlLoad->caption();
+    form.mnuAbout->trigger(); // twice in a row: the one window, its text once
+    QCOMPARE(forms::formLoad, about);
+    QCOMPARE(about->pnlLoad->caption(), text);
+    QCOMPARE(text.count(QStringLiteral("Kestrova 1.0")), 1);
+    QCOMPARE(inst.fake.endProgramCalls, 0);
+}
+
+void TestBatchCommands::closingShowsAboutOnce()
+{
+    Installation inst;
+    formBatch form;
+    form.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&form));
+    ModalWatcher watcher([&](QWidget *modal) {
+        QVERIFY(form.isVisible()); // the main window goes only after the About window
+        pressOK(modal);
+    });
+    QVERIFY(form.close());
+    QCOMPARE(watcher.shown, QStringList{"formLoad"});
+    QVERIFY(!form.isVisible());
+    settle();
+    QCOMPARE(watcher.shown, QStringList{"formLoad"});
+    QCOMPARE(inst.fake.endProgramCalls, 0);
+}
+
+void TestBatchCommands::closingKeepsOpenEditor()
+{
+    // What has been typed and not saved stays open; the program ends when the editor closes.
+    Installation inst;
+    inst.add("A.BAT", "REM a\r\n");
+    formBatch form;
+    form.show();
+    form.fileBatch->setListIndex(0);
+    form.cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    editor->txtEdit->setText("not saved yet\r\n");
+    ModalWatcher watcher(pressOK);
+    QVERIFY(form.close());
+    QCOMPARE(watcher.shown, QStringList{"formLoad"});
+    QVERIFY(!form.isVisible());
+    settle();
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->txtEdit->text(), QStringLiteral("not saved yet\r\n"));
+    editor->cmdExit->click(); // its closing steps still find the main window
+    settle();
+    QVERIFY(!editor);
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
 }
 
 QTEST_MAIN(TestBatchCommands)

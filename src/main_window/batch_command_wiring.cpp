@@ -15,8 +15,13 @@ void formBatch::ConnectBatchCommands()
     };
     const Command commands[] = {
         {cmdRunBatch, mnuRun, &formBatch::cmdRunBatch_Click},
+        {cmdView, mnuView, &formBatch::cmdView_Click},
+        {cmdEdit, mnuEdit, &formBatch::cmdEdit_Click},
+        {cmdMakeBatch, mnuMake, &formBatch::cmdMakeBatch_Click},
         {cmdDelete, mnuDelete, &formBatch::cmdDelete_Click},
+        {cmdExit, nullptr, &formBatch::cmdExit_Click},
         {nullptr, mnuExit, &formBatch::mnuExit_Click},
+        {nullptr, mnuAbout, &formBatch::mnuAbout_Click},
     };
     for (const Command &c : commands) {
         if (c.button)

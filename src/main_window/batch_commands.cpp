@@ -2,12 +2,16 @@
 
 #include "kestrova.h"
 
+#include "about/formload.h"
+#include "editor/formedit.h"
 #include "main_window/description_line.h"
+#include "platform/files/path_codec.h"
 #include "platform/files/remove_file.h"
 #include "platform/platform.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"
 
+#include <QCloseEvent>
 #include <QMenu>
 
 namespace {
@@ -58,6 +62,43 @@ void formBatch::cmdRunBatch_Click()
     platform::current().StartProgram(fileBatch->fileName(), platform::WINDOW_NORMAL_FOCUS);
 }
 
+// Steps 1 to 3 of View and Edit. An editor already open comes forward as it is, on the file it
+// read; nullptr when the highlighted file could not be read (the editor has said why).
+formEditor *formBatch::OpenEditor()
+{
+    if (fileBatch->listIndex() < 0) {
+        platform::current().MsgBox(noFileSelected);
+        return nullptr;
+    }
+    setWindowState(Qt::WindowMinimized);
+    return formEditor::ShowForm(false);
+}
+
+void formBatch::cmdView_Click()
+{
+    if (formEditor *editor = OpenEditor()) {
+        for (QPushButton *button :
+             {editor->cmdSave, editor->cmdCut, editor->cmdCopy, editor->cmdPaste, editor->cmdPrint})
+            button->setEnabled(false);
+    }
+}
+
+void formBatch::cmdEdit_Click()
+{
+    OpenEditor();
+}
+
+void formBatch::cmdMakeBatch_Click()
+{
+    NewFileFlag = QStringLiteral("Yes");
+    setWindowState(Qt::WindowMinimized);
+    // An editor open already comes forward and stays as it is; the request returns at once.
+    formEditor::ShowForm(true);
+    // A failed refresh is told, and Make still ends as it should.
+    Reporting([this] { RefreshBatchList(); });
+    NewFileFlag.clear();
+}
+
 void formBatch::cmdDelete_Click()
 {
     auto &system = platform::current();
@@ -65,7 +106,8 @@ void formBatch::cmdDelete_Click()
         system.MsgBox(noFileSelected);
         return;
     }
-    const QString caption = QStringLiteral("Delete ") + SelectedFile;
+    // Shown with each byte that is not UTF-8 as U+FFFD; the file itself is reached by its bytes.
+    const QString caption = QStringLiteral("Delete ") + platform::displayPath(SelectedFile);
     if (system.MsgBox(caption + QLatin1Char('?'), platform::MB_YESNO, caption) != platform::IDYES)
         return;
     platform::removeFile(SelectedFile);
@@ -74,7 +116,27 @@ void formBatch::cmdDelete_Click()
     RefreshBatchList();
 }
 
+void formBatch::cmdExit_Click()
+{
+    formLoad::ShowForm(true);
+    // At once: no window's close handling runs, so the About window does not come back.
+    platform::current().EndProgram();
+}
+
 void formBatch::mnuExit_Click()
 {
     platform::current().EndProgram();
+}
+
+void formBatch::mnuAbout_Click()
+{
+    formLoad::ShowForm(false);
+}
+
+void formBatch::closeEvent(QCloseEvent *event)
+{
+    formLoad::ShowForm(true);
+    // An editor still open stays, with whatever has not been saved yet; the program ends when it
+    // closes.
+    event->accept();
 }

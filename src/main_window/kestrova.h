@@ -74,6 +74,7 @@ protected:
     // Both run Form_Resize: a change of state alone (minimise, restore) brings no resize event.
     void changeEvent(QEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
+    void closeEvent(QCloseEvent *event) override;
 
 private:
     forms::Instance<formBatch> instance_{forms::formBatch, this};
@@ -90,8 +91,14 @@ private:
     void fileBatch_Click();
     void fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos);
     void cmdRunBatch_Click();
+    void cmdView_Click();
+    void cmdEdit_Click();
+    void cmdMakeBatch_Click();
     void cmdDelete_Click();
+    void cmdExit_Click();
     void mnuExit_Click();
+    void mnuAbout_Click();
+    class formEditor *OpenEditor();
 
     // Changing the batch directory (directory_change.cpp).
     void cmdUpdate_Click();

@@ -76,8 +76,6 @@ qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
 void FakePlatform::EndProgram()
 {
     ++endProgramCalls;
-    if (onEndProgram)
-        onEndProgram();
 }
 
 QStringList FakePlatform::Drives()

@@ -12,10 +12,10 @@
 
 namespace platform {
 
-// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD. Every entry
-// is as wide as the widest name, so that the list scrolls sideways to a long name's end: with uniform
-// item sizes the view asks for the size of one entry only.
-class WidestEntryDelegate : public QStyledItemDelegate {
+// Names keep bytes that are not UTF-8 as lone surrogates; an entry shows each as U+FFFD.
+// Every entry is as wide as the widest name, so that the list scrolls sideways to a long name's
+// end: with uniform item sizes the view asks for the size of one entry only.
+class FileNameDelegate : public QStyledItemDelegate {
 public:
     using QStyledItemDelegate::QStyledItemDelegate;
     int widestText = 0;
@@ -36,13 +36,16 @@ public:
 
 namespace {
 
-// The width of the widest name. Measuring 100,000 names one by one takes too long, so each is
-// estimated from its characters' advances and only the widest estimate is measured as a whole.
+// The width of the widest name as shown. Measuring 100,000 names one by one takes too long, so each
+// is estimated from its characters' advances and only the widest estimate is measured as a whole.
 int widestName(const QStringList &names, const QFontMetrics &metrics)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
+    const int replacement = metrics.horizontalAdvance(QChar(QChar::ReplacementCharacter));
     auto advance = [&](QChar c) {
+        if (c.isSurrogate())
+            return replacement;
         if (c.unicode() >= latin1.size())
             return metrics.horizontalAdvance(c);
         int &known = latin1[c.unicode()];
@@ -67,7 +70,7 @@ int widestName(const QStringList &names, const QFontMetrics &metrics)
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
-    : QListView(parent), pattern_(QStringLiteral("*.*")), delegate_(new WidestEntryDelegate(this))
+    : QListView(parent), pattern_(QStringLiteral("*.*")), delegate_(new FileNameDelegate(this))
 {
     setModel(&model_);
     setItemDelegate(delegate_);
@@ -177,7 +180,8 @@ bool FileListBox::viewportEvent(QEvent *event)
     const auto *help = static_cast<QHelpEvent *>(event);
     const QModelIndex index = indexAt(help->pos());
     if (index.isValid())
-        QToolTip::showText(help->globalPos(), displayPath(index.data().toString()), viewport(), visualRect(index));
+        QToolTip::showText(help->globalPos(), displayPath(index.data().toString()), viewport(),
+                           visualRect(index));
     else
         QToolTip::hideText();
     return true;

@@ -52,11 +52,10 @@ private:
     void display(const QString &directory, QStringList names, const QString &keep);
     void measureEntries();
 
-    class WidestEntryDelegate *delegate_;
-
     QString path_;
     FilePattern pattern_;
     QStringListModel model_;
+    class FileNameDelegate *delegate_;
 };
 
 } // namespace platform

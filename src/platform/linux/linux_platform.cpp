@@ -7,14 +7,14 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QFile>
 #include <QInputDialog>
 #include <QLabel>
-#include <QMimeData>
-#include <QFile>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
-#include <QStandardPaths>
 #include <QPushButton>
+#include <QStandardPaths>
 #include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
@@ -221,12 +221,14 @@ void LinuxPlatform::SetMousePointer(int code)
 qint64 LinuxPlatform::StartProgram(const QString &name, int)
 {
     // Every program opens its own window normally and activated; there is no other mode to give.
+    const QString currentDir = currentDirectory();
     const StartCommand command =
-        startCommandFor(name, currentDirectory(), QStandardPaths::findExecutable(QStringLiteral("dosbox")));
+        startCommandFor(name, currentDir, QStandardPaths::findExecutable(QStringLiteral("dosbox")));
     QProcess process;
     process.setProgram(command.program);
     process.setArguments(command.arguments);
-    // No working directory given: the program inherits ours, byte for byte.
+    // The child starts where we are: QProcess would change to the folder by a name that may lose
+    // bytes on the way.
     // DOSBox talks on its terminal; our user sees its window, not our stdout.
     process.setStandardInputFile(QProcess::nullDevice());
     process.setStandardOutputFile(QProcess::nullDevice());
