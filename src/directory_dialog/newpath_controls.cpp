@@ -4,10 +4,9 @@
 #include "newpath.h"
 
 #include "platform/controls/form_builder.h"
-#include "platform/controls/pointer_move.h"
+#include "platform/controls/help_line.h"
 #include "platform/look/look.h"
 
-#include <functional>
 
 using platform::Look;
 namespace colour = platform::colour;
@@ -41,22 +40,12 @@ const Row controls[] = {
 };
 
 // The help line's text for each control that has one.
-struct HelpRow {
-    template <class Widget>
-    HelpRow(Widget *formSetup::*slot, const char *text)
-        : control([slot](formSetup &form) -> QWidget * { return form.*slot; }), text(text)
-    {
-    }
-    std::function<QWidget *(formSetup &)> control;
-    const char *text;
-};
-
-const HelpRow helpTexts[] = {
-    {&formSetup::cmdCancelS, "Press Cancel to close the this window without selecting a directory."},
-    {&formSetup::cmdOKSetup, "Press the OK button when you have selected the directory you want."},
-    {&formSetup::dirSetup, "Double-click on a directory to select."},
-    {&formSetup::fileSetup, "Don't select individual files.  They are for viewing only."},
-    {&formSetup::lblSetupPath,
+const platform::HelpRow helpTexts[] = {
+    {"cmdCancelS", "Press Cancel to close the this window without selecting a directory."},
+    {"cmdOKSetup", "Press the OK button when you have selected the directory you want."},
+    {"dirSetup", "Double-click on a directory to select."},
+    {"fileSetup", "Don't select individual files.  They are for viewing only."},
+    {"lblSetupPath",
      "The directory you select will be shown here.  The default is your Windows directory."},
 };
 
@@ -76,8 +65,5 @@ void formSetup::CreateControls()
 
 void formSetup::ConnectHelp()
 {
-    for (const HelpRow &row : helpTexts) {
-        const QString text = QString::fromLatin1(row.text);
-        platform::onPointerMove(row.control(*this), [this, text] { lblDir->setText(text); });
-    }
+    platform::installContextHelp(this, lblDir, helpTexts);
 }
