@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
+#include "platform/files/path_codec.h"
 #include "platform/look/look.h"
 #include "shared/forms.h"
 #include "shared/globals.h"
@@ -17,7 +18,9 @@
 #include <QScrollBar>
 #include <QToolTip>
 
+#include <fcntl.h>
 #include <functional>
+#include <unistd.h>
 
 namespace {
 
@@ -197,6 +200,7 @@ private slots:
     void deleteConfirmed_data();
     void deleteConfirmed();
     void deleteRemovesLinkNotTarget();
+    void deleteNameThatIsNotUtf8();
     void deleteOfVanishedFileIsReported();
     void popupKeepsHighlight();
     void otherButtonsOpenNoPopup();
@@ -471,6 +475,33 @@ void TestBatchCommands::deleteRemovesLinkNotTarget()
     QVERIFY(!QFileInfo(inst.file("LINK.BAT")).isSymLink() && !QFile::exists(inst.file("LINK.BAT")));
     QCOMPARE(readFile(target), QByteArray("precious\r\n"));
     QCOMPARE(form.lblCountFiles->text(), QStringLiteral("0 Files"));
+}
+
+void TestBatchCommands::deleteNameThatIsNotUtf8()
+{
+    // Latin-1 bytes: not UTF-8. A lossy path would turn them into U+FFFD and reach the decoy.
+    Installation inst;
+    const QByteArray dir = QFile::encodeName(inst.batchDir) + "/";
+    const QByteArray name = "caf\xe9 \xff.bat";
+    const QByteArray decoy = "caf\xef\xbf\xbd \xef\xbf\xbd.bat";
+    for (const QByteArray &n : {name, decoy}) {
+        const int fd = ::open((dir + n).constData(), O_WRONLY | O_CREAT | O_EXCL, 0644);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::write(fd, "REM latin\r\n", 11), ssize_t(11));
+        ::close(fd);
+    }
+    formBatch form;
+    const int index = int(entries(form.fileBatch).indexOf(platform::decodePath(name)));
+    QVERIFY(index >= 0);
+    form.fileBatch->setListIndex(index);
+    QCOMPARE(form.lblDescription->caption(), QStringLiteral("latin"));
+    form.cmdDelete->click();
+    const QString shown = inst.batchDir + "/caf\ufffd \ufffd.bat";
+    QCOMPARE(inst.fake.msgBoxes.first().text, "Delete " + shown + "?");
+    QCOMPARE(inst.fake.msgBoxes.first().title, "Delete " + shown);
+    QVERIFY(::access((dir + name).constData(), F_OK) != 0);
+    QVERIFY(::access((dir + decoy).constData(), F_OK) == 0);
+    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("1 Files"));
 }
 
 void TestBatchCommands::deleteOfVanishedFileIsReported()

@@ -7,9 +7,14 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QLabel>
+#include <QClipboard>
+#include <QInputDialog>
+#include <QLineEdit>
 #include <QMessageBox>
 #include <QPushButton>
 #include <QTimer>
+
+#include <sys/stat.h>
 
 using namespace platform;
 
@@ -71,6 +76,9 @@ private slots:
     void messageBoxEscape_data();
     void messageBoxEscape();
     void unknownExitCodeIsRefused();
+    void inputBox_data();
+    void inputBox();
+    void clipboardText();
     void hourglassPointer();
     // Leaves every event loop of the process: keep it last.
     void endProgramHidesWindowsWithoutClosing();
@@ -90,38 +98,41 @@ void TestLinuxPlatform::windowsDirectory_data()
 {
     // XDG_CONFIG_HOME, with @ for a temporary directory holding a regular file "file"; whether the
     // configuration directory in it can be had.
-    QTest::addColumn<QString>("configHome");
+    QTest::addColumn<QByteArray>("configHome");
     QTest::addColumn<bool>("usable");
-    QTest::newRow("short path") << "@" << true;
-    QTest::newRow("300-byte path") << "@/" + QString(255, 'd') + "/" + QString(20, 'e') << true;
-    QTest::newRow("path over 4096 bytes") << "@" + QString("/" + QString(255, 'd')).repeated(17) << false;
-    QTest::newRow("a file") << "@/file" << false;
+    QTest::newRow("short path") << QByteArray("@") << true;
+    QTest::newRow("300-byte path") << "@/" + QByteArray(255, 'd') + "/" + QByteArray(20, 'e') << true;
+    QTest::newRow("not UTF-8") << QByteArray("@/caf\xe9 \xff") << true;
+    QTest::newRow("path over 4096 bytes") << "@" + QByteArray("/" + QByteArray(255, 'd')).repeated(17) << false;
+    QTest::newRow("a file") << QByteArray("@/file") << false;
 }
 
 void TestLinuxPlatform::windowsDirectory()
 {
-    QFETCH(QString, configHome);
+    QFETCH(QByteArray, configHome);
     QFETCH(bool, usable);
     QTemporaryDir home;
     QFile file(home.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();
-    configHome.replace("@", home.path());
+    configHome.replace("@", QFile::encodeName(home.path()));
     const QByteArray saved = qgetenv("XDG_CONFIG_HOME");
-    qputenv("XDG_CONFIG_HOME", QFile::encodeName(configHome));
+    qputenv("XDG_CONFIG_HOME", configHome);
     auto restore = qScopeGuard([&] { qputenv("XDG_CONFIG_HOME", saved); });
 
     QByteArray buffer(MAX_PATH_LENGTH, 'x');
     const uint16_t n = linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size()));
-    const QString dir = configHome + "/kestrova";
+    const QByteArray dir = configHome + "/kestrova";
+    struct stat st;
     if (usable) {
-        QCOMPARE(buffer.left(n), QFile::encodeName(dir));
+        QCOMPARE(buffer.left(n), dir);
         QCOMPARE(buffer[n], '\0');
-        QVERIFY(QFileInfo(dir).isDir()); // created when first asked for
+        // created when first asked for
+        QVERIFY(::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode));
     } else {
         QCOMPARE(n, uint16_t(0));
         QCOMPARE(buffer, QByteArray(MAX_PATH_LENGTH, 'x'));
-        QVERIFY(!QFileInfo::exists(dir));
+        QVERIFY(::stat(dir.constData(), &st) != 0);
     }
 }
 
@@ -240,6 +251,69 @@ void TestLinuxPlatform::unknownExitCodeIsRefused()
 {
     // Codes other than reboot and restart never reach the bus.
     QCOMPARE(linux_.ExitWindows(0x44, 0), uint16_t(0));
+}
+
+void TestLinuxPlatform::inputBox_data()
+{
+    QTest::addColumn<QString>("title");
+    QTest::addColumn<QString>("typed"); // null: the preset is left as it is
+    QTest::addColumn<bool>("accept");
+    QTest::addColumn<QString>("answer");
+    QTest::newRow("preset taken") << "PIF Path" << QString() << true << "C:\\windows\\pifedit.exe";
+    QTest::newRow("typed") << "PIF Path" << "/opt/pif editor/run" << true << "/opt/pif editor/run";
+    QTest::newRow("emptied") << "" << "" << true << "";
+    QTest::newRow("cancelled") << "PIF Path" << "/usr/bin/x" << false << "";
+}
+
+void TestLinuxPlatform::inputBox()
+{
+    QFETCH(QString, title);
+    QFETCH(QString, typed);
+    QFETCH(bool, accept);
+    QFETCH(QString, answer);
+    QString shownTitle, shownPrompt, shownPreset;
+    Qt::TextFormat format = Qt::AutoText;
+    std::function<void()> respond = [&] {
+        auto *box = qobject_cast<QInputDialog *>(QApplication::activeModalWidget());
+        if (!box) {
+            QTimer::singleShot(10, qApp, respond);
+            return;
+        }
+        shownTitle = box->windowTitle();
+        shownPrompt = box->labelText();
+        shownPreset = box->textValue();
+        if (auto *label = box->findChild<QLabel *>())
+            format = label->textFormat();
+        auto *edit = box->findChild<QLineEdit *>();
+        QVERIFY(edit);
+        if (!typed.isNull()) {
+            edit->selectAll();
+            QTest::keyClicks(edit, typed);
+            if (typed.isEmpty())
+                QTest::keyClick(edit, Qt::Key_Delete);
+        }
+        QTest::keyClick(edit, accept ? Qt::Key_Return : Qt::Key_Escape);
+    };
+    QTimer::singleShot(0, qApp, respond);
+    const QString got = linux_.InputBox("PIF Editor not found.\r\n<i>Enter</i> the path.", title,
+                                        "C:\\windows\\pifedit.exe");
+    QCOMPARE(got, answer);
+    QCOMPARE(shownTitle, title.isEmpty() ? QStringLiteral("KESTROVA") : title);
+    QCOMPARE(shownPrompt, QStringLiteral("PIF Editor not found.\n<i>Enter</i> the path."));
+    QCOMPARE(format, Qt::PlainText);
+    QCOMPARE(shownPreset, QStringLiteral("C:\\windows\\pifedit.exe"));
+}
+
+void TestLinuxPlatform::clipboardText()
+{
+    linux_.ClipboardSetText(QStringLiteral("/home/ann/batch/TEST.BAT"));
+    QVERIFY(linux_.ClipboardHasText());
+    QCOMPARE(linux_.ClipboardGetText(), QStringLiteral("/home/ann/batch/TEST.BAT"));
+    // The same clipboard other programs read.
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("/home/ann/batch/TEST.BAT"));
+    linux_.ClipboardClear();
+    QVERIFY(!linux_.ClipboardHasText());
+    QCOMPARE(linux_.ClipboardGetText(), QString());
 }
 
 void TestLinuxPlatform::hourglassPointer()

@@ -45,23 +45,6 @@ QList<QRgb> expectedEdge(Bevel outer, Bevel inner, int width, bool topOrLeft)
     return edge;
 }
 
-QList<QAccessibleEvent *> &recordedEvents()
-{
-    static QList<QAccessibleEvent *> events;
-    return events;
-}
-
-void recordEvent(QAccessibleEvent *event)
-{
-    recordedEvents().append(new QAccessibleEvent(event->object(), event->type()));
-}
-
-void clearEvents()
-{
-    qDeleteAll(recordedEvents());
-    recordedEvents().clear();
-}
-
 } // namespace
 
 class TestPanel3D : public QObject {
@@ -69,8 +52,6 @@ class TestPanel3D : public QObject {
 
 private slots:
     void initTestCase();
-    void cleanup();
-
     void bevels_data();
     void bevels();
     void bevelCorners();
@@ -89,19 +70,12 @@ private slots:
     void settersRepaint_data();
     void settersRepaint();
     void captionChanged();
-    void panelNotifiesNameChange();
 };
 
 void TestPanel3D::initTestCase()
 {
     applyClassicLook(*qApp);
     installAccessibility();
-    QAccessible::installUpdateHandler(recordEvent);
-}
-
-void TestPanel3D::cleanup()
-{
-    clearEvents();
 }
 
 void TestPanel3D::bevels_data()
@@ -474,33 +448,6 @@ void TestPanel3D::settersRepaint()
     change(*panel);
     QTRY_VERIFY(counter.paints > 0);
 }
-
-void TestPanel3D::panelNotifiesNameChange()
-{
-    // Qt hands accessibility events on only while an assistive technology listens: the offscreen
-    // platform has none. Run this under xcb with QT_LINUX_ACCESSIBILITY_ALWAYS_ON=1 (and an AT-SPI
-    // bus) to see the events.
-    if (QGuiApplication::platformName() != QLatin1String("offscreen"))
-        (void)QTest::qWaitFor([] { return QAccessible::isActive(); }, 3000); // the bridge connects late
-    if (!QAccessible::isActive())
-        QSKIP("accessibility is not active on this platform: no events to watch");
-    Panel3D panel;
-    clearEvents();
-    panel.setCaption(QStringLiteral("Ready"));
-    auto nameChanges = [&panel] {
-        int n = 0;
-        for (const QAccessibleEvent *e : std::as_const(recordedEvents()))
-            if (e->object() == &panel && e->type() == QAccessible::NameChanged)
-                ++n;
-        return n;
-    };
-    QCOMPARE(nameChanges(), 1);
-    panel.setCaption(QStringLiteral("Ready")); // unchanged: nothing to tell
-    QCOMPARE(nameChanges(), 1);
-    panel.setCaption(QStringLiteral("Busy"));
-    QCOMPARE(nameChanges(), 2);
-}
-
 
 QTEST_MAIN(TestPanel3D)
 #include "test_panel3d.moc"

@@ -2,6 +2,7 @@
 // DOSBox running a batch file that leaves a file behind.
 
 #include "platform/errors.h"
+#include "platform/files/path_codec.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/program_start.h"
 
@@ -11,6 +12,10 @@
 #include <QStandardPaths>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 using platform::StartCommand;
 using platform::startCommandFor;
@@ -68,6 +73,7 @@ private slots:
     void refused_data();
     void refused();
     void otherProgramsStartAsThemselves();
+    void folderThatIsNotUtf8IsRefused();
     void missingDosBoxIsTold();
     void dosBoxRunsTheBatchFile_data();
     void dosBoxRunsTheBatchFile();
@@ -182,6 +188,18 @@ void TestProgramStart::otherProgramsStartAsThemselves()
     // Root may run anything with an execute bit; a plain text file has none.
     QCOMPARE(errorOf([&] { startCommandFor("notes.txt", folder, QString()); }),
              int(platform::ERR_PERMISSION_DENIED));
+}
+
+void TestProgramStart::folderThatIsNotUtf8IsRefused()
+{
+    // QProcess hands arguments on as UTF-8: it could only name another folder, so nothing starts.
+    const QByteArray folder = QFile::encodeName(dir_.path()) + "/caf\xe9";
+    QCOMPARE(::mkdir(folder.constData(), 0755), 0);
+    const int fd = ::open((folder + "/RUN.BAT").constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    ::close(fd);
+    QCOMPARE(errorOf([&] { startCommandFor("RUN.BAT", platform::decodePath(folder), dosbox); }),
+             int(platform::ERR_BAD_FILE_NAME));
 }
 
 void TestProgramStart::missingDosBoxIsTold()

@@ -1,6 +1,7 @@
 // Error reports, the Windows directory, reboot and restart, against the scripted platform.
 
 #include "fake_platform.h"
+#include "platform/files/path_codec.h"
 #include "shared/shared_routines.h"
 
 #include <QtTest>
@@ -64,6 +65,9 @@ void TestSharedRoutines::windowsDir_data()
         << std::optional<QByteArray>("/etc/win") << 5000 << "/etc/win/";
     QTest::newRow("length shorter than the path")
         << std::optional<QByteArray>("/etc/windows") << 4 << "/etc/";
+    // Bytes that are not UTF-8 come back as the same bytes (see path_codec.h).
+    QTest::newRow("not UTF-8") << std::optional<QByteArray>("/home/caf\xe9") << -1
+                               << platform::decodePath("/home/caf\xe9/");
 }
 
 void TestSharedRoutines::windowsDir()

@@ -5,6 +5,7 @@
 #include "about/formload.h"
 #include "editor/formedit.h"
 #include "main_window/description_line.h"
+#include "platform/files/path_codec.h"
 #include "platform/files/remove_file.h"
 #include "platform/platform.h"
 #include "shared/globals.h"
@@ -105,7 +106,8 @@ void formBatch::cmdDelete_Click()
         system.MsgBox(noFileSelected);
         return;
     }
-    const QString caption = QStringLiteral("Delete ") + SelectedFile;
+    // Shown with each byte that is not UTF-8 as U+FFFD; the file itself is reached by its bytes.
+    const QString caption = QStringLiteral("Delete ") + platform::displayPath(SelectedFile);
     if (system.MsgBox(caption + QLatin1Char('?'), platform::MB_YESNO, caption) != platform::IDYES)
         return;
     platform::removeFile(SelectedFile);

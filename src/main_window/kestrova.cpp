@@ -4,6 +4,7 @@
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
 #include "platform/look/look.h"
+#include "platform/platform.h"
 #include "platform/twips.h"
 #include "platform/linux/window_placement.h"
 #include "resources/images.h"
@@ -30,7 +31,11 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     setPalette(p);
 
     CreateControls();
+    ConnectSystemCommands();
+    ConnectContextHelp();
+    ConnectPifEditor();
     ConnectBatchCommands();
+    connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());
@@ -62,7 +67,7 @@ void formBatch::RefreshBatchList()
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
-    platform::setCurrentDirectory(fileBatch->path());
+    platform::current().ChDir(fileBatch->path());
     lblCountFiles->setText(CountText());
 }
 

@@ -26,6 +26,18 @@ public:
     // The count text of lblCountFiles for the list as it stands.
     QString CountText() const;
 
+    // System commands and the resource meter (system_commands.cpp).
+    void cmdReboot_Click();
+    void cmdRestart_Click();
+    void Timer1_Timer();
+    void Form_Resize();
+
+    // The PIF editor command (pif_editor.cpp). LaunchPifEditor starts the PIF editor and puts the
+    // full path of the entry at LaunchIndex on the clipboard; the failure of its retry escapes.
+    void cmdPIF_Click();
+    void LaunchPifEditor();
+    int LaunchIndex = -1; // the highlighted entry when the command began
+
     platform::Panel3D *lblResource = nullptr;
     QTimer *Timer1 = nullptr;
     platform::Button3D *cmdReboot = nullptr;
@@ -59,6 +71,9 @@ public:
 
 protected:
     void showEvent(QShowEvent *event) override;
+    // Both run Form_Resize: a change of state alone (minimise, restore) brings no resize event.
+    void changeEvent(QEvent *event) override;
+    void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
 
 private:
@@ -66,6 +81,9 @@ private:
 
     void CreateControls();
     void Form_Load();
+    void ConnectSystemCommands();
+    void ConnectContextHelp();
+    void ConnectPifEditor();
 
     // The description line and the commands on batch files (batch_commands.cpp), wired to their
     // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).
@@ -81,6 +99,11 @@ private:
     void mnuExit_Click();
     void mnuAbout_Click();
     class formEditor *OpenEditor();
+
+    // Changing the batch directory (directory_change.cpp).
+    void cmdUpdate_Click();
+    void ShowBatchDirectory();
+    void RestoreBatchDirectory(const QString &previous);
 
     bool shownOnce_ = false;
 };

@@ -3,6 +3,7 @@
 // backend in the product, a scripted fake in the tests. Windows never talk to the system any other way.
 
 #include <QString>
+#include <QStringList>
 #include <cstdint>
 
 class QWidget;
@@ -43,6 +44,11 @@ public:
     // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
+    // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the
+    // answer as typed, or an empty text when the user cancels.
+    virtual QString InputBox(const QString &prompt, const QString &title = QString(),
+                             const QString &defaultAnswer = QString()) = 0;
+
     // --- Dialogs ---
 
     // The Save As dialog with dialog's title, filter, default extension, flags (OFN_*) and initial
@@ -65,6 +71,12 @@ public:
     virtual void PrinterEndDoc() = 0;
 
     // --- Clipboard ---
+    // The clipboard in its one text format, plain text.
+
+    virtual void ClipboardClear() = 0;
+    virtual void ClipboardSetText(const QString &text) = 0;
+    virtual bool ClipboardHasText() = 0;
+    virtual QString ClipboardGetText() = 0;
 
     // --- Pointer ---
 
@@ -82,6 +94,16 @@ public:
     virtual qint64 StartProgram(const QString &name, int windowMode) = 0;
 
     // --- Drives ---
+
+    // The mounted file systems that hold files, by mount point, "/" first.
+    virtual QStringList Drives() = 0;
+
+    // The current directory of drive for this run: the directory ChDir last made current there, or
+    // the nearest one above it that still exists; the drive's mount point until then.
+    virtual QString CurDir(const QString &drive) = 0;
+
+    // Makes directory the current directory of the process and of its drive. Throws PlatformError.
+    virtual void ChDir(const QString &directory) = 0;
 
     // --- Ending the program ---
 
@@ -105,6 +127,10 @@ public:
     virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               uint16_t flags) = 0;
 };
+
+// The drive of drives that holds path: the longest mount point that path lies under, the first
+// drive when it lies under none.
+QString driveOf(const QStringList &drives, const QString &path);
 
 // The program's one platform. Set once at start (or by a test) before any window is created.
 Platform &current();

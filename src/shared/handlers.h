@@ -7,6 +7,7 @@
 
 #include <QObject>
 
+#include <optional>
 #include <utility>
 
 // Runs body; a failure is shown with ReportError.
@@ -27,6 +28,19 @@ void Silently(Body &&body)
     try {
         std::forward<Body>(body)();
     } catch (const platform::PlatformError &) {
+    }
+}
+
+// Runs body; a failure ends it and is kept in failure, unless an earlier one is kept there already,
+// so that a sequence of steps can go on and report its first failure at the end.
+template <class Body>
+void Noting(std::optional<platform::PlatformError> &failure, Body &&body)
+{
+    try {
+        std::forward<Body>(body)();
+    } catch (const platform::PlatformError &currentError) {
+        if (!failure)
+            failure = currentError;
     }
 }
 

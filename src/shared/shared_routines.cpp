@@ -1,5 +1,6 @@
 #include "shared_routines.h"
 
+#include "platform/files/path_codec.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -46,7 +47,7 @@ QString GetWindowsDir()
     // A length past the buffer keeps the whole buffer; the path itself ends at its 0 byte.
     QByteArray kept = buffer.left(qMin<int>(n, windowsDirBufferSize));
     kept.truncate(kept.indexOf('\0') < 0 ? kept.size() : kept.indexOf('\0'));
-    const QString dir = QFile::decodeName(kept);
+    const QString dir = platform::decodePath(kept);
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 

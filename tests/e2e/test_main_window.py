@@ -1,15 +1,21 @@
-"""Journeys through the main window at start-up: what it lists and shows for the stored directory.
+"""Journeys through the main window at start-up: what it lists and shows for the stored directory,
+and how it looks.
 
 Each test_* function receives a running harness.Session; run them with run_e2e.py, or this file
 alone with `/usr/bin/python3 test_main_window.py KESTROVA_BINARY`.
 """
 
+import contextlib
+import fcntl
 import os
+import shutil
+import re
 import sys
 import time
 
-sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from harness import png_size, wait_for_value, wait_until  # noqa: E402
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+from harness import HarnessError, wait_for_value, wait_until  # noqa: E402
 
 # A message box raised at start-up may come a moment after the main window maps.
 MESSAGE_BOX_GRACE = 1.5
@@ -35,7 +41,7 @@ def assert_no_message_box(s):
     """The program shows its main window alone: one mapped X window, and one showing top-level
     accessible, both named "Kestrova"."""
     time.sleep(MESSAGE_BOX_GRACE)
-    assert s.kestrova.alive(), "the program ended"
+    assert s.program.alive(), "the program ended"
     windows = s.windows()
     names = [s.window_name(w) for w in windows]
     assert names == ["Kestrova"], f"mapped windows of the program: {names}"
@@ -66,8 +72,11 @@ def test_lists_batch_files_of_stored_directory(s):
     for caption in ("Run", "View", "Edit", "Make", "Delete", "Exit", "PIF Editor", "Restart Win",
                     "Reboot PC", "Change Batch Directory"):
         s.find(name=caption, role="push button")
-    for caption in ("Batch Files", "Description", "Path To Batch Files", "65"):
+    for caption in ("Batch Files", "Description", "Path To Batch Files"):
         s.find(name=caption)
+    # The resource meter: "65" until the first tick a second after start, then a percentage.
+    wait_until(lambda: [a for a in s.find_all(role="label") if re.fullmatch(r"65|\d+%", s.text_of(a))],
+               what="the resource meter")
 
     run = s.find(name="Run", role="push button")
     wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
@@ -84,8 +93,20 @@ def test_lists_batch_files_of_stored_directory(s):
         return abs(2 * x + w - 1024) <= 2 and abs(2 * y + h - 768) <= 2
     wait_until(centre, what=f"the window centred (framed at {s.frame_geometry(window)})")
 
-    shot = s.screenshot(os.path.join(s.tmp, "main_window.png"))
-    assert png_size(shot) == (1024, 768), f"screenshot size {png_size(shot)}"
+
+def test_lists_batch_files_of_non_ascii_directory(s):
+    # Stored as the file system spells it (UTF-8 here), the name reads back as it was written.
+    batch = os.path.join(s.tmp, "Stapel-Dateien äöü")
+    os.mkdir(batch)
+    for name in ("start.bat", "BACKUP.BAT", "readme.txt"):
+        with open(os.path.join(batch, name), "wb") as f:
+            f.write(b"REM " + name.encode() + b"\r\n")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+
+    lst = s.find(role="list")
+    wait_for_value(lambda: list_items(s, lst), ["BACKUP.BAT", "start.bat"], what="entries of the file list")
+    s.find(name="2 Files", role="label")
+    s.find(name=batch + "/", role="label")
 
 
 def test_first_start_creates_empty_settings_file(s):
@@ -106,6 +127,59 @@ def test_stored_directory_missing(s):
 
     assert_no_message_box(s)
     s.find(name=gone + "/", role="label")
+
+
+# docs/main-window.png shows the batch directory /tmp/shot/bat/ with these files, none selected.
+DOCUMENTED_DIR = "/tmp/shot/bat"
+DOCUMENTED_FILES = ("BACKUP.BAT", "build.bat", "Clean.bat", "network.bat")
+DOCUMENTED_PICTURE = os.path.join(HERE, "..", "..", "docs", "main-window.png")
+
+
+@contextlib.contextmanager
+def documented_batch_dir():
+    """/tmp/shot/bat with the files of the documented picture, made for the journey and removed
+    after it. The path is shown in the picture, so it cannot live in the session's own temporary
+    directory: a lock file keeps two runs from sharing it, a marker file tells a leftover of an
+    ended run from a folder someone else made (which is never touched)."""
+    top = os.path.dirname(DOCUMENTED_DIR)
+    marker = os.path.join(top, ".made-by-kestrova-e2e")
+    with open(top + ".kestrova-e2e.lock", "a") as lock:
+        fcntl.flock(lock, fcntl.LOCK_EX)
+        try:
+            if os.path.lexists(top):
+                if not os.path.isfile(marker):
+                    raise HarnessError(f"{top} exists and was not made by this harness; the journey "
+                                       f"needs {DOCUMENTED_DIR}/ as docs/main-window.png shows it")
+                shutil.rmtree(top)
+            os.mkdir(top)
+            open(marker, "w").close()
+            os.mkdir(DOCUMENTED_DIR)
+            for name in DOCUMENTED_FILES:
+                with open(os.path.join(DOCUMENTED_DIR, name), "wb") as f:
+                    f.write(b"REM " + name.encode() + b"\r\n@echo off\r\n")
+            yield DOCUMENTED_DIR
+        finally:
+            if os.path.isfile(marker):
+                shutil.rmtree(top, ignore_errors=True)
+            fcntl.flock(lock, fcntl.LOCK_UN)
+
+
+def test_main_window_looks_as_documented(s):
+    # The picture is of the window as it opens: "Run" has the focus, nothing is selected.
+    with documented_batch_dir() as batch:
+        s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+        s.find(name="4 Files", role="label")
+        s.find(name=batch + "/", role="label")
+        run = s.find(name="Run", role="push button")
+        wait_until(lambda: s.has_state(run, s.pyatspi.STATE_FOCUSED), what="the focus on \"Run\"")
+        # The pointer starts at the screen's centre, over the window: out of the way.
+        s.move_pointer(0, 0)
+        # The resource meter shows this machine's figure from the first tick on: left out here
+        # (the unit test compares it against a fixed figure).
+        meter = next(a for a in s.find_all(role="label") if re.fullmatch(r"65|\d+%", s.text_of(a)))
+        # The client area only: the frame's title is drawn by openbox with the system's fonts.
+        s.assert_looks_like(DOCUMENTED_PICTURE, masks=[s.extents(meter)])
+        s.stop_program()  # before its batch directory goes
 
 
 if __name__ == "__main__":

@@ -45,9 +45,19 @@ void FakePlatform::SetWindowPos(QWidget *window, int insertAfter, int x, int y, 
 int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
 {
     msgBoxes.append({text, buttons, title, pointerCodes.size()});
+    if (whileMsgBoxShows)
+        whileMsgBoxShows();
     if (!msgBoxAnswers.isEmpty())
         return msgBoxAnswers.takeFirst();
     return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+}
+
+QString FakePlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    inputBoxes.append({prompt, title, defaultAnswer});
+    if (inputBoxAnswers.isEmpty())
+        return defaultAnswer;
+    return inputBoxAnswers.takeFirst();
 }
 
 void FakePlatform::SetMousePointer(int code)
@@ -58,23 +68,36 @@ void FakePlatform::SetMousePointer(int code)
 qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
 {
     programsStarted.append({name, windowMode, pointerCodes});
-    if (startProgramError)
-        platform::raise(startProgramError);
+    const int error = startProgramErrors.isEmpty() ? startProgramError : startProgramErrors.takeFirst();
+    if (error)
+        platform::raise(error);
     return 1000 + programsStarted.size();
 }
 
 void FakePlatform::EndProgram()
 {
     ++endProgramCalls;
-    if (onEndProgram)
-        onEndProgram();
+}
+
+QStringList FakePlatform::Drives()
+{
+    return drives;
+}
+
+QString FakePlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void FakePlatform::ChDir(const QString &directory)
+{
+    chDirCalls.append(directory);
+    driveDirectories_.change(drives, directory);
 }
 
 void FakePlatform::ShowSave(platform::CommonDialog &dialog)
 {
     saveAsDialogs.append(dialog);
-    if (onSaveAs)
-        onSaveAs();
     dialog.fileName = saveAsAnswers.isEmpty() ? QString() : saveAsAnswers.takeFirst();
 }
 

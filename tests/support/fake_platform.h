@@ -3,6 +3,7 @@
 // that would reach the system. It installs itself for its lifetime.
 
 #include "platform/common_dialog.h"
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -23,11 +24,15 @@ public:
     uint16_t freeResources = 65;
     uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
     QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
+    QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
+    std::optional<QString> clipboard;           // its text; nullopt: it holds no text
     int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
     QStringList saveAsAnswers;                  // taken in turn: the path chosen, "" to cancel; cancel when empty
     QList<bool> printDialogAnswers;             // taken in turn: false cancels; OK when empty
     int printerError = 0;                       // an error number PrinterEndDoc throws; 0: it prints
-    std::function<void()> onSaveAs;             // called while a Save As dialog is open
+    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
+    QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
+    std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
 
     // Record
     struct MsgBoxCall {
@@ -45,7 +50,11 @@ public:
         int insertAfter, x, y, cx, cy;
         uint16_t flags;
     };
+    struct InputBoxCall {
+        QString prompt, title, defaultAnswer;
+    };
     QList<MsgBoxCall> msgBoxes;
+    QList<InputBoxCall> inputBoxes;
     QList<ExitWindowsCall> exitWindowsCalls;
     QList<WindowPosCall> windowPosCalls;
     QList<uint16_t> resourceQueries;
@@ -63,6 +72,7 @@ public:
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
+    QStringList chDirCalls; // every ChDir, the failed ones too; a successful one really changes it
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -70,6 +80,11 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override { clipboard.reset(); }
+    void ClipboardSetText(const QString &text) override { clipboard = text; }
+    bool ClipboardHasText() override { return clipboard.has_value(); }
+    QString ClipboardGetText() override { return clipboard.value_or(QString()); }
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
@@ -77,4 +92,10 @@ public:
     bool ShowPrinter() override;
     void PrinterPrint(const QString &text) override;
     void PrinterEndDoc() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
+
+private:
+    platform::DriveDirectories driveDirectories_;
 };

@@ -60,4 +60,29 @@ void applyLook(PictureBox *w, const Look &look)
         w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
 }
 
+namespace {
+void paintEntriesOn(QWidget *w, const Look &look)
+{
+    if (!look.back)
+        return;
+    QPalette p = w->palette();
+    p.setColor(QPalette::Base, *look.back);
+    w->setPalette(p);
+}
+} // namespace
+
+void applyLook(QAbstractItemView *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    paintEntriesOn(w, look);
+}
+
+void applyLook(QComboBox *w, const Look &look)
+{
+    applyLook(static_cast<QWidget *>(w), look);
+    paintEntriesOn(w, look);
+    if (w->view())
+        paintEntriesOn(w->view(), look);
+}
+
 } // namespace platform

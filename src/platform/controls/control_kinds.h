@@ -8,6 +8,8 @@
 #include "picture_box.h"
 
 #include <QAbstractButton>
+#include <QAbstractItemView>
+#include <QComboBox>
 #include <QColor>
 #include <QLabel>
 #include <QString>
@@ -46,6 +48,9 @@ void applyLook(Panel3D *w, const Look &look);
 void applyLook(Button3D *w, const Look &look);
 void applyLook(QLabel *w, const Look &look);
 void applyLook(PictureBox *w, const Look &look);
+// Lists and drop-down lists draw their entries on the back colour.
+void applyLook(QAbstractItemView *w, const Look &look);
+void applyLook(QComboBox *w, const Look &look);
 
 // Kinds with a text of their own show the caption; the others ignore it.
 template <class Widget>

@@ -24,6 +24,7 @@ public:
     {
         return displayPath(value.toString());
     }
+
     QSize sizeHint(const QStyleOptionViewItem &option, const QModelIndex &index) const override
     {
         QSize size = QStyledItemDelegate::sizeHint(option, index);

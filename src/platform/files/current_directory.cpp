@@ -22,6 +22,12 @@ QString currentDirectory()
     return decodePath(cwd.get());
 }
 
+QString currentDirectoryIfAny()
+{
+    const std::unique_ptr<char, decltype(&std::free)> cwd(::getcwd(nullptr, 0), &std::free);
+    return cwd ? decodePath(cwd.get()) : QString();
+}
+
 void setCurrentDirectory(const QString &directory)
 {
     const QByteArray native = detail::nativePath(directory);

@@ -8,6 +8,9 @@ namespace platform {
 // Throws PlatformError (76 when the current directory has been removed).
 QString currentDirectory();
 
+// The current directory, or an empty text when it can no longer be named (it was removed).
+QString currentDirectoryIfAny();
+
 // Makes directory the current directory. Throws PlatformError: 76 when it is missing or not a
 // directory, 70 without permission to enter it, 64 for a bad or too long name.
 void setCurrentDirectory(const QString &directory);

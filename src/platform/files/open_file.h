@@ -14,8 +14,8 @@ namespace platform::detail {
 // the way, otherwise what errno says.
 int openFile(const QString &path, int flags, mode_t mode = 0);
 
-// Throws the error of a call on the path native that failed with err: a missing file is 53, unless
-// a directory on the way is missing (76).
+// Throws the error of a failed call on the file at native: a missing file is 53, unless a directory
+// on the way is missing (76); otherwise what errno says.
 [[noreturn]] void raisePathError(int err, const QByteArray &native);
 
 } // namespace platform::detail

@@ -24,15 +24,15 @@ public:
     // called at the end.
     QByteArray readLine();
 
+    // The file's size in bytes when it was opened.
+    qint64 size() const { return size_; }
+
     // Up to n bytes from the start of the next line, without moving on; throws as readLine().
     QByteArray lineStart(qsizetype n);
 
     // Moves past the next line without keeping any of it, so a line of any length costs one chunk;
     // throws as readLine().
     void skipLine();
-
-    // The file's size in bytes when it was opened.
-    qint64 size() const { return size_; }
 
     // The file is read this many bytes at a time; only one chunk (and the line being read) is held.
     static constexpr qsizetype chunkSize = 64 * 1024;

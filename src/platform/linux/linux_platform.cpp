@@ -8,23 +8,69 @@
 #include "save_dialog.h"
 
 #include <QApplication>
-#include <QDir>
+#include <QClipboard>
 #include <QFile>
+#include <QInputDialog>
+#include <QLabel>
 #include <QMessageBox>
+#include <QMimeData>
 #include <QProcess>
 #include <QPrintDialog>
 #include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
+#include <QStorageInfo>
 #include <QWidget>
 #include <QWindow>
 
+#include <algorithm>
+#include <cerrno>
 #include <climits>
 #include <cstring>
+#include <pwd.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform {
 
 static_assert(MAX_PATH_LENGTH == PATH_MAX, "path buffers hold what the kernel accepts");
+
+namespace {
+
+// The configuration directory as the environment spells it, byte for byte: Qt would decode
+// XDG_CONFIG_HOME through the locale and lose what is not UTF-8. A relative XDG_CONFIG_HOME is
+// ignored, as the base-directory rules say.
+QByteArray configDirectory()
+{
+    QByteArray base = qgetenv("XDG_CONFIG_HOME");
+    if (!base.startsWith('/')) {
+        QByteArray home = qgetenv("HOME");
+        if (home.isEmpty()) {
+            const passwd *user = ::getpwuid(::getuid());
+            home = user ? QByteArray(user->pw_dir) : QByteArray();
+        }
+        if (!home.startsWith('/'))
+            return QByteArray();
+        base = home + "/.config";
+    }
+    return base + '/' + QCoreApplication::applicationName().toUtf8();
+}
+
+// mkdir -p on the bytes of dir.
+bool makePath(const QByteArray &dir)
+{
+    for (qsizetype end = 1; end <= dir.size(); ++end) {
+        if (end < dir.size() && dir[end] != '/')
+            continue;
+        const QByteArray step = dir.left(end);
+        if (::mkdir(step.constData(), 0700) != 0 && errno != EEXIST)
+            return false;
+    }
+    struct stat st;
+    return ::stat(dir.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+}
+
+} // namespace
 
 LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
 
@@ -32,10 +78,9 @@ LinuxPlatform::~LinuxPlatform() = default;
 
 uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 {
-    const QString dir = QStandardPaths::writableLocation(QStandardPaths::AppConfigLocation);
-    if (dir.isEmpty() || !QDir().mkpath(dir))
+    const QByteArray bytes = configDirectory();
+    if (bytes.isEmpty() || bytes.contains('\0') || !makePath(bytes))
         return 0;
-    const QByteArray bytes = QFile::encodeName(dir);
     if (bytes.size() + 1 > size)
         return 0;
     std::memcpy(buffer, bytes.constData(), size_t(bytes.size()));
@@ -133,6 +178,42 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     return answers.last().value;
 }
 
+QString LinuxPlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+{
+    QString shown = prompt;
+    shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));
+    QInputDialog box(QApplication::activeWindow());
+    box.setWindowTitle(title.isEmpty() ? defaultTitle_ : title);
+    box.setInputMode(QInputDialog::TextInput);
+    box.setLabelText(shown);
+    box.setTextValue(defaultAnswer);
+    // As in MsgBox: a prompt is never read as markup.
+    if (auto *label = box.findChild<QLabel *>())
+        label->setTextFormat(Qt::PlainText);
+    return box.exec() == QDialog::Accepted ? box.textValue() : QString();
+}
+
+void LinuxPlatform::ClipboardClear()
+{
+    QGuiApplication::clipboard()->clear();
+}
+
+void LinuxPlatform::ClipboardSetText(const QString &text)
+{
+    QGuiApplication::clipboard()->setText(text);
+}
+
+bool LinuxPlatform::ClipboardHasText()
+{
+    const QMimeData *data = QGuiApplication::clipboard()->mimeData();
+    return data && data->hasText();
+}
+
+QString LinuxPlatform::ClipboardGetText()
+{
+    return QGuiApplication::clipboard()->text();
+}
+
 void LinuxPlatform::SetMousePointer(int code)
 {
     const bool hourglass = code == POINTER_HOURGLASS;
@@ -204,6 +285,29 @@ void LinuxPlatform::PrinterEndDoc()
     const QString document = std::exchange(document_, QString());
     printer().setDocName(defaultTitle_);
     printText(printer(), document);
+}
+
+QStringList LinuxPlatform::Drives()
+{
+    // Qt already leaves out the pseudo file systems (proc, sysfs, cgroups, devices), keeping real
+    // devices and tmpfs. The root holds files even where it is an overlay that Qt might skip.
+    QStringList drives{QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
+            drives.append(volume.rootPath());
+    }
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+QString LinuxPlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void LinuxPlatform::ChDir(const QString &directory)
+{
+    driveDirectories_.change(Drives(), directory);
 }
 
 bool displayAvailable(QString *why)

@@ -1,6 +1,7 @@
 #pragma once
 // The real backend: the Windows services as a Linux desktop provides them.
 
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -25,6 +26,11 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
+    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    void ClipboardClear() override;
+    void ClipboardSetText(const QString &text) override;
+    bool ClipboardHasText() override;
+    QString ClipboardGetText() override;
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
@@ -32,6 +38,9 @@ public:
     bool ShowPrinter() override;
     void PrinterPrint(const QString &text) override;
     void PrinterEndDoc() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
 
 private:
     QPrinter &printer();
@@ -42,6 +51,7 @@ private:
     // the Print dialog for the rest of the run.
     std::unique_ptr<QPrinter> printer_;
     QString document_;
+    DriveDirectories driveDirectories_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is

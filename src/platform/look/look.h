@@ -17,6 +17,8 @@ inline const QColor yellow{255, 255, 0};
 inline const QColor black{0, 0, 0};
 inline const QColor white{255, 255, 255};
 inline const QColor lightBlue{128, 128, 255};
+inline const QColor teal{0, 128, 128};
+inline const QColor charcoal{64, 64, 64};
 } // namespace colour
 
 void applyClassicLook(QApplication &app);

@@ -1,0 +1,46 @@
+#pragma once
+// formSetup, the directory chooser: the user moves through drives and directories while the batch
+// files of the directory at hand are shown; OK hands the directory back in formBatch's lblPath.
+
+#include "platform/controls/dir_list_box.h"
+#include "platform/controls/drive_list_box.h"
+#include "platform/controls/file_list_box.h"
+#include "shared/forms.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QPushButton>
+
+class formSetup : public QDialog {
+    Q_OBJECT
+
+public:
+    // Modal for the whole program; shown with exec(), destroyed by its owner when it has closed.
+    explicit formSetup(QWidget *parent = nullptr);
+
+    platform::FileListBox *fileSetup = nullptr;
+    platform::DriveListBox *driveSetup = nullptr;
+    QPushButton *cmdCancelS = nullptr;
+    QPushButton *cmdOKSetup = nullptr;
+    platform::DirListBox *dirSetup = nullptr;
+    QLabel *Label1 = nullptr;
+    QLabel *lblDir = nullptr;
+    QLabel *lblSetupPath = nullptr;
+
+protected:
+    // Neither button answers Enter or Esc.
+    void keyPressEvent(QKeyEvent *event) override;
+
+private:
+    forms::Instance<formSetup> instance_{forms::formSetup, this};
+
+    void CreateControls();
+    void ConnectHelp();
+    void Form_Load();
+    void driveSetup_Change();
+    void dirSetup_Change();
+    void dirSetup_OpenFailed(int errorNumber);
+    void cmdOKSetup_Click();
+    void cmdCancelS_Click();
+    void BringListsInLine();
+};

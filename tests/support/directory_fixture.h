@@ -1,0 +1,176 @@
+#pragma once
+// What the tests of the directory chooser and of changing the batch directory share: an installation
+// in a temporary tree, the chooser driven while it is open, and file-system checks made as a user
+// without privileges even when the tests run as root.
+
+#include "directory_dialog/newpath.h"
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "shared/forms.h"
+#include "shared/globals.h"
+
+#include <QtTest>
+
+#include <cerrno>
+#include <cstring>
+#include <functional>
+#include <sys/fsuid.h>
+#include <sys/mount.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace fixture {
+
+inline QByteArray record(const QByteArray &text)
+{
+    QByteArray r;
+    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
+    return r;
+}
+
+inline void touch(const QString &path)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
+    f.write("@echo off\r\n");
+}
+
+inline void makeDir(const QString &path)
+{
+    QVERIFY2(QDir().mkpath(path), qPrintable(path));
+}
+
+// A Windows directory and a batch directory in one temporary tree that any user may enter and
+// write to, so that checks made without privileges fail only where a test wants them to.
+struct Installation {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch");
+    QString ini = winDir + "/kestrova.inf";
+    FakePlatform fake;
+
+    Installation()
+    {
+        makeDir(winDir);
+        makeDir(batchDir);
+        for (const QString &dir : {root.path(), root.filePath("config"), winDir, batchDir})
+            ::chmod(QFile::encodeName(dir).constData(), 0777);
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+    }
+    void store(const QByteArray &bytes)
+    {
+        QFile f(ini);
+        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+        f.write(bytes);
+        f.close();
+        ::chmod(QFile::encodeName(ini).constData(), 0666);
+    }
+    void storeBatchDir(const QString &dir) { store(record(QFile::encodeName(dir))); }
+    QByteArray stored() const
+    {
+        QFile f(ini);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+    }
+    // The record's directory as the program reads it back.
+    QByteArray storedDirectory() const
+    {
+        const QByteArray bytes = stored();
+        if (bytes.size() < 2)
+            return QByteArray("<no record>");
+        const int n = uint8_t(bytes[0]) | (uint8_t(bytes[1]) << 8);
+        return bytes.mid(2, n);
+    }
+};
+
+// File-system checks of this thread as user and group "nobody" for the object's lifetime: a
+// directory's permission bits then count, as they do for an ordinary user, even under root.
+class Unprivileged {
+public:
+    Unprivileged()
+    {
+        if (::geteuid() == 0) {
+            ::setfsgid(65534);
+            ::setfsuid(65534);
+        }
+    }
+    ~Unprivileged()
+    {
+        if (::geteuid() == 0) {
+            ::setfsuid(0);
+            ::setfsgid(0);
+        }
+    }
+    Unprivileged(const Unprivileged &) = delete;
+    Unprivileged &operator=(const Unprivileged &) = delete;
+};
+
+inline void setMode(const QString &path, mode_t mode)
+{
+    QVERIFY2(::chmod(QFile::encodeName(path).constData(), mode) == 0, qPrintable(path));
+}
+
+// A tmpfs of the test's own, mounted under its temporary directory while the object lives.
+class OwnTmpfs {
+public:
+    explicit OwnTmpfs(const QString &at) : at_(QFile::encodeName(at))
+    {
+        QDir().mkpath(at);
+        mounted_ = ::geteuid() == 0
+                   && ::mount("kestrova-test", at_.constData(), "tmpfs", 0, "size=1m") == 0;
+        if (!mounted_)
+            why_ = ::geteuid() == 0 ? QByteArray("mount(2) refused: ") + std::strerror(errno)
+                                    : QByteArray("mounting a tmpfs needs root");
+    }
+    ~OwnTmpfs() { unmount(); }
+    bool mounted() const { return mounted_; }
+    const char *why() const { return why_.constData(); }
+    void unmount()
+    {
+        if (mounted_)
+            ::umount2(at_.constData(), MNT_DETACH);
+        mounted_ = false;
+    }
+
+private:
+    QByteArray at_;
+    QByteArray why_;
+    bool mounted_ = false;
+};
+
+// Runs act on the directory chooser as soon as it is open, from inside its modal loop. act is to
+// end it; should it not, the chooser is cancelled so that the test goes on and fails.
+inline void whenChooserOpens(std::function<void(formSetup &)> act)
+{
+    auto *poll = new QTimer;
+    poll->setInterval(5);
+    QObject::connect(poll, &QTimer::timeout, poll, [poll, act] {
+        if (!forms::formSetup || !forms::formSetup->isVisible())
+            return;
+        poll->stop();
+        poll->deleteLater();
+        QPointer<formSetup> chooser = forms::formSetup;
+        act(*chooser);
+        if (chooser && chooser->isVisible()) {
+            QTest::qFail("the chooser was left open", __FILE__, __LINE__);
+            chooser->reject();
+        }
+    });
+    poll->start();
+}
+
+// The directory's path in the list's form: no trailing "/" except at the root.
+inline QString listed(const QString &dir)
+{
+    return QDir::cleanPath(dir);
+}
+
+inline QStringList entries(const platform::FileListBox *list)
+{
+    QStringList names;
+    for (int i = 0; i < list->listCount(); ++i)
+        names << list->list(i);
+    return names;
+}
+
+} // namespace fixture

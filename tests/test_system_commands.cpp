@@ -1,0 +1,160 @@
+// Reboot and restart from the main window, the resource meter, and the minimised window's caption
+// and stays-on-top layer, against the scripted platform.
+
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "shared/globals.h"
+
+#include <QtTest>
+
+using namespace platform;
+
+namespace {
+
+// A main window over an empty Windows directory.
+struct MainWindow {
+    QTemporaryDir root;
+    FakePlatform fake;
+    std::unique_ptr<formBatch> form;
+
+    MainWindow()
+    {
+        ResetGlobals();
+        fake.windowsDirectory = QFile::encodeName(root.path());
+        form = std::make_unique<formBatch>();
+        form->show();
+        QVERIFY(QTest::qWaitForWindowExposed(form.get()));
+        fake.windowPosCalls.clear();
+    }
+};
+
+} // namespace
+
+class TestSystemCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void rebootAsksThenReboots_data();
+    void rebootAsksThenReboots();
+    void restartAsksNothing();
+    void meterShowsPercentEverySecond();
+    void captionFollowsStateAtTicks();
+    void layerFollowsStateAtOnce_data();
+    void layerFollowsStateAtOnce();
+};
+
+void TestSystemCommands::rebootAsksThenReboots_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::addColumn<uint16_t>("systemAnswer");
+    QTest::addColumn<bool>("reboots");
+    QTest::newRow("OK, the system reboots") << int(IDOK) << uint16_t(1) << true;
+    QTest::newRow("OK, the system refuses") << int(IDOK) << uint16_t(0) << true;
+    QTest::newRow("Cancel") << int(IDCANCEL) << uint16_t(1) << false;
+}
+
+void TestSystemCommands::rebootAsksThenReboots()
+{
+    QFETCH(int, answer);
+    QFETCH(uint16_t, systemAnswer);
+    QFETCH(bool, reboots);
+    MainWindow w;
+    w.fake.msgBoxAnswers = {answer};
+    w.fake.exitWindowsResult = systemAnswer;
+    w.form->cmdReboot->click();
+    QCOMPARE(w.fake.msgBoxes.size(), 1); // the question, and no word about a refusal
+    QCOMPARE(w.fake.msgBoxes[0].text, QStringLiteral("REBOOT PC?"));
+    QCOMPARE(w.fake.msgBoxes[0].buttons, int(MB_OKCANCEL));
+    QCOMPARE(w.fake.exitWindowsCalls.size(), reboots ? 1 : 0);
+    if (reboots)
+        QCOMPARE(w.fake.exitWindowsCalls[0].exitCode, EW_REBOOTSYSTEM);
+    QVERIFY(w.form->isVisible());
+}
+
+void TestSystemCommands::restartAsksNothing()
+{
+    MainWindow w;
+    w.fake.exitWindowsResult = 0; // refused: the program goes on
+    w.form->cmdRestart->click();
+    QVERIFY(w.fake.msgBoxes.isEmpty());
+    QCOMPARE(w.fake.exitWindowsCalls.size(), 1);
+    QCOMPARE(w.fake.exitWindowsCalls[0].exitCode, EW_RESTARTWINDOWS);
+    QCOMPARE(w.fake.exitWindowsCalls[0].reserved, 0);
+    QVERIFY(w.form->isVisible());
+}
+
+void TestSystemCommands::meterShowsPercentEverySecond()
+{
+    MainWindow w;
+    QCOMPARE(w.form->Timer1->interval(), 1000);
+    QVERIFY(w.form->Timer1->isActive());
+    QCOMPARE(w.form->lblResource->caption(), QStringLiteral("65"));
+    w.fake.freeResources = 7;
+    // The first tick comes a second after start, from the timer itself.
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblResource->caption(), QStringLiteral("7%"), 3000);
+    QVERIFY(!w.fake.resourceQueries.isEmpty());
+    for (uint16_t kind : std::as_const(w.fake.resourceQueries))
+        QCOMPARE(kind, uint16_t(0)); // the system resources
+    w.fake.freeResources = 100;
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblResource->caption(), QStringLiteral("100%"), 3000);
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Kestrova"));
+}
+
+void TestSystemCommands::captionFollowsStateAtTicks()
+{
+    MainWindow w;
+    w.form->Timer1->stop(); // the ticks are given by hand here
+    w.fake.freeResources = 63;
+
+    w.form->showMinimized();
+    QTRY_VERIFY(w.form->isMinimized());
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Kestrova")); // until the next tick
+    w.form->Timer1_Timer();
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Resources: 63%"));
+    QCOMPARE(w.form->lblResource->caption(), QStringLiteral("63%"));
+    w.fake.freeResources = 5;
+    w.form->Timer1_Timer();
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Resources: 5%"));
+
+    w.form->showNormal();
+    QTRY_VERIFY(!w.form->isMinimized());
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Resources: 5%"));
+    w.form->Timer1_Timer();
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Kestrova"));
+
+    w.form->showMaximized();
+    QTRY_VERIFY(w.form->isMaximized());
+    w.form->Timer1_Timer();
+    QCOMPARE(w.form->windowTitle(), QStringLiteral("Kestrova"));
+}
+
+void TestSystemCommands::layerFollowsStateAtOnce_data()
+{
+    QTest::addColumn<Qt::WindowState>("state");
+    QTest::addColumn<int>("layer");
+    QTest::newRow("minimised") << Qt::WindowMinimized << int(HWND_TOPMOST);
+    QTest::newRow("maximised") << Qt::WindowMaximized << int(HWND_NOTOPMOST);
+}
+
+void TestSystemCommands::layerFollowsStateAtOnce()
+{
+    QFETCH(Qt::WindowState, state);
+    QFETCH(int, layer);
+    MainWindow w;
+    w.form->setWindowState(state);
+    QTRY_VERIFY(!w.fake.windowPosCalls.isEmpty());
+    const FakePlatform::WindowPosCall call = w.fake.windowPosCalls.last();
+    QCOMPARE(call.window, w.form.get());
+    QCOMPARE(call.insertAfter, layer);
+    QCOMPARE(QRect(call.x, call.y, call.cx, call.cy), QRect(0, 0, 0, 0));
+    QCOMPARE(call.flags, uint16_t(SWP_SHOWWINDOW | SWP_NOACTIVATE));
+
+    // Back to normal leaves the layer at once, before any tick.
+    w.fake.windowPosCalls.clear();
+    w.form->setWindowState(Qt::WindowNoState);
+    QTRY_VERIFY(!w.fake.windowPosCalls.isEmpty());
+    QCOMPARE(w.fake.windowPosCalls.last().insertAfter, int(HWND_NOTOPMOST));
+}
+
+QTEST_MAIN(TestSystemCommands)
+#include "test_system_commands.moc"
