@@ -20,6 +20,8 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    // The desktop entry's name, so that the desktop ties the window to its entry and icon.
+    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
 
     platform::LinuxPlatform linuxPlatform(programTitle());
     platform::install(&linuxPlatform);
