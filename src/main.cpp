@@ -2,6 +2,7 @@
 #include "platform/controls/accessibility.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/look/look.h"
+#include "platform/twips.h"
 #include "resources/images.h"
 #include "shared/program_title.h"
 
@@ -17,6 +18,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
+    platform::prepareDpiScaling();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));

@@ -2,14 +2,31 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
+
+void prepareDpiScaling()
+{
+    if (!qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+}
 
 int logicalDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+int wholeScale(int dpi)
+{
+    return std::max(1, dpi / 96);
+}
+
+int wholeScale()
+{
+    return wholeScale(logicalDpi());
 }
 
 int twipsToPixels(int twips, int dpi)

@@ -57,9 +57,11 @@ def run_one(binary, path, name, probe=None):
         raise KeyboardInterrupt(f"ended by the runner (signal {signum})")
     signal.signal(signal.SIGTERM, stop)
 
-    func = getattr(load(path), name)
+    module = load(path)
+    func = getattr(module, name)
     try:
-        with harness.Session(binary, name=name, probe=probe or None) as session:
+        with harness.Session(binary, name=name, probe=probe or None,
+                             **getattr(module, "DESKTOP", {})) as session:
             func(session)
     except BaseException:
         traceback.print_exc()
