@@ -8,6 +8,7 @@
 #include "shared/shared_routines.h"
 
 #include <QtTest>
+#include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -478,6 +479,12 @@ void TestDirectoryChooser::helpLine()
         QTest::mouseMove(m.over, at);
         QCOMPARE(d.lblDir->text(), m.shown);
     }
+    // A screen reader gets each text as what its control is for.
+    const std::pair<QWidget *, QString> described[] = {
+        {d.cmdCancelS, cancel}, {d.cmdOKSetup, ok}, {d.dirSetup, dir}, {d.fileSetup, file},
+        {d.lblSetupPath, path}};
+    for (const auto &[control, text] : described)
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), text);
 }
 
 void TestDirectoryChooser::filesAreForViewingOnly()

@@ -22,7 +22,8 @@ struct HelpRow {
     const char *text;
 };
 
-// Wires every row's control, found by name under form, to show its text through show.
+// Wires every row's control, found by name under form, to show its text through show, and makes
+// the text the control's accessible description.
 void installContextHelp(QWidget *form, std::function<void(const QString &)> show,
                         std::span<const HelpRow> rows);
 
