@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/kestrova.h"
 #include "platform/controls/accessibility.h"
 #include "platform/linux/linux_platform.h"

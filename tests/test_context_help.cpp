@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's help line: pointer moves delivered through the window, as the windowing system
 // delivers them, to whichever control lies under the pointer; and its texts as the controls'
 // accessible descriptions.

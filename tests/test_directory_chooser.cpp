@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory chooser: its controls against the layout table, how it opens at the main window's
 // directory, follows drives and directories, hands its choice back, its help line, and drives and
 // directories that cannot be read.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap-only font rebuilt for Qt: one regular and one overstruck bold face for each strike of
 // the file, holding the file's glyphs, and none for a file that is no such font.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one bitmap strike becomes: the characters it keeps, its em height, and its two faces, read
 // back through FreeType from a small strike made by hand.
 

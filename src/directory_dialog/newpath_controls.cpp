@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formSetup's controls, as the form was designed: one row a control, in creation order; and the help
 // line's texts, one row a control.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formBatch's controls and menu, as the form was designed: one row a control, in creation order.
 
 #include "kestrova.h"

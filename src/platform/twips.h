@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Twips (1/1440 inch) to pixels at the screen's logical resolution: 15 twips a pixel at 96 dpi.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop: an X server (Xvfb), a session bus, a stand-in "system" bus, the AT-SPI bus and
 a window manager (openbox), all in a fresh temporary directory, and the ending of every process
 started in it.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a journey gets: a Session, a private desktop with one program at a time on it, and the
 waits. A journey is a function `def test_something(s):` in a tests/e2e/test_*.py file; run_e2e.py
 gives it a fresh, started Session s and ends everything afterwards, pass or fail. A file whose

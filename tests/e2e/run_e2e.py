@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the end-to-end journeys: every test_* function of every test_*.py beside this file.
 
     /usr/bin/python3 run_e2e.py KESTROVA_BINARY [--probe PANEL_PROBE] [--keep DIR] [-j JOBS]

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading drawn controls back pixel by pixel: grabs, the classic colours, bounding boxes, fonts
 // that draw exact colours, and a count of paint events.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Context help: a window's help line shows the text of the control last moved over by the pointer.
 // Nothing clears it; the pointer over a control without a text leaves the last one in place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bitmap-only font, sized and emboldened as Windows did it for raster fonts. Qt takes only the
 // first strike of a bitmap-only TrueType file and sizes it by its full cell height, whereas Windows

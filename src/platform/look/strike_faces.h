@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two faces made of one bitmap strike, the way Windows treated raster fonts: sized by em
 // height, the cell less its internal leading, so that the point size picks the strike Windows
