@@ -10,11 +10,12 @@ set(CPACK_GENERATOR DEB)
 set(CPACK_PACKAGE_NAME kestrova)
 set(CPACK_PACKAGE_VENDOR "The Kestrova project")
 set(CPACK_PACKAGE_DESCRIPTION_SUMMARY "run, view, edit and create the DOS batch files of one folder")
-set(CPACK_PACKAGE_DESCRIPTION
-    "Kestrova keeps the DOS batch files of one folder at hand. Its main window lists them, each with \
-the one-line description taken from the first REM line of the file. From the list a batch file is \
-run in DOSBox, viewed, or edited together with its description; new batch files are made and old \
-ones deleted.")
+# Lines as dpkg shows them, under 80 columns.
+string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
+  "Kestrova keeps the DOS batch files of one folder at hand. Its main window lists"
+  "them, each with the one-line description taken from the first REM line of the"
+  "file. From the list a batch file is run in DOSBox, viewed, or edited together"
+  "with its description; new batch files are made and old ones deleted.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
 set(CPACK_STRIP_FILES ON)
 

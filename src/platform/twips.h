@@ -9,8 +9,9 @@ namespace platform {
 // Call before the QApplication exists. The program scales by the screen's logical DPI itself: twips
 // to pixels, pictures and the bitmap control font by whole factors. Qt's own high-DPI scaling
 // would instead enlarge the finished drawing, which it cannot do for bitmap glyphs (they keep
-// their size and only their places spread), so it is turned off, unless QT_ENABLE_HIGHDPI_SCALING
-// says otherwise. Qt then reports a screen of Xft.dpi or QT_FONT_DPI as it is.
+// their size and only their places spread), so it is turned off with the scale factors that
+// would drive it still (QT_SCALE_FACTOR, QT_SCREEN_SCALE_FACTORS), unless the environment sets
+// QT_ENABLE_HIGHDPI_SCALING. Qt then reports a screen of Xft.dpi or QT_FONT_DPI as it is.
 void prepareDpiScaling();
 
 // The primary screen's logical dots per inch; 96 without a screen.

@@ -63,6 +63,7 @@ expect_field Recommends "dosbox, fonts-wine, cups"
   || fail "Description's first line is '$(field Description | head -1)'"
 [[ $(field Description | sed -n 2p) == " Kestrova keeps the DOS batch files"* ]] \
   || fail "Description has no long text: $(field Description)"
+[[ -z $(field Description | awk 'length > 80') ]] || fail "Description has lines over 80 columns"
 
 # Every Qt library the binary links, and the platform plugins it loads, are depended on.
 depends=$(field Depends)
