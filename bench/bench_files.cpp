@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // How long the file classes take on large inputs: the code page on 20 MB, the first line of a
 // 1 GiB file, and streaming every line of a 64 MiB file. Prints its figures; judges nothing.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Start-up of the main window over a batch directory of many files: the real backend, the settings
 // file as the program writes it, the window built and filled as at program start.
 //

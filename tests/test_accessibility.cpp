@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What a screen reader learns about the 3-D controls: a panel reads as its caption, a static text
 // or a grouping; a button is Qt's own push button, named by its caption or by the window.
 

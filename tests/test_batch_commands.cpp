@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's description line and its commands on batch files, on the fake platform, with
 // real batch files in a temporary directory.
 

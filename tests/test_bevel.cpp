@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The edges of the 3-D controls painted on their own: each pixel of the rings, the gap between two
 // bevels, the rectangle left inside, a button's frame and pressed edge. The expected pictures come
 // from a rule per pixel, not from ring-by-ring drawing.

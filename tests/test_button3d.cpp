@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3-D push button: its frame, bevel, pressed look, caption or picture and focus rectangle read
 // back pixel by pixel from a grab, and that it still behaves as a push button.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-bit code page: Windows-1252 with every byte kept.
 
 #include "platform/files/codepage.h"

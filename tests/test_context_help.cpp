@@ -1,11 +1,14 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's help line: pointer moves delivered through the window, as the windowing system
-// delivers them, to whichever control lies under the pointer.
+// delivers them, to whichever control lies under the pointer; and its texts as the controls'
+// accessible descriptions.
 
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "shared/globals.h"
 
 #include <QtTest>
+#include <QAccessible>
 #include <QScrollBar>
 
 namespace {
@@ -109,6 +112,10 @@ void TestContextHelp::everyControlShowsItsText()
     w.form->lblHelp->setCaption(QStringLiteral("x"));
     w.moveTo(control, {1, 1});
     QCOMPARE(w.help(), text);
+    // A screen reader gets the same text as what the control is for.
+    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.form->findChild<QWidget *>(control));
+    QVERIFY(a);
+    QCOMPARE(a->text(QAccessible::Description), text);
 }
 
 void TestContextHelp::placesWithoutTextKeepTheLast_data()

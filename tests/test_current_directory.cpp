@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The process's current directory: entering one, the error when it cannot be entered, and paths made
 // absolute against it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A batch file's description: which line counts, what of it is shown, and how little of the file is
 // read to find it.
 

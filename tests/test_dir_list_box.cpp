@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory list: which entries it shows for a path, the form of its path, opening entries by
 // double-click and Enter, and directories that cannot be listed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing the batch directory with cmdUpdate: what is stored and listed after a choice or a cancel,
 // directories that cannot be stored, listed or entered, and how a failed change is rolled back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The directory chooser: its controls against the layout table, how it opens at the main window's
 // directory, follows drives and directories, hands its choice back, its help line, and drives and
 // directories that cannot be read.
@@ -8,6 +9,7 @@
 #include "shared/shared_routines.h"
 
 #include <QtTest>
+#include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
 #include <QScreen>
@@ -478,6 +480,12 @@ void TestDirectoryChooser::helpLine()
         QTest::mouseMove(m.over, at);
         QCOMPARE(d.lblDir->text(), m.shown);
     }
+    // A screen reader gets each text as what its control is for.
+    const std::pair<QWidget *, QString> described[] = {
+        {d.cmdCancelS, cancel}, {d.cmdOKSetup, ok}, {d.dirSetup, dir}, {d.fileSetup, file},
+        {d.lblSetupPath, path}};
+    for (const auto &[control, text] : described)
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), text);
 }
 
 void TestDirectoryChooser::filesAreForViewingOnly()

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Which names of a directory the scan admits, their order, and the patterns they are matched with.
 
 #include "platform/files/directory_scan.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The drive list: the drives it offers, where it starts, selecting a path's drive, and when it
 // announces a change.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Drives: which drive holds a path, the current directory each drive keeps for the run, and the
 // drives the Linux backend reports, a tmpfs of the test's own included while it is mounted.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The error table, the errno and Qt file error mappings, and the exception.
 
 #include "platform/errors.h"

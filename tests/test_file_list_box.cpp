@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The file list: the path it reports, the highlight, refreshing, and failures. Which names it holds
 // and their order come from the directory scan (test_directory_scan).
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The form builder on a small form of its own: one row a control, of every kind the house has and
 // one it has never heard of, and a menu that opens with a separator.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The batch editor: its controls and menu, opening in edit, view and new mode with the file's every
 // byte, refusing what it cannot read, closing, the About command, and the proportional layout.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The About window: its layout, the text composed once per window, and how it is shown and closed,
 // modeless and modal, also when one is already open.
 

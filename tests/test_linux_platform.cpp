@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real backend's services that need no system bus: the Windows directory, the resource figure,
 // the topmost layer and the message box.
 

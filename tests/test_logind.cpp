@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The logind backend against python-dbusmock's logind template on a bus this test starts itself.
 // The machine's real system bus must never be reached: DBUS_SYSTEM_BUS_ADDRESS is pointed into the
 // test's own temporary directory before the first use of QDBusConnection::systemBus(), and every case

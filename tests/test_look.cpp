@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The control font as the program asks for it: "MS Sans Serif" in points, regular or bold. Each
 // size gets the strike Windows would pick by em height, and bold is the strike overstruck. Checked
 // by drawing text in both weights and reading the pixels back, and against the font file's strikes.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window as it opens: its picture, the names other windows reach it by, its menu and tab
 // order, and start-up with every state the settings file and the Windows directory can be in.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The menu bar from the keyboard: F10 or Alt alone selects the first menu, Down or Enter opens it.
 
 #include "platform/controls/menu_keys.h"

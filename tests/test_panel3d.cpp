@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 3-D panel: its bevels, its caption (rectangle, alignment, wrapping, shading, colour and font)
 // read back pixel by pixel from a grab, and its properties and change notifications.
 

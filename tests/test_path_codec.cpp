@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path codec, and names that are not UTF-8 carried byte for byte through every file call that
 // takes a path: the settings record, the directory scan, the file list and the line reader.
 

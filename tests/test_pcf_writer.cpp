@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PCF writer alone, on a tiny font made by hand: the file's table of contents and bitmap sizes
 // read from the bytes, and everything else read back through FreeType.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PIF editor command: its two attempts and one prompt on the scripted platform, then the real
 // program start with the answers a user may type.
 

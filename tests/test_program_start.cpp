@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starting a file by name: which command runs it, which names DOS can run exactly, and a real
 // DOSBox running a batch file that leaves a file behind.
 

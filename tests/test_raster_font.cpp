@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The bitmap-only font rebuilt for Qt: one regular and one overstruck bold face for each strike of
 // the file, holding the file's glyphs, and none for a file that is no such font.
 
@@ -52,6 +53,7 @@ private slots:
     void regularGlyphsAreTheStrikes();
     void everyStrikeGetsBothWeights_data();
     void everyStrikeGetsBothWeights();
+    void enlargedFacesFollowTheStrikes();
     void unusableFilesGiveNoFaces_data();
     void unusableFilesGiveNoFaces();
 };
@@ -117,6 +119,27 @@ void TestRasterFont::everyStrikeGetsBothWeights()
         QCOMPARE(fm.descent(), want.descent);
         // Regular stems are one pixel, overstruck ones never.
         QCOMPARE(runLengths(render(word, f)).value(1) > 0, !bold);
+    }
+}
+
+void TestRasterFont::enlargedFacesFollowTheStrikes()
+{
+    // Factor by factor, strike by strike; the first three are the faces of factor 1.
+    const RasterFaces one = rasterFaces(wineFont);
+    const RasterFaces three = rasterFaces(wineFont, 3);
+    QCOMPARE(three.regular.size(), 9);
+    QCOMPARE(three.bold.size(), 9);
+    QCOMPARE(three.regular.mid(0, 3), one.regular);
+    QCOMPARE(three.bold.mid(0, 3), one.bold);
+    for (int factor = 1; factor <= 3; ++factor) {
+        for (int strike = 0; strike < 3; ++strike) {
+            const int px = strikes[strike].em * factor;
+            const QRawFont face(three.regular.at((factor - 1) * 3 + strike), px);
+            QVERIFY(face.isValid());
+            QCOMPARE(face.pixelSize(), px);
+            QCOMPARE(qRound(face.ascent()), strikes[strike].ascent * factor);
+            QCOMPARE(qRound(face.descent()), strikes[strike].descent * factor);
+        }
     }
 }
 

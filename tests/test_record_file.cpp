@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // RecordFile against real files in a temporary directory.
 
 #include "platform/errors.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings file's record: reading what is stored, writing it back, and malformed files.
 
 #include "main_window/settings_file.h"

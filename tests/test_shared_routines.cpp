@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Error reports, the Windows directory, reboot and restart, against the scripted platform.
 
 #include "fake_platform.h"

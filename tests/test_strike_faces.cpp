@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What one bitmap strike becomes: the characters it keeps, its em height, and its two faces, read
 // back through FreeType from a small strike made by hand.
 
@@ -58,6 +59,8 @@ private slots:
     void properties();
     void defaultCharacter_data();
     void defaultCharacter();
+    void enlargedFaces_data();
+    void enlargedFaces();
 };
 
 void TestStrikeFaces::carriesCharacter_data()
@@ -205,6 +208,63 @@ void TestStrikeFaces::defaultCharacter()
         QCOMPARE(missing->rows, standIn->rows);
         QCOMPARE(missing->advance, standIn->advance);
     }
+}
+
+// Each pixel of rows made a square of factor x factor.
+QStringList enlargedRows(const QStringList &rows, int factor)
+{
+    QStringList big;
+    for (const QString &row : rows) {
+        QString wide;
+        for (QChar c : row)
+            wide += QString(factor, c);
+        for (int i = 0; i < factor; ++i)
+            big << wide;
+    }
+    return big;
+}
+
+void TestStrikeFaces::enlargedFaces_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<bool>("bold");
+    QTest::addColumn<long>("averageWidth"); // tenths of a pixel: the advances 19, or 23 bold, a fourth
+    QTest::newRow("2 times, regular") << 2 << false << 95L;
+    QTest::newRow("2 times, bold") << 2 << true << 115L;
+    QTest::newRow("3 times, regular") << 3 << false << 143L; // 142.5
+    QTest::newRow("3 times, bold") << 3 << true << 173L;
+}
+
+void TestStrikeFaces::enlargedFaces()
+{
+    QFETCH(int, factor);
+    QFETCH(bool, bold);
+    QFETCH(long, averageWidth);
+    const StrikeFaces plain = strikeFaces(strikeOf(5, 1, handGlyphs));
+    const StrikeFaces big = strikeFaces(strikeOf(5, 1, handGlyphs), factor);
+    const PcfReader small(bold ? plain.bold : plain.regular), large(bold ? big.bold : big.regular);
+    QVERIFY(small.isValid() && large.isValid());
+
+    // The 96 dpi face, bold included, with every pixel and every size enlarged: bold is overstruck
+    // by one pixel of 96 dpi, not by one of the larger screen.
+    for (const HandGlyph &hand : handGlyphs) {
+        const std::optional<PcfReader::Glyph> want = small.glyph(hand.code), got = large.glyph(hand.code);
+        QVERIFY(want && got);
+        QCOMPARE(got->rows, enlargedRows(want->rows, factor));
+        QCOMPARE(got->left, want->left * factor);
+        QCOMPARE(got->top, want->top * factor);
+        QCOMPARE(got->advance, want->advance * factor);
+    }
+    // Sized for a screen of factor times 96 dpi: the same points, factor times the pixels.
+    QCOMPARE(large.number("PIXEL_SIZE"), 5 * factor);
+    QCOMPARE(large.number("POINT_SIZE"), 38);
+    QCOMPARE(large.number("RESOLUTION_X"), 96 * factor);
+    QCOMPARE(large.number("RESOLUTION_Y"), 96 * factor);
+    QCOMPARE(large.number("FONT_ASCENT"), 5 * factor);
+    QCOMPARE(large.number("FONT_DESCENT"), 1 * factor);
+    QCOMPARE(large.number("AVERAGE_WIDTH"), averageWidth);
+    QCOMPARE(large.face()->size->metrics.ascender, (5 * factor) << 6);
+    QCOMPARE(large.text("WEIGHT_NAME"), small.text("WEIGHT_NAME"));
 }
 
 QTEST_MAIN(TestStrikeFaces)

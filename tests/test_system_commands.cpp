@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reboot and restart from the main window, the resource meter, and the minimised window's caption
 // and stays-on-top layer, against the scripted platform.
 

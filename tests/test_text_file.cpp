@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // LineReader against real files in a temporary directory.
 
 #include "interrupt_storm.h"

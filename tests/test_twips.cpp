@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Twips to pixels at the resolutions screens report.
 
 #include "platform/twips.h"

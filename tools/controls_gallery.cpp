@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Draws the 3-D panels and buttons in their kinds of look, side by side, and writes the picture to
 // a PNG file for a look by eye:
 //

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "formload.h"
 
 #include "platform/controls/form_builder.h"

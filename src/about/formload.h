@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // formLoad, the About window: the program's name and version and the maker's lines above an "OK"
 // button, on the stretched program icon.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // formSetup, the directory chooser: the user moves through drives and directories while the batch
 // files of the directory at hand are shown; OK hands the directory back in formBatch's lblPath.

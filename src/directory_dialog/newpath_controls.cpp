@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formSetup's controls, as the form was designed: one row a control, in creation order; and the help
 // line's texts, one row a control.
 
@@ -35,8 +36,7 @@ const Row controls[] = {
      {.font = regular, .text = colour::yellow, .back = colour::charcoal, .align = leftTop,
       .accessibleDescription = "Help"}},
     {&formSetup::lblSetupPath, "lblSetupPath", {120, 5040, 5175, 375}, "", 4,
-     {.font = large, .text = colour::yellow, .transparent = true, .align = leftTop, .border = true, .wrap = false,
-      .accessibleDescription = "Selected directory"}},
+     {.font = large, .text = colour::yellow, .transparent = true, .align = leftTop, .border = true, .wrap = false}},
 };
 
 // The help line's text for each control that has one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // formEditor, the batch editor: one batch file as a body text and a one-line description.
 

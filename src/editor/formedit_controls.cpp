@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formEditor's controls, popup menu and file dialog, as the form was designed: one row a control, in
 // creation order.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Where formBatch's commands on batch files start: the push buttons, the entries of the Options
 // menu (the same handlers), the file list's highlight and its right button.
 

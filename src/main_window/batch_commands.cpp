@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formBatch's description line and its commands on batch files.
 
 #include "kestrova.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The main window's help line: what each control under the pointer is for.
 
 #include "kestrova.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A batch file's description: the rest of its first line that begins with "REM", "Rem" or "rem",
 // after the line's fourth character, whatever that is. Nothing is trimmed.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Changing the batch directory: cmdUpdate lets the user choose one in the directory chooser, stores
 // it in the settings file and lists it. When a step fails, the previous directory is put back
 // everywhere, the settings file included.

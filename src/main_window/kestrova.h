@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // formBatch, the main window: the batch files of the batch directory, their descriptions and the
 // commands on them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formBatch's controls and menu, as the form was designed: one row a control, in creation order.
 
 #include "kestrova.h"
@@ -43,7 +44,8 @@ const Row controls[] = {
     {&formBatch::pnlFiles, "pnlFiles", {0, 0, 2295, 4815}, "Batch Files", 11,
      {.font = large, .back = colour::lightGrey, .outer = Bevel::Raised, .inner = Bevel::Raised,
       .bevelWidth = 1, .shading = Shading::RaisedHeavy, .align = centreTop}},
-    {&formBatch::fileBatch, "fileBatch", {120, 360, 2055, 3930}, "", 12, {}, &formBatch::pnlFiles},
+    {&formBatch::fileBatch, "fileBatch", {120, 360, 2055, 3930}, "", 12, {.accessibleName = "Batch files"},
+     &formBatch::pnlFiles},
     {&formBatch::lblCountFiles, "lblCountFiles", {120, 4440, 2055, 255}, " ", 13,
      {.text = colour::black, .transparent = true, .align = Qt::AlignHCenter | Qt::AlignTop,
       .accessibleDescription = "Number of batch files"},
@@ -58,7 +60,7 @@ const Row controls[] = {
     {&formBatch::cmdRunBatch, "cmdRunBatch", {2400, 1920, 975, 375}, "Run", 1},
     {&formBatch::lblPath, "lblPath", {120, 5280, 4575, 255}, " ", 14,
      {.font = large, .text = colour::black, .back = colour::lightGrey, .align = leftTop,
-      .border = true, .accessibleDescription = "Path to batch files"}},
+      .border = true}},
 };
 
 const MenuRow optionsMenu[] = {

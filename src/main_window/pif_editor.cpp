@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The PIF editor command: starts the PIF editor, "pifedit.exe" in the Windows directory, and puts the
 // highlighted batch file's full path on the clipboard to be pasted into it. When the editor is not
 // there, the user is asked once where it is.

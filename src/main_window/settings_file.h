@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings file: one 128-byte record holding the batch directory as a 16-bit little-endian length
 // and that many bytes of text.

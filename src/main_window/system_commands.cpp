@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Reboot and restart, the resource meter, and the minimised window as a resource display that stays
 // in view.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The settings of a common file dialog, as a form carries them from creation on. The platform's
 // Save As dialog takes them and hands back the chosen file's name.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Error numbers and their standard one-line texts, and the one exception type that carries a failure
 // from the platform to the command that handles it.

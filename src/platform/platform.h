@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The services the windows take from the system. One instance serves the whole program: the Linux
 // backend in the product, a scripted fake in the tests. Windows never talk to the system any other way.

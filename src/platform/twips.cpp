@@ -1,15 +1,37 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "twips.h"
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <algorithm>
 #include <cmath>
 
 namespace platform {
+
+void prepareDpiScaling()
+{
+    if (qEnvironmentVariableIsSet("QT_ENABLE_HIGHDPI_SCALING"))
+        return;
+    qputenv("QT_ENABLE_HIGHDPI_SCALING", "0");
+    // Desktops that set these for Qt's scaling announce the same resolution in Xft.dpi.
+    qunsetenv("QT_SCALE_FACTOR");
+    qunsetenv("QT_SCREEN_SCALE_FACTORS");
+}
 
 int logicalDpi()
 {
     const QScreen *screen = QGuiApplication::primaryScreen();
     return screen ? qRound(screen->logicalDotsPerInch()) : 96;
+}
+
+int wholeScale(int dpi)
+{
+    return std::max(1, dpi / 96);
+}
+
+int wholeScale()
+{
+    return wholeScale(logicalDpi());
 }
 
 int twipsToPixels(int twips, int dpi)

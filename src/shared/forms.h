@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The program's windows, reachable by name from every other window while they exist. Each form is
 // created afresh when it is opened and destroyed when it is closed; its name is empty in between.

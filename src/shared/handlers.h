@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // How a command handles failures: its body runs until a platform call fails; the rest is skipped and
 // the failure is reported, or passed over where the command fails silently. Either way the program

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Routines that the windows share: error reports, the Windows directory, reboot and restart.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Reading a program as a screen reader does, through AT-SPI (pyatspi, which works only under
 Debian's /usr/bin/python3): finding its controls, what they show, their states and extents, and
 the events they send.

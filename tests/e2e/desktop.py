@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """A private desktop: an X server (Xvfb), a session bus, a stand-in "system" bus, the AT-SPI bus and
 a window manager (openbox), all in a fresh temporary directory, and the ending of every process
 started in it.
@@ -168,10 +169,15 @@ def end_process(pid, popen=None, grace=5.0):
 class Desktop:
     """The X server, window manager and buses; use as `with Desktop() as d:`.
 
+    screen: Xvfb's screen, "WIDTHxHEIGHTxDEPTH"; dpi: the resolution the desktop announces, as
+    desktops do, in the X resource Xft.dpi, which Qt reads (Xvfb's own -dpi it ignores).
+
     After start: d.tmp (the temporary directory), d.home, d.logs, d.display and d.env, the
     environment every child gets (DISPLAY, HOME, XDG_RUNTIME_DIR and the bus addresses)."""
 
-    def __init__(self, keep_dir=None, name=None):
+    def __init__(self, keep_dir=None, name=None, screen=SCREEN, dpi=DPI):
+        self.screen = screen
+        self.dpi = dpi
         # Where a failed journey's screenshots and logs are kept.
         self.keep_dir = keep_dir or os.environ.get("KESTROVA_E2E_KEEP") \
             or os.path.join(tempfile.gettempdir(), "kestrova-e2e-failures")
@@ -276,8 +282,8 @@ class Desktop:
     def _start_xvfb(self):
         read_end, write_end = os.pipe()
         try:
-            proc = self.spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", SCREEN,
-                                       "-dpi", str(DPI), "-nolisten", "tcp", "-noreset"],
+            proc = self.spawn("Xvfb", ["Xvfb", "-displayfd", str(write_end), "-screen", "0", self.screen,
+                                       "-dpi", str(self.dpi), "-nolisten", "tcp", "-noreset"],
                               pass_fds=(write_end,))
             os.close(write_end)
             write_end = None
@@ -300,6 +306,11 @@ class Desktop:
                 os.close(write_end)
         self.display = ":" + data.decode().strip()
         self.env["DISPLAY"] = self.display
+        # The resource lives as long as the server, which -noreset keeps through its last client.
+        r = subprocess.run(["xrdb", "-nocpp", "-merge"], input=f"Xft.dpi: {self.dpi}\n", text=True,
+                           env=self.env, capture_output=True, timeout=START_TIMEOUT)
+        if r.returncode != 0:
+            raise HarnessError(f"xrdb could not set Xft.dpi: {r.stderr.strip()}")
 
     def _start_bus(self, name, config, socket_name):
         address = "unix:path=" + os.path.join(self.tmp, socket_name)

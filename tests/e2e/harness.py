@@ -1,6 +1,9 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a journey gets: a Session, a private desktop with one program at a time on it, and the
 waits. A journey is a function `def test_something(s):` in a tests/e2e/test_*.py file; run_e2e.py
-gives it a fresh, started Session s and ends everything afterwards, pass or fail.
+gives it a fresh, started Session s and ends everything afterwards, pass or fail. A file whose
+journeys need another screen says so in a module-level DESKTOP = {"screen": "2048x1536x24",
+"dpi": 192} (by default 1024x768 at 96 dpi).
 
     s.start_kestrova(config_home, batch_dir)   the program, its settings file naming batch_dir
     s.start_probe()                            the panel probe (panel_probe.cpp) instead
@@ -36,10 +39,11 @@ class Session(Desktop):
     `with Session(binary) as s:`.
 
     binary: the Kestrova executable (default $KESTROVA_BINARY); probe: the panel probe's
-    (default $KESTROVA_PANEL_PROBE); name: the journey's, for the folder a failure leaves."""
+    (default $KESTROVA_PANEL_PROBE); name: the journey's, for the folder a failure leaves;
+    desktop: screen and dpi for Desktop."""
 
-    def __init__(self, binary=None, keep_dir=None, name=None, probe=None):
-        super().__init__(keep_dir=keep_dir, name=name)
+    def __init__(self, binary=None, keep_dir=None, name=None, probe=None, **desktop):
+        super().__init__(keep_dir=keep_dir, name=name, **desktop)
         self.binary = binary or os.environ.get("KESTROVA_BINARY")
         self.probe = probe or os.environ.get("KESTROVA_PANEL_PROBE")
         self.program = None

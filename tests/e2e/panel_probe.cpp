@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // A window holding one 3-D panel whose caption a key press changes, for the end-to-end journey that
 // watches, through AT-SPI, what a screen reader is told when a panel's caption changes. Nothing in
 // the program itself changes a panel's caption yet.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Starting and stopping a program on a desktop (desktop.py), and what a user does with it: its
 settings record and config home, waiting for its window, clicks, keys, and pictures of its window
 compared with a reference picture.

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs the end-to-end journeys: every test_* function of every test_*.py beside this file.
 
     /usr/bin/python3 run_e2e.py KESTROVA_BINARY [--probe PANEL_PROBE] [--keep DIR] [-j JOBS]
@@ -57,9 +58,11 @@ def run_one(binary, path, name, probe=None):
         raise KeyboardInterrupt(f"ended by the runner (signal {signum})")
     signal.signal(signal.SIGTERM, stop)
 
-    func = getattr(load(path), name)
+    module = load(path)
+    func = getattr(module, name)
     try:
-        with harness.Session(binary, name=name, probe=probe or None) as session:
+        with harness.Session(binary, name=name, probe=probe or None,
+                             **getattr(module, "DESKTOP", {})) as session:
             func(session)
     except BaseException:
         traceback.print_exc()

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journeys through the commands on batch files: the description line, the Options menu from the
 keyboard and over the list, Run in DOSBox, Delete, View and Exit.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journey: changing the batch directory through the directory chooser, and finding it again after
 a restart.
 

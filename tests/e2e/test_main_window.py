@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journeys through the main window at start-up: what it lists and shows for the stored directory,
 and how it looks.
 

@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """What a screen reader is told when a 3-D panel's caption changes, watched through AT-SPI on the
 panel probe (panel_probe.cpp: one Panel3D, Space switches its caption between "Ready" and "Busy",
 Return sets the caption it already shows). Qt hands accessibility events on only while an

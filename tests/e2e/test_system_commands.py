@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journeys through the main window's system side: the help line under the pointer, the minimised
 window as a resource display that stays on top, and Reboot PC and Restart Win against a stand-in
 logind on the session's private system bus.

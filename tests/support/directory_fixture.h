@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the tests of the directory chooser and of changing the batch directory share: an installation
 // in a temporary tree, the chooser driven while it is open, and file-system checks made as a user

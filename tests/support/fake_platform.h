@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The scripted platform of the tests: answers message boxes from a script and records every call
 // that would reach the system. It installs itself for its lifetime.

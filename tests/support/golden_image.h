@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Pixel-for-pixel comparison of a grabbed window with its picture in docs/.
 

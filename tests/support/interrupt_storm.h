@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Interrupting the test's own blocking system calls with EINTR, to show that a caller retries them.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PCF bytes read back through FreeType, the reader Qt itself uses: properties, font metrics, and
 // glyphs with their bitmaps drawn as rows of '#' and '.'. And such rows packed as PCF keeps them.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading drawn controls back pixel by pixel: grabs, the classic colours, bounding boxes, fonts
 // that draw exact colours, and a count of paint events.
@@ -87,6 +88,25 @@ inline QPixmap redSquare(int side)
     QPixmap pm(side, side);
     pm.fill(Qt::red);
     return pm;
+}
+
+// Empty when `big` is `small` with each pixel made a square of factor x factor pixels of its very
+// colour and alpha; otherwise where the first one differs.
+inline QString enlargementMismatch(const QImage &small, const QImage &big, int factor)
+{
+    const QImage a = small.convertToFormat(QImage::Format_ARGB32);
+    const QImage b = big.convertToFormat(QImage::Format_ARGB32);
+    if (b.size() != a.size() * factor)
+        return QStringLiteral("%1x%2 is not %3 times %4x%5")
+            .arg(b.width()).arg(b.height()).arg(factor).arg(a.width()).arg(a.height());
+    for (int y = 0; y < b.height(); ++y)
+        for (int x = 0; x < b.width(); ++x)
+            if (b.pixel(x, y) != a.pixel(x / factor, y / factor))
+                return QStringLiteral("pixel (%1,%2) is #%3, not #%4 of (%5,%6)")
+                    .arg(x).arg(y).arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(a.pixel(x / factor, y / factor), 8, 16, QLatin1Char('0'))
+                    .arg(x / factor).arg(y / factor);
+    return {};
 }
 
 // Counts the paint events a widget receives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The edges of the 3-D controls: bevels of light and dark rings, and a push button's black frame,
 // all in the fixed colours of the Windows 3.x "3-D controls" kit. Only faces and captions follow

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 3-D push button: a push button drawn with a bevelled edge of a given width, showing either its
 // caption or a picture. Clicks, focus, default button and accessibility are QPushButton's own.

@@ -1,10 +1,22 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "control_kinds.h"
 
 #include "platform/look/look.h"
+#include "platform/twips.h"
 
 #include <QPixmap>
 
 namespace platform {
+
+namespace {
+// A picture grows with the screen by whole factors only, each pixel a square: never blurred.
+QPixmap screenPicture(const char *resource)
+{
+    const QPixmap drawn(QString::fromLatin1(resource));
+    const int factor = wholeScale();
+    return factor == 1 ? drawn : drawn.scaled(drawn.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+}
+} // namespace
 
 void applyLook(QWidget *w, const Look &look)
 {
@@ -40,7 +52,7 @@ void applyLook(Button3D *w, const Look &look)
     applyLook(static_cast<QWidget *>(w), look);
     w->setBevelWidth(look.bevelWidth);
     if (look.picture)
-        w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
+        w->setPicture(screenPicture(look.picture));
 }
 
 void applyLook(QLabel *w, const Look &look)

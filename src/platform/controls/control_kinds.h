@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What each kind of control takes from its row of a form's table. A new kind that needs more than
 // QWidget's share (font, colours, accessible texts) gets its overloads here; overload resolution

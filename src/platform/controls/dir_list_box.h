@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The directory list: the directories above its path, the path itself and its subdirectories, one
 // a line, indented by depth. Double-clicking an entry (or Enter on it) makes that entry the path.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The drive list: a drop-down list of the drives, the mounted file systems that hold files, by
 // mount point. It reads them from the platform when it is created.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "file_list_box.h"
 
 #include "platform/files/current_directory.h"

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The file list: the names of one directory's files that match a pattern, one highlighted at most.
 // Setting the path or refreshing re-reads the directory.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Builds a window's controls from one table: the member it lands in (its type is the control's kind),
 // name, place and size in twips, caption, tab index and look; and its menu from another.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "help_line.h"
 
 #include <QAbstractScrollArea>
@@ -57,6 +58,8 @@ void installContextHelp(QWidget *form, std::function<void(const QString &)> show
             continue;
         const QString text = QString::fromLatin1(row.text);
         onPointerMove(control, [show, text] { show(text); });
+        // What the help line tells a pointer, a screen reader tells too.
+        control->setAccessibleDescription(text);
     }
 }
 

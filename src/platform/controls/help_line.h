@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Context help: a window's help line shows the text of the control last moved over by the pointer.
 // Nothing clears it; the pointer over a control without a text leaves the last one in place.
@@ -22,7 +23,8 @@ struct HelpRow {
     const char *text;
 };
 
-// Wires every row's control, found by name under form, to show its text through show.
+// Wires every row's control, found by name under form, to show its text through show, and makes
+// the text the control's accessible description.
 void installContextHelp(QWidget *form, std::function<void(const QString &)> show,
                         std::span<const HelpRow> rows);
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The 3-D panel: a rectangle with an outer and an inner bevel, a bevel width, and a caption placed by
 // one of nine alignments, drawn plain or with a raised (or inset) shadow. It may hold other controls.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The multi-line text box: a plain-text editor whose text holds its line breaks as CR LF. What
 // text() returns is what setText() was given, line breaks aside: every character is kept as it is

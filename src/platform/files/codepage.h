@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Text in the system's 8-bit code page: one byte is one character. Windows-1252, with its five
 // unassigned bytes (0x81, 0x8D, 0x8F, 0x90, 0x9D) kept as the C1 characters of the same value, so

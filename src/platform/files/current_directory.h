@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The process's current directory, its name carried byte for byte (see path_codec.h).
 

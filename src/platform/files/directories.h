@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Directories: listing the subdirectories of one, and the current directory that each drive keeps
 // for the run (the process's own is in current_directory.h).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading the names of a directory's files that match a DOS wildcard pattern.
 

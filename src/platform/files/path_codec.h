@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // File names as the file system spells them. A Linux path is bytes, not text: valid UTF-8 decodes as
 // usual, and each byte of a sequence that is not valid UTF-8 becomes the lone surrogate U+DC80..U+DCFF

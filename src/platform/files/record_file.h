@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of fixed-length records, opened for reading and writing (created empty when missing) and
 // closed when the object goes away. Every failure throws PlatformError.

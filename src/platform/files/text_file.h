@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Reading a text file line by line. A line ends at CR LF, LF or a lone CR; the line end is not part of
 // the line. The file stays open only as long as the reader lives.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // systemd-logind on the system bus: rebooting the machine and ending this graphical session.
 // polkit decides whether the user may; a refusal or an unreachable bus is a false result.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What starting a file by name runs: a batch file in DOSBox, anything else as the program it is.
 

@@ -1,6 +1,8 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "look.h"
 
 #include "raster_font.h"
+#include "platform/twips.h"
 
 #include <QApplication>
 #include <QFile>
@@ -56,7 +58,7 @@ void applyClassicLook(QApplication &app)
     // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
     // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
     // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (QFile::exists(wineFont) && addRasterFont(wineFont) == 0)
+    if (QFile::exists(wineFont) && addRasterFont(wineFont, wholeScale()) == 0)
         QFontDatabase::addApplicationFont(wineFont);
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);

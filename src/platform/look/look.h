@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The fixed look: Qt's "Windows" style, the classic colours and the "MS Sans Serif" font, whatever
 // the desktop theme says.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // PCF, the X11 binary bitmap font format, written from glyphs held in memory. FreeType reads it far
 // faster than BDF text. Plain C++: where the glyphs come from is the caller's business.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "raster_font.h"
 
 #include "strike_faces.h"
@@ -121,7 +122,7 @@ QByteArray bytes(const std::string &s)
 
 } // namespace
 
-RasterFaces rasterFaces(const QString &fontFile)
+RasterFaces rasterFaces(const QString &fontFile, int maxFactor)
 {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
@@ -136,23 +137,28 @@ RasterFaces rasterFaces(const QString &fontFile)
         return {};
 
     const std::string foundry = foundryOf(face.get());
-    RasterFaces faces;
+    std::vector<RasterStrike> strikes;
     for (int i = 0; i < face->num_fixed_sizes; ++i) {
         if (FT_Select_Size(face.get(), i) != 0)
             continue;
         RasterStrike strike = readStrike(face.get(), foundry);
-        if (strike.codes.empty())
-            continue;
-        const StrikeFaces made = strikeFaces(std::move(strike));
-        faces.regular.append(bytes(made.regular));
-        faces.bold.append(bytes(made.bold));
+        if (!strike.codes.empty())
+            strikes.push_back(std::move(strike));
+    }
+    RasterFaces faces;
+    for (int factor = 1; factor <= std::max(1, maxFactor); ++factor) {
+        for (const RasterStrike &strike : strikes) {
+            const StrikeFaces made = strikeFaces(strike, factor);
+            faces.regular.append(bytes(made.regular));
+            faces.bold.append(bytes(made.bold));
+        }
     }
     return faces;
 }
 
-int addRasterFont(const QString &fontFile)
+int addRasterFont(const QString &fontFile, int maxFactor)
 {
-    const RasterFaces faces = rasterFaces(fontFile);
+    const RasterFaces faces = rasterFaces(fontFile, maxFactor);
     int added = 0;
     for (const QList<QByteArray> *weight : {&faces.regular, &faces.bold})
         for (const QByteArray &pcf : *weight)

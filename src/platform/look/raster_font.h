@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A bitmap-only font, sized and emboldened as Windows did it for raster fonts. Qt takes only the
 // first strike of a bitmap-only TrueType file and sizes it by its full cell height, whereas Windows
@@ -16,6 +17,11 @@ namespace platform {
 // foundry, the strike's ascent, descent and characters outside the private use area (encoded as
 // Unicode code points), and as its pixel size the strike's em height. Regular faces hold the
 // strike's glyphs unchanged, bold faces hold them overstruck.
+//
+// With a maxFactor above 1, each strike follows again enlarged by every whole factor up to it
+// (see strikeFaces): Qt matches a bitmap font by pixel size, so on a screen of twice 96 dpi a
+// font gets its 96 dpi strike with every pixel doubled, which Qt cannot draw a bitmap glyph as.
+// Faces are in factor order, and in strike order within one factor.
 struct RasterFaces {
     QList<QByteArray> regular;
     QList<QByteArray> bold;
@@ -23,9 +29,9 @@ struct RasterFaces {
 
 // Empty when the file cannot be read, has outlines (Qt sizes and emboldens those itself) or has no
 // strikes or no Unicode map.
-RasterFaces rasterFaces(const QString &fontFile);
+RasterFaces rasterFaces(const QString &fontFile, int maxFactor = 1);
 
 // Registers those faces with Qt; returns how many it took.
-int addRasterFont(const QString &fontFile);
+int addRasterFont(const QString &fontFile, int maxFactor = 1);
 
 } // namespace platform

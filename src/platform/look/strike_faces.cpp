@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #include "strike_faces.h"
 
 #include <algorithm>
@@ -45,8 +46,43 @@ PcfGlyphs overstruck(const PcfGlyphs &plain)
     return bold;
 }
 
+// Each pixel a square of factor x factor pixels, each size factor times as large.
+PcfGlyphs enlarged(const PcfGlyphs &glyphs, int factor)
+{
+    if (factor == 1)
+        return glyphs;
+    PcfGlyphs big;
+    big.metrics.reserve(glyphs.metrics.size());
+    big.offsets.reserve(glyphs.offsets.size());
+    std::vector<unsigned char> rows;
+    for (size_t g = 0; g < glyphs.metrics.size(); ++g) {
+        const PcfMetrics &m = glyphs.metrics[g];
+        const int width = m.right - m.left;
+        const int height = m.ascent + m.descent;
+        const int rowBytes = (width + 7) / 8;
+        const int bigRowBytes = (width * factor + 7) / 8;
+        const auto *in = reinterpret_cast<const unsigned char *>(glyphs.bits.data()) + glyphs.offsets[g];
+        rows.assign(size_t(bigRowBytes) * size_t(height * factor), 0);
+        for (int y = 0; y < height; ++y) {
+            unsigned char *out = rows.data() + size_t(y * factor) * size_t(bigRowBytes);
+            for (int x = 0; x < width; ++x) {
+                if (!(in[y * rowBytes + x / 8] & (0x80 >> (x % 8))))
+                    continue;
+                for (int bx = x * factor; bx < (x + 1) * factor; ++bx)
+                    out[bx / 8] |= static_cast<unsigned char>(0x80 >> (bx % 8));
+            }
+            for (int copy = 1; copy < factor; ++copy)
+                std::copy(out, out + bigRowBytes, out + size_t(copy) * size_t(bigRowBytes));
+        }
+        const auto times = [factor](std::int16_t v) { return std::int16_t(v * factor); };
+        big.add({times(m.left), times(m.right), times(m.advance), times(m.ascent), times(m.descent)},
+                rows.data(), rows.size());
+    }
+    return big;
+}
+
 std::vector<PcfProperty> properties(const RasterStrike &strike, int em, const PcfGlyphs &glyphs,
-                                    bool bold)
+                                    bool bold, int factor)
 {
     long advances = 0;
     for (const PcfMetrics &m : glyphs.metrics)
@@ -57,16 +93,16 @@ std::vector<PcfProperty> properties(const RasterStrike &strike, int em, const Pc
         {"SLANT", "R", 0, true},
         {"SETWIDTH_NAME", "Normal", 0, true},
         {"ADD_STYLE_NAME", "", 0, true},
-        {"PIXEL_SIZE", {}, em},
+        {"PIXEL_SIZE", {}, em * factor},
         {"POINT_SIZE", {}, std::lround(em * 720.0 / dpi)},
-        {"RESOLUTION_X", {}, dpi},
-        {"RESOLUTION_Y", {}, dpi},
+        {"RESOLUTION_X", {}, dpi * factor},
+        {"RESOLUTION_Y", {}, dpi * factor},
         {"SPACING", "P", 0, true},
         {"AVERAGE_WIDTH", {}, std::lround(advances * 10.0 / double(glyphs.metrics.size()))},
         {"CHARSET_REGISTRY", "ISO10646", 0, true},
         {"CHARSET_ENCODING", "1", 0, true},
-        {"FONT_ASCENT", {}, strike.ascent},
-        {"FONT_DESCENT", {}, strike.descent},
+        {"FONT_ASCENT", {}, strike.ascent * factor},
+        {"FONT_DESCENT", {}, strike.descent * factor},
     };
     if (!strike.foundry.empty())
         props.push_back({"FOUNDRY", strike.foundry, 0, true});
@@ -90,23 +126,23 @@ int emHeight(const RasterStrike &strike)
     return strike.ascent + strike.descent - leading;
 }
 
-StrikeFaces strikeFaces(RasterStrike strike)
+StrikeFaces strikeFaces(RasterStrike strike, int factor)
 {
     const int em = emHeight(strike);
     PcfFont regular;
-    regular.ascent = strike.ascent;
-    regular.descent = strike.descent;
+    regular.ascent = strike.ascent * factor;
+    regular.descent = strike.descent * factor;
     // FreeType draws the default character for missing ones: a blank, if there is one.
     const bool hasSpace = std::any_of(strike.codes.begin(), strike.codes.end(),
                                       [](const PcfCode &c) { return c.code == ' '; });
     regular.defaultChar = hasSpace ? ' ' : strike.codes.front().code;
 
     PcfFont bold = regular;
-    bold.glyphs = overstruck(strike.glyphs);
-    bold.properties = properties(strike, em, bold.glyphs, true);
+    bold.glyphs = enlarged(overstruck(strike.glyphs), factor);
+    bold.properties = properties(strike, em, bold.glyphs, true, factor);
     bold.codes = strike.codes;
-    regular.properties = properties(strike, em, strike.glyphs, false);
-    regular.glyphs = std::move(strike.glyphs);
+    regular.glyphs = factor == 1 ? std::move(strike.glyphs) : enlarged(strike.glyphs, factor);
+    regular.properties = properties(strike, em, regular.glyphs, false, factor);
     regular.codes = std::move(strike.codes);
     return {writePcf(regular), writePcf(bold)};
 }

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The two faces made of one bitmap strike, the way Windows treated raster fonts: sized by em
 // height, the cell less its internal leading, so that the point size picks the strike Windows
@@ -33,10 +34,14 @@ int emHeight(const RasterStrike &strike);
 // PCF fonts of the strike's family and foundry, with its ascent, descent and characters and the
 // em height as their pixel size: `regular` holds the glyphs unchanged, `bold` holds them
 // overstruck. The strike needs at least one glyph and one character.
+//
+// For a screen of `factor` times 96 dpi, every pixel becomes a square of factor x factor pixels
+// and every size grows by the factor, the pixel size and resolution included but not the point
+// size; the bold face is overstruck first, so each face is the 96 dpi one enlarged.
 struct StrikeFaces {
     std::string regular;
     std::string bold;
 };
-StrikeFaces strikeFaces(RasterStrike strike);
+StrikeFaces strikeFaces(RasterStrike strike, int factor = 1);
 
 } // namespace platform

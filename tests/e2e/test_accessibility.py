@@ -1,0 +1,126 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""A journey through the main window as a screen reader reads it over AT-SPI: every control with
+its role, its name and, where the window has a help text for it, that text as its description.
+Text displays (labels and 3-D panels) are named by what they show, as Qt names a label.
+
+Each test_* function receives a running harness.Session; run them with run_e2e.py, or this file
+alone with `/usr/bin/python3 test_accessibility.py KESTROVA_BINARY`.
+"""
+
+import os
+import re
+import sys
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+import a11y  # noqa: E402
+
+DESCRIPTION_HELP = ("Description of selected batch file. The description is taken from the first REM "
+                    "statement in the file.")
+HELP_HELP = "Move the mouse over any area for context-sensitive help."
+RUN_HELP = "Run the highlighted batch file."
+METER = re.compile(r"65|\d+%")  # "65" until the first tick, then the machine's figure
+
+
+def main_window_controls(batch):
+    """(role, name, description) of every control, in the order the window makes them; a name may
+    be a pattern."""
+    return [
+        ("label", METER, "Available Resources"),
+        ("push button", "Reboot PC", "Reboot PC"),
+        ("push button", "Restart Win", "Restart Windows"),
+        ("push button", "PIF Editor", "Call the PIF editor.  The batch file's path will be copied to the "
+                                      "clipboard.  <Ctrl-V> will paste the path in the PIF editor's "
+                                      "Program Filename box."),
+        ("label", "Path To Batch Files", ""),
+        ("label", "Description", ""),
+        ("label", "", DESCRIPTION_HELP),  # shows nothing until a file is highlighted
+        ("label", "", HELP_HELP),         # shows nothing until the pointer moves over a control
+        ("panel", "Batch Files", ""),
+        ("list", "Batch files", "Batch files in selected directory.  Note: The file must have the *.bat "
+                                "extension.  Right-click mouse for popup menu."),
+        ("label", "2 Files", "Number of batch files"),
+        ("push button", "Change Batch Directory",
+         "Press the button to create or update the path to your batch files."),
+        ("push button", "Edit", "Edit the highlighted batch file."),
+        ("push button", "Delete", "Delete the batch file."),
+        ("push button", "View", "View the contents of the highlighted batch file."),
+        ("push button", "Exit", "Exit the program."),
+        ("push button", "Make", "Create a new batch file."),
+        ("push button", "Run", RUN_HELP),
+        ("label", batch + "/", "This is the path to your batch files."),
+        ("menu item", "Options", ""),
+        ("menu item", "PIF Editor", ""),
+        ("menu item", "Run Selected File", ""),
+        ("menu item", "View Selected File", ""),
+        ("menu item", "Edit Selected File", ""),
+        ("menu item", "Make a New Batch File", ""),
+        ("menu item", "Delete Selected File", ""),
+        ("menu item", "Exit Program", ""),
+        ("menu item", "About Kestrova", ""),
+    ]
+
+
+# What holds the controls without being one: the client area, the menu bar and its popup menu;
+# the menu's separators, and the list's entries, which are its content.
+STRUCTURE = {"filler", "menu bar", "popup menu", "separator", "list item"}
+
+
+def read_controls(s, node, found):
+    for i in range(node.childCount):
+        child = node.getChildAtIndex(i)
+        if child is None:
+            continue
+        a11y.fresh(child)  # asks anew: names and descriptions change as the program runs
+        if child.getRoleName() not in STRUCTURE:
+            found.append((child.getRoleName(), child.name, child.description))
+        read_controls(s, child, found)
+    return found
+
+
+def matches(expected, actual):
+    role, name, description = expected
+    got_role, got_name, got_description = actual
+    named = name.fullmatch(got_name) if isinstance(name, re.Pattern) else name == got_name
+    return role == got_role and bool(named) and description == got_description
+
+
+def test_every_control_is_named_and_described(s):
+    batch = os.path.join(s.tmp, "batch")
+    os.mkdir(batch)
+    for name in ("GO.BAT", "backup.bat"):
+        with open(os.path.join(batch, name), "wb") as f:
+            f.write(b"REM Copies the day's work\r\n")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.find(name="2 Files", role="label")
+    window = s.find(name="Kestrova", role="frame")
+
+    found = read_controls(s, window, [])
+    expected = main_window_controls(batch)
+    wrong = [(want, got) for want, got in zip(expected, found) if not matches(want, got)]
+    assert len(found) == len(expected) and not wrong, (
+        f"{len(found)} controls read, {len(expected)} expected; differing: {wrong}; "
+        f"extra: {found[len(expected):]}; missing: {expected[len(found):]}")
+    # Every control has a name, but the text displays that show nothing yet.
+    unnamed = [c for c in found if not c[1] and c[2] not in (DESCRIPTION_HELP, HELP_HELP)]
+    assert not unnamed, f"controls without a name: {unnamed}"
+
+    # The text displays read what they show once they show it.
+    lst = s.find(name="Batch files", role="list")
+    entries = s.find_all(role="list item", root=lst)
+    assert [s.text_of(e) for e in entries] == ["backup.bat", "GO.BAT"]
+    s.click(entries[0])
+    description = s.find(name="Copies the day's work", role="label")
+    assert description.description == DESCRIPTION_HELP
+    s.move_pointer(*centre(s.extents(s.find(name="Run", role="push button"))))
+    help_line = s.find(name=RUN_HELP, role="label")
+    assert help_line.description == HELP_HELP
+
+
+def centre(box):
+    return box.x + box.width // 2, box.y + box.height // 2
+
+
+if __name__ == "__main__":
+    import run_e2e
+    sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))
