@@ -4,6 +4,8 @@
 #include "platform/files/path_codec.h"
 #include "scratch.h"
 
+#include <QStringDecoder>
+
 #include <cstdint>
 #include <cstring>
 
@@ -15,8 +17,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::check(platform::encodePath(name, &ok) == bytes, "decodePath then encodePath is the identity");
     fuzz::check(ok, "a decoded name encodes cleanly");
     fuzz::check(name.size() <= bytes.size(), "never more units than bytes");
-    if (QByteArrayView(bytes).isValidUtf8())
-        fuzz::check(name == QString::fromUtf8(bytes), "valid UTF-8 decodes as UTF-8 does");
+    if (QByteArrayView(bytes).isValidUtf8()) {
+        // Keeping a leading byte-order mark, which is part of a name like any other character.
+        QStringDecoder utf8(QStringConverter::Utf8, QStringConverter::Flag::ConvertInitialBom);
+        fuzz::check(name == QString(utf8(bytes)), "valid UTF-8 decodes as UTF-8 does");
+    }
 
     // The same bytes taken as UTF-16 text of any kind, as a person might type it.
     QString any(qsizetype(size / 2), Qt::Uninitialized);
