@@ -13,10 +13,13 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QProcess>
+#include <QRandomGenerator>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
+#include <signal.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -238,6 +241,8 @@ private slots:
     void batchDirectoryGoesAway();
     void listedFileRemoved_data();
     void listedFileRemoved();
+
+    void killedDuringSaveLeavesOldOrNew();
 
     void hostileNameHighlightAndView_data() { hostileNames(); }
     void hostileNameHighlightAndView();
@@ -501,6 +506,81 @@ void TestFaults::listedFileRemoved()
     QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
     QCOMPARE(dosbox.arguments(0), QByteArrayList());
     QCOMPARE(desk.fake.pointerCodes.isEmpty() ? 0 : desk.fake.pointerCodes.last(), 0);
+}
+
+// ---- The program killed while it saves ----
+
+void TestFaults::killedDuringSaveLeavesOldOrNew()
+{
+    Desk desk;
+    desk.storeBatchDir();
+    const QString path = desk.file("BIG.BAT");
+    constexpr qint64 size = 4 * 1024 * 1024;
+    auto content = [&](char byte) {
+        QByteArray text("REM big\r\n");
+        const QByteArray line = QByteArray(1022, byte) + "\r\n";
+        while (text.size() + line.size() <= size)
+            text += line;
+        return text;
+    };
+    QByteArray current = content('o');
+    writeRaw(path, current);
+
+    // Started, and past loading the file, when it says "saving".
+    auto startSave = [&](QProcess &p, char byte) {
+        p.start(QStringLiteral(EDITOR_SAVE_CHILD),
+                {desk.winDir, "BIG.BAT", QString(QChar(byte)), QString::number(size)});
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+        while (!p.canReadLine() && p.state() == QProcess::Running)
+            p.waitForReadyRead(60000);
+        QCOMPARE(p.readLine(), QByteArray("saving\n"));
+    };
+    // How long the Save itself takes here, so that the kills fall inside one.
+    int whole = 0;
+    {
+        QProcess p;
+        startSave(p, 'w');
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(p.waitForFinished(60000));
+        whole = int(qMax<qint64>(clock.elapsed(), 2));
+        QCOMPARE(p.exitCode(), 0);
+        current = content('w');
+        QCOMPARE(readRaw(path), current);
+    }
+
+    int killed = 0, old = 0, replaced = 0;
+    for (int round = 0; round < 100; ++round) {
+        const char byte = char('a' + round % 26);
+        const QByteArray next = content(byte);
+        QProcess p;
+        startSave(p, byte);
+        // Now and then past the end, so that some rounds finish and the next starts from new bytes.
+        QTest::qSleep(QRandomGenerator::global()->bounded(whole + whole / 4 + 1));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(60000));
+        if (p.exitStatus() == QProcess::CrashExit)
+            ++killed;
+        else
+            QCOMPARE(p.exitCode(), 0);
+        const QByteArray now = readRaw(path);
+        if (now == next) {
+            ++replaced;
+            current = next;
+        } else {
+            QVERIFY2(now == current, qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new")
+                                                    .arg(round)
+                                                    .arg(now.size())));
+            ++old;
+        }
+        // A killed save leaves its hidden temporary file; clear it so the disk does not fill.
+        for (const QString &stray : QDir(desk.batchDir).entryList({".BIG.BAT.*~"}, QDir::Files | QDir::Hidden))
+            QFile::remove(desk.file(stray));
+    }
+    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole, killed, old,
+          replaced);
+    QVERIFY(killed > 0);
+    QVERIFY(old > 0);
 }
 
 // ---- Names that would mean something to a shell ----
