@@ -248,6 +248,8 @@ private slots:
     void hostileNameHighlightAndView();
     void hostileNameEditAndSave_data() { hostileNames(); }
     void hostileNameEditAndSave();
+    void hostileNameSaveAs_data() { hostileNames(); }
+    void hostileNameSaveAs();
     void hostileNameRun_data() { hostileNames(); }
     void hostileNameRun();
     void hostileNameDelete_data() { hostileNames(); }
@@ -682,6 +684,34 @@ void TestFaults::hostileNameEditAndSave()
     }
     // No temporary file left beside it, nothing new in the directory.
     QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameSaveAs()
+{
+    // Make, then Save As onto the name: the file the dialog names is replaced, through a link
+    // where it is one.
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    desk.fake.saveAsAnswers << desk.file(name);
+    QTimer::singleShot(0, [] {
+        formEditor *e = forms::formEditor;
+        QVERIFY(e);
+        e->txtEdit->setText(QStringLiteral("echo made\r\n"));
+        QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+        e->close();
+    });
+    desk.main->cmdMakeBatch->click();
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(desk.fake.saveAsDialogs.size(), 1);
+    const QString written = kind == Kind::File ? desk.file(name) : desk.root.filePath("outside.bat");
+    // The description box's own blank is a description, written as such.
+    QCOMPARE(readRaw(written), QByteArray("REM  \r\necho made\r\n"));
+    QCOMPARE(isLink(desk.file(name)), kind == Kind::LinkOut);
+    QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);
+    QVERIFY(fixture::entries(desk.main->fileBatch).contains(name));
     verifyOthersUntouched(desk);
 }
 
