@@ -178,7 +178,12 @@ struct Desk {
         removeContents(root.path());
     }
     QString file(const QString &name) const { return batchDir + "/" + name; }
-    void storeBatchDir() { writeRaw(ini, fixture::record(native(batchDir + "/"))); }
+    // Writable by anyone, so that a test dropping its privileges fails only where it means to.
+    void storeBatchDir()
+    {
+        writeRaw(ini, fixture::record(native(batchDir + "/")));
+        ::chmod(native(ini).constData(), 0666);
+    }
     void open() { main = std::make_unique<formBatch>(); }
     QStringList texts() const
     {
@@ -236,6 +241,9 @@ private slots:
     void settingsFileThatCannotBeRead();
     void settingsFileThatCannotBeWritten_data();
     void settingsFileThatCannotBeWritten();
+
+    void readOnlyBatchDirectoryOrFile_data();
+    void readOnlyBatchDirectoryOrFile();
 
     void batchDirectoryGoesAway_data();
     void batchDirectoryGoesAway();
@@ -399,6 +407,61 @@ void TestFaults::settingsFileThatCannotBeWritten()
         QCOMPARE(readRaw(desk.winDir + "/filler"), filler);
     }
     QVERIFY(exists(target + "/NEW.BAT"));
+}
+
+// ---- A batch directory or batch file that may not be written ----
+
+void TestFaults::readOnlyBatchDirectoryOrFile_data()
+{
+    // What is read-only (for a user without privileges, which the test becomes), the command, what
+    // the user is told, and whether the file is still there afterwards.
+    QTest::addColumn<QString>("readOnly");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("kept");
+    const QString ask = "Delete @?";
+    const QString denied = expectedReport(platform::ERR_PERMISSION_DENIED);
+    QTest::newRow("directory, Delete") << "directory" << "delete" << QStringList{ask, denied} << true;
+    QTest::newRow("directory, Save") << "directory" << "save" << QStringList{denied} << true;
+    QTest::newRow("file, Save") << "file" << "save" << QStringList{denied} << true;
+    QTest::newRow("file, View") << "file" << "view" << QStringList{} << true;
+    // Whether a name may go is its directory's to say, as everywhere on Linux; the user was asked.
+    QTest::newRow("file, Delete") << "file" << "delete" << QStringList{ask} << false;
+}
+
+void TestFaults::readOnlyBatchDirectoryOrFile()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(QString, command);
+    QFETCH(QStringList, told);
+    QFETCH(bool, kept);
+    Desk desk;
+    const QByteArray old("REM old\r\necho old\r\n");
+    writeRaw(desk.file("RUN.BAT"), old);
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("RUN.BAT");
+    fixture::setMode(readOnly == "directory" ? desk.batchDir : desk.file("RUN.BAT"), readOnly == "directory" ? 0555 : 0444);
+    {
+        fixture::Unprivileged asUser;
+        if (command == "delete") {
+            desk.main->cmdDelete->click();
+        } else {
+            desk.main->cmdEdit->click();
+            QVERIFY(forms::formEditor);
+            QCOMPARE(forms::formEditor->txtEdit->text(), QString::fromLatin1(old));
+            if (command == "save") {
+                forms::formEditor->txtEdit->setText(QStringLiteral("echo new\r\n"));
+                QTest::mouseClick(forms::formEditor->cmdSave, Qt::LeftButton);
+                QVERIFY(forms::formEditor->isVisible()); // the text stays for another try
+            }
+        }
+    }
+    fixture::setMode(desk.batchDir, 0777);
+    told.replaceInStrings("@", desk.file("RUN.BAT"));
+    QCOMPARE(desk.texts(), told);
+    QCOMPARE(readRaw(desk.file("RUN.BAT")), kept ? old : QByteArray("<missing>"));
+    QCOMPARE(entryCount(desk.batchDir), kept ? 1 : 0); // no temporary file left
 }
 
 // ---- Files and directories that go away ----
