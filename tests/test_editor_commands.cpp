@@ -10,9 +10,13 @@
 #include <QClipboard>
 #include <QDirIterator>
 #include <QMenu>
+#include <QScrollBar>
+#include <QTextCursor>
 
 #include <sys/stat.h>
 #include <unistd.h>
+
+Q_DECLARE_METATYPE(std::optional<QString>)
 
 namespace {
 
@@ -80,6 +84,14 @@ private slots:
 
     void print_data();
     void print();
+
+    void clipboardCommands_data();
+    void clipboardCommands();
+    void popupMenuOnlyForTheRightButtonOverTheText();
+    void helpLine_data();
+    void helpLine();
+    void standardKeysInBothTextBoxes_data();
+    void standardKeysInBothTextBoxes();
 };
 
 void TestEditorCommands::initTestCase()
@@ -478,6 +490,220 @@ void TestEditorCommands::print()
     else
         QCOMPARE(messages(inst.fake), QStringList());
     QVERIFY(e->isVisible());
+}
+
+void TestEditorCommands::clipboardCommands_data()
+{
+    QTest::addColumn<QString>("command"); // Cut, Copy or Paste
+    QTest::addColumn<bool>("fromMenuInViewMode");
+    QTest::addColumn<int>("from");        // the selection in txtEdit, a line break one character:
+                                          // from, length (0: only a caret)
+    QTest::addColumn<int>("length");
+    QTest::addColumn<bool>("focusInDescription"); // with a selection of its own there
+    QTest::addColumn<std::optional<QString>>("clipboardBefore");
+    QTest::addColumn<QString>("textAfter");
+    QTest::addColumn<std::optional<QString>>("clipboardAfter");
+    QTest::addColumn<QString>("message");
+    const QString text = QStringLiteral("echo one\r\necho two\r\n");
+    const std::optional<QString> none;
+    const std::optional<QString> old = QStringLiteral("old");
+
+    QTest::newRow("Copy: the selection, across a line end")
+        << "Copy" << false << 5 << 8 << false << old << text << std::optional<QString>("one\r\necho") << "";
+    QTest::newRow("Copy: txtEdit's selection, though the focus was in the description")
+        << "Copy" << false << 14 << 3 << true << none << text << std::optional<QString>("two") << "";
+    QTest::newRow("Copy, nothing selected: told, and the clipboard emptied")
+        << "Copy" << false << 3 << 0 << false << old << text << none << "No text selected.  Nothing to copy.";
+    QTest::newRow("Cut: taken out of the text")
+        << "Cut" << false << 5 << 4 << false << none << "echo echo two\r\n" << std::optional<QString>("one\r\n")
+        << "";
+    QTest::newRow("Cut in view mode, from the popup menu")
+        << "Cut" << true << 0 << 5 << false << none << "one\r\necho two\r\n" << std::optional<QString>("echo ")
+        << "";
+    QTest::newRow("Cut, nothing selected") << "Cut" << false << 0 << 0 << false << old << text << none
+                                           << "No text selected.  Nothing to cut.";
+    QTest::newRow("Paste replaces the selection")
+        << "Paste" << false << 5 << 3 << false << std::optional<QString>("ONE") << "echo ONE\r\necho two\r\n"
+        << std::optional<QString>("ONE") << "";
+    QTest::newRow("Paste at the caret, lines and all, from the description's focus")
+        << "Paste" << false << 9 << 0 << true << std::optional<QString>("cls\r\n")
+        << "echo one\r\ncls\r\necho two\r\n" << std::optional<QString>("cls\r\n") << "";
+    QTest::newRow("Paste without text on the clipboard: nothing") << "Paste" << false << 5 << 3 << false << none << text
+                                                                  << none << "";
+    QTest::newRow("Paste in view mode, from the popup menu")
+        << "Paste" << true << 0 << 0 << false << std::optional<QString>("@") << "@" + text
+        << std::optional<QString>("@") << "";
+}
+
+void TestEditorCommands::clipboardCommands()
+{
+    QFETCH(QString, command);
+    QFETCH(bool, fromMenuInViewMode);
+    QFETCH(int, from);
+    QFETCH(int, length);
+    QFETCH(bool, focusInDescription);
+    QFETCH(std::optional<QString>, clipboardBefore);
+    QFETCH(QString, textAfter);
+    QFETCH(std::optional<QString>, clipboardAfter);
+    QFETCH(QString, message);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("C.BAT", "echo one\r\necho two\r\n", fromMenuInViewMode);
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QTextCursor cursor = e->txtEdit->textCursor();
+    cursor.setPosition(from);
+    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
+    e->txtEdit->setTextCursor(cursor);
+    if (focusInDescription) {
+        e->txtDescription->setFocus();
+        e->txtDescription->setText("described");
+        e->txtDescription->selectAll();
+    }
+    inst.fake.clipboard = clipboardBefore;
+
+    QPushButton *button = command == "Cut" ? e->cmdCut : command == "Copy" ? e->cmdCopy : e->cmdPaste;
+    QAction *entry = command == "Cut" ? e->mnuCut : command == "Copy" ? e->mnuCopy : e->mnuPaste;
+    if (fromMenuInViewMode) {
+        QVERIFY(!button->isEnabled());
+        entry->trigger();
+    } else {
+        QTest::mouseClick(button, Qt::LeftButton);
+    }
+
+    QCOMPARE(e->txtEdit->text(), textAfter);
+    QCOMPARE(inst.fake.clipboard, clipboardAfter);
+    QCOMPARE(messages(inst.fake), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(e->focusWidget(), e->txtEdit);
+    if (focusInDescription)
+        QCOMPARE(e->txtDescription->text(), QStringLiteral("described"));
+}
+
+void TestEditorCommands::popupMenuOnlyForTheRightButtonOverTheText()
+{
+    EditorInstallation inst;
+    formEditor *e = inst.edit("M.BAT", "echo one\r\n");
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QTextCursor cursor = e->txtEdit->textCursor();
+    cursor.setPosition(5);
+    cursor.setPosition(8, QTextCursor::KeepAnchor);
+    e->txtEdit->setTextCursor(cursor);
+    QWidget *area = e->txtEdit->viewport();
+    const QPoint at(40, 8);
+
+    for (Qt::MouseButton other : {Qt::LeftButton, Qt::MiddleButton}) {
+        QTest::mousePress(e->txtDescription, other, {}, {5, 5});
+        QTest::mouseRelease(e->txtDescription, other, {}, {5, 5});
+        QVERIFY(!e->mnuFile->isVisible());
+    }
+    QTest::mousePress(e->txtDescription, Qt::RightButton, {}, {5, 5});
+    QTest::mouseRelease(e->txtDescription, Qt::RightButton, {}, {5, 5});
+    QCOMPARE(QApplication::activePopupWidget(), nullptr); // no menu of the box's own either
+    QTest::mousePress(area, Qt::MiddleButton, {}, at);
+    QTest::mouseRelease(area, Qt::MiddleButton, {}, at);
+    QVERIFY(!e->mnuFile->isVisible());
+
+    // Opened where the button went down, the selection left as it was for the menu's commands.
+    QTest::mousePress(area, Qt::RightButton, {}, at);
+    QTRY_VERIFY(e->mnuFile->isVisible());
+    QCOMPARE(QApplication::activePopupWidget(), e->mnuFile);
+    QVERIFY((e->mnuFile->pos() - area->mapToGlobal(at)).manhattanLength() <= 2);
+    QCOMPARE(e->txtEdit->selectedText(), QStringLiteral("one"));
+    QTest::mouseClick(e->mnuFile, Qt::LeftButton, {}, e->mnuFile->actionGeometry(e->mnuCut).center());
+    QTRY_VERIFY(!e->mnuFile->isVisible());
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("echo \r\n"));
+    QCOMPARE(inst.fake.clipboard, std::optional<QString>("one"));
+}
+
+void TestEditorCommands::helpLine_data()
+{
+    QTest::addColumn<QString>("control");
+    QTest::addColumn<QString>("text");
+    const struct {
+        const char *control, *text;
+    } table[] = {
+        {"cmdSave", "Save changes made to file."},
+        {"cmdPrint", "Print the file."},
+        {"cmdCut", "Cut the text to the clipboard (Ctrl-X will also cut)."},
+        {"cmdCopy", "Copy the text to the clipboard (Ctrl-C will also copy)."},
+        {"cmdPaste", "Paste clipboard contents to textbox (Ctrl-V will also paste)."},
+        {"cmdAbout", "Information about the program."},
+        {"cmdExit", "Exit the program."},
+        {"txtEdit", "Right-clicking the mouse will display a popup menu."},
+        {"txtDescription", "The description is written as a REM statement. It will be placed on the top line."},
+        {"pnlHelp", "This is this panel."},
+    };
+    for (const auto &row : table)
+        QTest::newRow(row.control) << row.control << row.text;
+}
+
+// Pointer moves reach the window and go to the control under the pointer, as the windowing system
+// delivers them; places without a text, and leaving, keep the last one.
+void TestEditorCommands::helpLine()
+{
+    QFETCH(QString, control);
+    QFETCH(QString, text);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("H.BAT", "echo\r\n");
+    e->show();
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    auto moveTo = [e](QWidget *w, QPoint pos) {
+        QTest::mouseMove(e->windowHandle(), w->mapTo(e, pos));
+        QCoreApplication::processEvents();
+    };
+    QWidget *w = e->findChild<QWidget *>(control);
+    QVERIFY(w);
+    QCOMPARE(e->pnlHelp->caption(), QStringLiteral(" "));
+    moveTo(w, w->rect().center());
+    QCOMPARE(e->pnlHelp->caption(), text);
+    // A scroll bar of txtEdit is part of it.
+    moveTo(e->txtEdit->verticalScrollBar(), {3, 20});
+    QCOMPARE(e->pnlHelp->caption(), QStringLiteral("Right-clicking the mouse will display a popup menu."));
+    moveTo(w, {w->width() / 2, 1}); // its edges may lie under a neighbour, as the layout overlaps them
+    QCOMPARE(e->pnlHelp->caption(), text);
+    moveTo(e->lblDesc, e->lblDesc->rect().center());
+    QCOMPARE(e->pnlHelp->caption(), text);
+    const int gapX = (e->cmdPrint->geometry().right() + e->cmdCut->geometry().left()) / 2;
+    moveTo(e, {gapX, 3}); // the black background between the buttons
+    QCOMPARE(e->pnlHelp->caption(), text);
+    QTest::mouseMove(e->windowHandle(), {-50, -50});
+    QCoreApplication::processEvents();
+    QCOMPARE(e->pnlHelp->caption(), text);
+}
+
+void TestEditorCommands::standardKeysInBothTextBoxes_data()
+{
+    QTest::addColumn<bool>("description");
+    QTest::newRow("txtEdit") << false;
+    QTest::newRow("txtDescription") << true;
+}
+
+// Ctrl-X, Ctrl-C and Ctrl-V are the text boxes' own, on the system clipboard.
+void TestEditorCommands::standardKeysInBothTextBoxes()
+{
+    QFETCH(bool, description);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("K.BAT", "abc\r\n");
+    e->show();
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QWidget *box = description ? static_cast<QWidget *>(e->txtDescription) : e->txtEdit;
+    auto text = [&] { return description ? e->txtDescription->text() : e->txtEdit->text(); };
+    if (description)
+        e->txtDescription->setText("abc");
+    box->setFocus();
+    // The start and end of the text: Ctrl with Home and End in the multi-line box only.
+    const Qt::KeyboardModifiers whole = description ? Qt::NoModifier : Qt::ControlModifier;
+    QTest::keyClick(box, Qt::Key_Home, whole);
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_C, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("a"));
+    QTest::keyClick(box, Qt::Key_Right, Qt::ShiftModifier);
+    QTest::keyClick(box, Qt::Key_X, Qt::ControlModifier);
+    QCOMPARE(QGuiApplication::clipboard()->text(), QStringLiteral("ab"));
+    QCOMPARE(text(), description ? QStringLiteral("c") : QStringLiteral("c\r\n"));
+    QTest::keyClick(box, Qt::Key_End, whole);
+    QTest::keyClick(box, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(text(), description ? QStringLiteral("cab") : QStringLiteral("c\r\nab"));
 }
 
 QTEST_MAIN(TestEditorCommands)

@@ -1,4 +1,5 @@
-// formEditor's commands: Save, Print, and what keeps the description one line.
+// formEditor's commands: Save, Print, Cut, Copy and Paste, the popup menu over txtEdit, and what keeps
+// the description one line.
 
 #include "formedit.h"
 
@@ -13,6 +14,9 @@
 #include "shared/handlers.h"
 
 #include <QAction>
+#include <QMenu>
+#include <QMouseEvent>
+#include <QTextCursor>
 
 namespace {
 
@@ -70,7 +74,77 @@ void formEditor::ConnectCommands()
     onEvent(mnuSave, &QAction::triggered, this, &formEditor::cmdSave_Click);
     onEvent(cmdPrint, &QPushButton::clicked, this, &formEditor::cmdPrint_Click);
     onEvent(mnuPrint, &QAction::triggered, this, &formEditor::cmdPrint_Click);
+    onEvent(cmdCut, &QPushButton::clicked, this, &formEditor::cmdCut_Click);
+    onEvent(mnuCut, &QAction::triggered, this, &formEditor::cmdCut_Click);
+    onEvent(cmdCopy, &QPushButton::clicked, this, &formEditor::cmdCopy_Click);
+    onEvent(mnuCopy, &QAction::triggered, this, &formEditor::cmdCopy_Click);
+    onEvent(cmdPaste, &QPushButton::clicked, this, &formEditor::cmdPaste_Click);
+    onEvent(mnuPaste, &QAction::triggered, this, &formEditor::cmdPaste_Click);
     connect(txtDescription, &QLineEdit::textEdited, this, &formEditor::txtDescription_Change);
+
+    // The right button over txtEdit opens mnuFile instead of the text box's own menu; the
+    // description box has no menu at all.
+    txtEdit->setContextMenuPolicy(Qt::NoContextMenu);
+    txtEdit->viewport()->installEventFilter(this);
+    txtDescription->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+bool formEditor::eventFilter(QObject *watched, QEvent *event)
+{
+    if (watched == txtEdit->viewport() && event->type() == QEvent::MouseButtonPress) {
+        const auto *press = static_cast<QMouseEvent *>(event);
+        if (press->button() == Qt::RightButton) {
+            // Taken here, so the selection the menu's commands act on stays as it was.
+            txtEdit_MouseDown(press->button(), press->globalPosition().toPoint());
+            return true;
+        }
+    }
+    return QWidget::eventFilter(watched, event);
+}
+
+void formEditor::txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos)
+{
+    if (button == Qt::RightButton)
+        mnuFile->popup(globalPos);
+}
+
+void formEditor::cmdCopy_Click()
+{
+    auto &system = platform::current();
+    txtEdit->setFocus();
+    system.ClipboardClear();
+    const QString selection = txtEdit->selectedText();
+    if (selection.isEmpty()) {
+        system.MsgBox(QStringLiteral("No text selected.  Nothing to copy."));
+        return;
+    }
+    system.ClipboardSetText(selection);
+}
+
+void formEditor::cmdCut_Click()
+{
+    auto &system = platform::current();
+    txtEdit->setFocus();
+    system.ClipboardClear();
+    const QString selection = txtEdit->selectedText();
+    if (selection.isEmpty()) {
+        system.MsgBox(QStringLiteral("No text selected.  Nothing to cut."));
+        return;
+    }
+    system.ClipboardSetText(selection);
+    QTextCursor cursor = txtEdit->textCursor();
+    cursor.removeSelectedText();
+    txtEdit->setTextCursor(cursor);
+}
+
+void formEditor::cmdPaste_Click()
+{
+    auto &system = platform::current();
+    txtEdit->setFocus();
+    QWidget *focused = focusWidget();
+    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused);
+    if (textBox && system.ClipboardHasText())
+        txtEdit->insertPlainText(system.ClipboardGetText());
 }
 
 void formEditor::cmdSave_Click()

@@ -53,6 +53,7 @@ public:
     QAction *mnuAbout = nullptr;
 
 protected:
+    bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;
@@ -73,6 +74,10 @@ private:
     void ConnectCommands();
     void cmdSave_Click();
     void cmdPrint_Click();
+    void cmdCut_Click();
+    void cmdCopy_Click();
+    void cmdPaste_Click();
+    void txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void txtDescription_Change();
 
     bool closed_ = false;

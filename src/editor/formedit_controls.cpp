@@ -4,6 +4,7 @@
 #include "formedit.h"
 
 #include "platform/controls/form_builder.h"
+#include "platform/controls/help_line.h"
 #include "platform/look/look.h"
 
 #include <QMenu>
@@ -52,6 +53,20 @@ const MenuRow fileMenu[] = {
 
 constexpr int descriptionLength = 256;
 
+// pnlHelp's text for the control under the pointer.
+const platform::HelpRow helpTable[] = {
+    {"cmdSave", "Save changes made to file."},
+    {"cmdPrint", "Print the file."},
+    {"cmdCut", "Cut the text to the clipboard (Ctrl-X will also cut)."},
+    {"cmdCopy", "Copy the text to the clipboard (Ctrl-C will also copy)."},
+    {"cmdPaste", "Paste clipboard contents to textbox (Ctrl-V will also paste)."},
+    {"cmdAbout", "Information about the program."},
+    {"cmdExit", "Exit the program."},
+    {"txtEdit", "Right-clicking the mouse will display a popup menu."},
+    {"txtDescription", "The description is written as a REM statement. It will be placed on the top line."},
+    {"pnlHelp", "This is this panel."},
+};
+
 } // namespace
 
 void formEditor::CreateControls()
@@ -73,4 +88,6 @@ void formEditor::CreateControls()
     mnuFile = new QMenu(QStringLiteral("File"), this);
     mnuFile->setObjectName(QStringLiteral("mnuFile"));
     platform::buildMenu<formEditor>(*this, mnuFile, fileMenu);
+
+    platform::installContextHelp(this, pnlHelp, helpTable);
 }

@@ -98,8 +98,6 @@ void FakePlatform::ChDir(const QString &directory)
 void FakePlatform::ShowSave(platform::CommonDialog &dialog)
 {
     saveAsDialogs.append(dialog);
-    if (onSaveAs)
-        onSaveAs();
     dialog.fileName = saveAsAnswers.isEmpty() ? QString() : saveAsAnswers.takeFirst();
 }
 

@@ -2,8 +2,8 @@
 // The scripted platform of the tests: answers message boxes from a script and records every call
 // that would reach the system. It installs itself for its lifetime.
 
-#include "platform/files/directories.h"
 #include "platform/common_dialog.h"
+#include "platform/files/directories.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -27,13 +27,12 @@ public:
     QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
     std::optional<QString> clipboard;           // its text; nullopt: it holds no text
     int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
-    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
-    QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
-    std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
     QStringList saveAsAnswers;                  // taken in turn: the path chosen, "" to cancel; cancel when empty
     QList<bool> printDialogAnswers;             // taken in turn: false cancels; OK when empty
     int printerError = 0;                       // an error number PrinterEndDoc throws; 0: it prints
-    std::function<void()> onSaveAs;             // called while a Save As dialog is open
+    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
+    QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
+    std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
 
     // Record
     struct MsgBoxCall {
@@ -89,14 +88,13 @@ public:
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
-    QStringList Drives() override;
-    QString CurDir(const QString &drive) override;
-    void ChDir(const QString &directory) override;
-
     void ShowSave(platform::CommonDialog &dialog) override;
     bool ShowPrinter() override;
     void PrinterPrint(const QString &text) override;
     void PrinterEndDoc() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
 
 private:
     platform::DriveDirectories driveDirectories_;

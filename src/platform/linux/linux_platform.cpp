@@ -71,6 +71,7 @@ bool makePath(const QByteArray &dir)
 }
 
 } // namespace
+
 LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
 
 LinuxPlatform::~LinuxPlatform() = default;
@@ -254,29 +255,6 @@ void LinuxPlatform::EndProgram()
     QCoreApplication::exit(0);
 }
 
-QStringList LinuxPlatform::Drives()
-{
-    // Qt already leaves out the pseudo file systems (proc, sysfs, cgroups, devices), keeping real
-    // devices and tmpfs. The root holds files even where it is an overlay that Qt might skip.
-    QStringList drives{QStringLiteral("/")};
-    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
-        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
-            drives.append(volume.rootPath());
-    }
-    std::sort(drives.begin() + 1, drives.end());
-    return drives;
-}
-
-QString LinuxPlatform::CurDir(const QString &drive)
-{
-    return driveDirectories_.of(drive);
-}
-
-void LinuxPlatform::ChDir(const QString &directory)
-{
-    driveDirectories_.change(Drives(), directory);
-}
-
 void LinuxPlatform::ShowSave(CommonDialog &dialog)
 {
     runSaveDialog(dialog, QApplication::activeWindow());
@@ -307,6 +285,29 @@ void LinuxPlatform::PrinterEndDoc()
     const QString document = std::exchange(document_, QString());
     printer().setDocName(defaultTitle_);
     printText(printer(), document);
+}
+
+QStringList LinuxPlatform::Drives()
+{
+    // Qt already leaves out the pseudo file systems (proc, sysfs, cgroups, devices), keeping real
+    // devices and tmpfs. The root holds files even where it is an overlay that Qt might skip.
+    QStringList drives{QStringLiteral("/")};
+    for (const QStorageInfo &volume : QStorageInfo::mountedVolumes()) {
+        if (volume.isValid() && volume.isReady() && !drives.contains(volume.rootPath()))
+            drives.append(volume.rootPath());
+    }
+    std::sort(drives.begin() + 1, drives.end());
+    return drives;
+}
+
+QString LinuxPlatform::CurDir(const QString &drive)
+{
+    return driveDirectories_.of(drive);
+}
+
+void LinuxPlatform::ChDir(const QString &directory)
+{
+    driveDirectories_.change(Drives(), directory);
 }
 
 bool displayAvailable(QString *why)

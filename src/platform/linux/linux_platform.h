@@ -34,24 +34,24 @@ public:
     void SetMousePointer(int code) override;
     qint64 StartProgram(const QString &name, int windowMode) override;
     void EndProgram() override;
-    QStringList Drives() override;
-    QString CurDir(const QString &drive) override;
-    void ChDir(const QString &directory) override;
     void ShowSave(CommonDialog &dialog) override;
     bool ShowPrinter() override;
     void PrinterPrint(const QString &text) override;
     void PrinterEndDoc() override;
+    QStringList Drives() override;
+    QString CurDir(const QString &drive) override;
+    void ChDir(const QString &directory) override;
 
 private:
     QPrinter &printer();
 
     QString defaultTitle_;
     bool hourglass_ = false;
-    DriveDirectories driveDirectories_;
     // Made when first needed: making it asks CUPS for its printers. It keeps the choices made in
     // the Print dialog for the rest of the run.
     std::unique_ptr<QPrinter> printer_;
     QString document_;
+    DriveDirectories driveDirectories_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is

@@ -6,6 +6,7 @@
 #include <QFontMetricsF>
 #include <QPainter>
 #include <QPrinter>
+#include <QPrinterInfo>
 #include <QStringList>
 
 namespace platform {
@@ -43,6 +44,10 @@ void printText(QPrinter &printer, const QString &text)
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();
 
+    // A CUPS queue that has gone since the Print dialog takes the document without a word and prints
+    // nothing; ask for it first.
+    if (printer.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::printerInfo(printer.printerName()).isNull())
+        raise(ERR_PRINTER);
     QPainter painter;
     if (!painter.begin(&printer))
         raise(ERR_PRINTER);

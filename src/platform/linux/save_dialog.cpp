@@ -1,5 +1,6 @@
 #include "save_dialog.h"
 
+#include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
 #include <QMessageBox>
@@ -8,8 +9,17 @@ namespace platform {
 
 namespace {
 
-// Qt's dialog accepts a name in a folder that does not exist; with OFN_PATHMUSTEXIST it says so and
-// stays open instead.
+// The file of folder whose name is name in another letter case, or an empty text.
+QString sameNameInAnyCase(const QString &folder, const QString &name)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return QString();
+}
+
 class SaveAsDialog : public QFileDialog {
 public:
     SaveAsDialog(QWidget *owner, bool pathMustExist) : QFileDialog(owner), pathMustExist_(pathMustExist) {}
@@ -17,14 +27,23 @@ public:
     void accept() override
     {
         const QString chosen = selectedFiles().value(0);
-        if (pathMustExist_ && !chosen.isEmpty()) {
-            const QString folder = QFileInfo(chosen).absolutePath();
-            if (!QFileInfo(folder).isDir()) {
-                QMessageBox::warning(this, windowTitle(),
-                                     QStringLiteral("%1\nThis folder does not exist.\nCheck the path and try again.")
-                                         .arg(folder));
-                return;
-            }
+        if (chosen.isEmpty())
+            return QFileDialog::accept();
+        const QFileInfo info(chosen);
+        const QString folder = info.absolutePath();
+        // Qt's dialog takes a name in a folder that does not exist; here it says so and stays open.
+        if (pathMustExist_ && !QFileInfo(folder).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1\nThis folder does not exist.\nCheck the path and try again.")
+                                     .arg(folder));
+            return;
+        }
+        // DOS tells names apart in no letter case: "OLD" typed beside OLD.BAT means that file, and
+        // replacing it is asked as for any file that exists, not made a second one beside it.
+        if (!info.exists()) {
+            const QString existing = sameNameInAnyCase(folder, info.fileName());
+            if (!existing.isEmpty())
+                selectFile(QDir(folder).filePath(existing));
         }
         QFileDialog::accept();
     }

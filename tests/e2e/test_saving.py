@@ -1,0 +1,121 @@
+"""Journeys through the editor's Save: editing a file and its description, and making a new file
+through the Save As dialog.
+
+Each test_* function receives a running harness.Session; run them with run_e2e.py, or this file
+alone with `/usr/bin/python3 test_saving.py KESTROVA_BINARY`.
+"""
+
+import os
+import sys
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import a11y  # noqa: E402
+from harness import wait_for_value, wait_until  # noqa: E402
+
+
+def make_batch_dir(s, files):
+    batch = os.path.join(s.tmp, "batch")
+    os.mkdir(batch)
+    for name, content in files.items():
+        with open(os.path.join(batch, name), "wb") as f:
+            f.write(content)
+    return batch
+
+
+def list_items(s):
+    lst = s.find(role="list")
+    return [s.text_of(i) for i in s.find_all(role="list item", root=lst)]
+
+
+def item(s, name):
+    lst = s.find(role="list")
+    wait_until(lambda: name in list_items(s), what=f"{name} in the file list")
+    return next(i for i in s.find_all(role="list item", root=lst) if s.text_of(i) == name)
+
+
+def read(path):
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
+
+
+def content(acc):
+    """What a named text box holds (its name is what it is, not what it shows)."""
+    return a11y.fresh(acc).queryText().getText(0, -1)
+
+
+def type_text(s, text):
+    s.run("xdotool", "type", "--delay", "15", text)
+
+
+def window_names(s):
+    return [s.program.title(w) for w in s.program.windows()]
+
+
+def test_edit_change_save_close(s):
+    batch = make_batch_dir(s, {"BACKUP.BAT": b"REM Old backup\r\n@echo off\r\nxcopy a b\r\n",
+                               "OTHER.BAT": b"echo other\r\n"})
+    path = os.path.join(batch, "BACKUP.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "BACKUP.BAT"))
+    s.find(name="Old backup")
+    s.click(s.find(name="Edit", role="push button"))
+
+    body = s.find(name="Batch file text", role="text")
+    wait_until(lambda: content(body).startswith("REM Old backup"), what="the file in the editor")
+    s.click(body)
+    s.key("ctrl+End")
+    type_text(s, "echo done")
+    description = s.find(name="Description", role="text")
+    s.click(description)
+    s.key("ctrl+a")
+    type_text(s, "Backs up the work disk")
+    s.click(s.find(name="Save", role="push button"))
+
+    expected = b"REM Backs up the work disk\r\n@echo off\r\nxcopy a b\r\necho done\r\n"
+    wait_for_value(lambda: read(path), expected, what="BACKUP.BAT after Save")
+    assert not [n for n in os.listdir(batch) if n.startswith(".")], "a temporary file was left"
+    s.screenshot(os.path.join(s.tmp, "saved.png"))
+
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    s.find(name="Backs up the work disk")
+    assert read(os.path.join(batch, "OTHER.BAT")) == b"echo other\r\n"
+
+
+def test_make_a_new_file_through_save_as(s):
+    batch = make_batch_dir(s, {"OLD.BAT": b"REM Old one\r\n"})
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(s.find(name="Make", role="push button"))
+
+    body = s.find(name="Batch file text", role="text")
+    s.click(body)
+    s.key("ctrl+a")
+    type_text(s, "echo new")
+    description = s.find(name="Description", role="text")
+    s.click(description)
+    s.key("ctrl+a")
+    type_text(s, "Made here")
+    s.click(s.find(name="Save", role="push button"))
+
+    # The Save As dialog opens in the batch directory with the name box focused; typed without an
+    # extension, the name gets .bat.
+    dialog = s.find(name="Batch Editor", role="dialog")
+    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    s.screenshot(os.path.join(s.tmp, "save-as.png"))
+    type_text(s, "NEWONE")
+    s.key("Return")
+    made = os.path.join(batch, "NEWONE.bat")
+    wait_for_value(lambda: read(made), b"REM Made here\r\necho new\r\n", what="NEWONE.bat")
+
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    wait_for_value(lambda: list_items(s), ["NEWONE.bat", "OLD.BAT"], what="the file list")
+    s.find(name="2 Files", role="label")
+
+
+if __name__ == "__main__":
+    import run_e2e
+    sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))
