@@ -90,6 +90,9 @@ void TestPathCodec::decode_data()
     QTest::newRow("FE FF") << QByteArray("\xFE\xFF") << escaped(0xFE) + escaped(0xFF);
     // The bytes a lax encoder would give U+DC80: they must not decode to the escape of byte 0x80.
     QTest::newRow("encoded surrogate") << QByteArray("\xED\xB2\x80") << escaped(0xED) + escaped(0xB2) + escaped(0x80);
+    // A name may begin with U+FEFF like any other character; QString::fromUtf8 would drop it.
+    QTest::newRow("leading byte-order mark") << QByteArray("\xEF\xBB\xBFrun.bat")
+                                             << QChar(0xFEFF) + QStringLiteral("run.bat");
     QTest::newRow("valid after invalid") << QByteArray("\xE9\xC3\xA9") << escaped(0xE9) + QString::fromUtf8("é");
 }
 

@@ -74,6 +74,8 @@ private slots:
     void refused_data();
     void refused();
     void otherProgramsStartAsThemselves();
+    void otherProgramsRunByTheirExactName_data();
+    void otherProgramsRunByTheirExactName();
     void folderThatIsNotUtf8IsRefused();
     void missingDosBoxIsTold();
     void dosBoxRunsTheBatchFile_data();
@@ -191,6 +193,61 @@ void TestProgramStart::otherProgramsStartAsThemselves()
              int(platform::ERR_PERMISSION_DENIED));
 }
 
+void TestProgramStart::otherProgramsRunByTheirExactName_data()
+{
+    // A program's name, as the list would show it (path_codec.h), and the error that refuses it;
+    // 0: it runs.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<int>("error");
+    QTest::newRow("spaces") << "my tool" << 0;
+    QTest::newRow("quotes") << "it's \"q\"" << 0;
+    QTest::newRow("semicolon, ampersand, pipe") << "a;b&c|d" << 0;
+    QTest::newRow("command substitution") << "$(touch PWNED)" << 0;
+    QTest::newRow("backticks") << "`touch PWNED`" << 0;
+    QTest::newRow("leading dash") << "-rf" << 0;
+    QTest::newRow("newline") << "two\nlines" << 0;
+    QTest::newRow("glob") << "*" << 0;
+    QTest::newRow("255 bytes") << QString(255, 'n') << 0;
+    // QProcess hands a name on as UTF-8: it could only name another file.
+    QTest::newRow("not UTF-8") << platform::decodePath("caf\xe9 \xff") << int(platform::ERR_BAD_FILE_NAME);
+}
+
+void TestProgramStart::otherProgramsRunByTheirExactName()
+{
+    // Started for real: the program notes the name it was run by and its arguments. A shell that
+    // saw the name would have split it, run what it names or left PWNED behind.
+    QFETCH(QString, name);
+    QFETCH(int, error);
+    const QString folder = dir_.filePath(QStringLiteral("exact %1").arg(QTest::currentDataTag()));
+    QVERIFY(QDir().mkpath(folder));
+    const QByteArray native = platform::encodePath(folder + "/" + name);
+    const QString noted = folder + ".noted";
+    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + QFile::encodeName(noted) + "'\n";
+    const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0755);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::write(fd, script.constData(), size_t(script.size())), ssize_t(script.size()));
+    ::close(fd);
+
+    const QString cwd = QDir::currentPath();
+    QVERIFY(QDir::setCurrent(folder));
+    platform::LinuxPlatform system(QStringLiteral("KESTROVA"));
+    qint64 task = 0;
+    const int thrown = errorOf([&] { task = system.StartProgram(name, platform::WINDOW_NORMAL_FOCUS); });
+    QDir::setCurrent(cwd);
+    QCOMPARE(thrown, error);
+    if (error == 0) {
+        QVERIFY(task > 0);
+        QTRY_VERIFY_WITH_TIMEOUT(readFile(noted).endsWith('\0'), 10000);
+        QCOMPARE(readFile(noted), native + '\0');
+    } else {
+        QTest::qWait(100);
+        QVERIFY(!QFile::exists(noted));
+    }
+    QVERIFY(!QFile::exists(folder + "/PWNED") && !QFile::exists(cwd + "/PWNED")
+            && !QFile::exists(dir_.filePath("PWNED")));
+    ::unlink(native.constData()); // QTemporaryDir cannot, for a name that is not UTF-8
+}
+
 void TestProgramStart::folderThatIsNotUtf8IsRefused()
 {
     // QProcess hands arguments on as UTF-8: it could only name another folder, so nothing starts.
@@ -199,8 +256,11 @@ void TestProgramStart::folderThatIsNotUtf8IsRefused()
     const int fd = ::open((folder + "/RUN.BAT").constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    QCOMPARE(errorOf([&] { startCommandFor("RUN.BAT", platform::decodePath(folder), dosbox); }),
-             int(platform::ERR_BAD_FILE_NAME));
+    const int error = errorOf([&] { startCommandFor("RUN.BAT", platform::decodePath(folder), dosbox); });
+    // QTemporaryDir cannot remove a name that is not UTF-8.
+    ::unlink((folder + "/RUN.BAT").constData());
+    ::rmdir(folder.constData());
+    QCOMPARE(error, int(platform::ERR_BAD_FILE_NAME));
 }
 
 void TestProgramStart::missingDosBoxIsTold()

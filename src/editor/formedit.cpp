@@ -2,6 +2,7 @@
 #include "formedit.h"
 
 #include "about/formload.h"
+#include "editor/loaded_text.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
@@ -24,27 +25,6 @@ namespace {
 constexpr platform::TwipsRect designedClientArea{1650, 1350, 7815, 5940};
 
 const QString noDescription = QStringLiteral("No description available");
-
-// Far past any batch file; a bigger file would only exhaust memory in the text box.
-constexpr qint64 largestFile = 64 * 1024 * 1024;
-
-// The whole file, every line followed by CR LF, one character a byte.
-QString readBody(const QString &path)
-{
-    platform::LineReader reader(path);
-    if (reader.size() > largestFile)
-        platform::raise(platform::ERR_OUT_OF_MEMORY);
-    QByteArray body;
-    body.reserve(reader.size() + reader.size() / 16 + 2);
-    while (!reader.atEnd()) {
-        body += reader.readLine();
-        body += "\r\n";
-        // Every line end becomes CR LF, so the body is at most twice the file; more means it grew.
-        if (body.size() > 2 * largestFile + 2)
-            platform::raise(platform::ERR_OUT_OF_MEMORY);
-    }
-    return platform::decode8bit(body);
-}
 
 // Where each control goes when the window's size changes: left and width in hundredths of the
 // client area's width, top and height in hundredths of its height.
@@ -138,7 +118,7 @@ void formEditor::Form_Load()
     if (NewFileFlag == QLatin1String("Yes"))
         return;
     EditFile = BatchPath + forms::formBatch->fileBatch->fileName();
-    txtEdit->setText(readBody(EditFile));
+    txtEdit->setText(loaded_text::ReadBody(EditFile));
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);

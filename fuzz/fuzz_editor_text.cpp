@@ -1,0 +1,64 @@
+// The editor's load and save of a text left unchanged: the body it loads, with the description the
+// main window shows for the file, is saved (through the atomic writer) as the very bytes it was
+// loaded from, but for line ends, which become CR LF, and a last line that gains one.
+
+#include "editor/loaded_text.h"
+#include "editor/saved_text.h"
+#include "main_window/description_line.h"
+#include "platform/files/atomic_write.h"
+#include "platform/files/codepage.h"
+#include "platform/files/path_codec.h"
+#include "scratch.h"
+
+#include <cstdint>
+#include <optional>
+
+namespace {
+
+// The file with every line end made CR LF and one after the last line.
+QByteArray withDosLineEnds(const QByteArray &file)
+{
+    QByteArray out;
+    const qsizetype n = file.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (file[i] == '\r' || file[i] == '\n') {
+            if (file[i] == '\r' && i + 1 < n && file[i + 1] == '\n')
+                ++i;
+            out += "\r\n";
+        } else {
+            out += file[i];
+        }
+    }
+    if (!out.isEmpty() && !out.endsWith("\r\n"))
+        out += "\r\n";
+    return out;
+}
+
+} // namespace
+
+extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
+{
+    const QByteArray file(reinterpret_cast<const char *>(data), qsizetype(size));
+    const QByteArray path = fuzz::scratchFile("input");
+    fuzz::writeWhole(path, file);
+    const QString name = platform::decodePath(path);
+
+    const QString body = loaded_text::ReadBody(name);
+    // What the main window's description line holds, and so what the editor's box starts with; a
+    // file without one leaves the box as a placeholder that Save does not write.
+    const std::optional<QString> shown = description_line::ReadDescription(name);
+    fuzz::check(platform::encodable8bit(body), "a loaded body can be saved");
+    std::optional<QByteArray> description;
+    if (shown && !shown->isEmpty() && *shown != description_line::noDescription) {
+        fuzz::check(platform::encodable8bit(*shown), "a shown description can be saved");
+        description = platform::encode8bit(*shown);
+    }
+    const QByteArray saved = saved_text::withDescription(platform::encode8bit(body), description);
+    fuzz::check(saved == withDosLineEnds(file), "load then save is the identity but for line ends");
+
+    const QByteArray target = fuzz::scratchFile("saved");
+    platform::writeFileAtomically(platform::decodePath(target), saved);
+    fuzz::check(fuzz::readWhole(target) == saved, "the atomic writer writes the bytes");
+    fuzz::check(loaded_text::ReadBody(platform::decodePath(target)) == body, "and they load the same");
+    return 0;
+}

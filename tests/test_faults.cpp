@@ -1,0 +1,868 @@
+// Faults from outside while the program works: a settings file that cannot be read or written, a
+// batch directory or a listed file that goes away, and file names that would mean something to a
+// shell. Each case checks what the user is told and what is on disk afterwards.
+
+#include "directory_fixture.h"
+#include "editor/formedit.h"
+#include "platform/errors.h"
+#include "platform/files/codepage.h"
+#include "platform/files/current_directory.h"
+#include "platform/files/path_codec.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/look/look.h"
+
+#include <QtTest>
+#include <QApplication>
+#include <QProcess>
+#include <QRandomGenerator>
+
+#include <dirent.h>
+#include <fcntl.h>
+#include <ftw.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+// Files by their bytes: QFile would lose the bytes of a name that is not UTF-8.
+QByteArray native(const QString &path)
+{
+    return platform::encodePath(path);
+}
+
+void writeRaw(const QString &path, const QByteArray &bytes)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0666);
+    QVERIFY2(fd >= 0, qPrintable(platform::displayPath(path)));
+    QCOMPARE(::write(fd, bytes.constData(), size_t(bytes.size())), ssize_t(bytes.size()));
+    ::close(fd);
+}
+
+QByteArray readRaw(const QString &path)
+{
+    const int fd = ::open(native(path).constData(), O_RDONLY);
+    if (fd < 0)
+        return QByteArray("<missing>");
+    QByteArray out;
+    char buffer[4096];
+    ssize_t n;
+    while ((n = ::read(fd, buffer, sizeof buffer)) > 0)
+        out.append(buffer, n);
+    ::close(fd);
+    return out;
+}
+
+bool isLink(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0 && S_ISLNK(st.st_mode);
+}
+
+bool exists(const QString &path)
+{
+    struct stat st;
+    return ::lstat(native(path).constData(), &st) == 0;
+}
+
+// How many entries a directory holds, counted by their bytes.
+int entryCount(const QString &dir)
+{
+    DIR *d = ::opendir(native(dir).constData());
+    if (!d)
+        return -1;
+    int n = 0;
+    while (const dirent *e = ::readdir(d)) {
+        if (std::strcmp(e->d_name, ".") != 0 && std::strcmp(e->d_name, "..") != 0)
+            ++n;
+    }
+    ::closedir(d);
+    return n;
+}
+
+// Removes everything under dir by its bytes, which QTemporaryDir cannot do for a name that is not
+// UTF-8.
+void removeContents(const QString &dir)
+{
+    ::nftw(native(dir).constData(),
+           [](const char *path, const struct stat *, int, FTW *at) { return at->level > 0 ? ::remove(path) : 0; },
+           16, FTW_DEPTH | FTW_PHYS);
+}
+
+QString expectedReport(int error)
+{
+    static const QMap<int, QString> advice{
+        {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
+        {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
+    return platform::ErrorText(error) + "\r\n"
+           + advice.value(error, "Program will continue without Performing the procedure.");
+}
+
+// The scripted platform, except that Run starts programs as the real backend does.
+struct Platform : FakePlatform {
+    bool realStart = false;
+    qint64 StartProgram(const QString &name, int windowMode) override
+    {
+        if (!realStart)
+            return FakePlatform::StartProgram(name, windowMode);
+        programsStarted.append({name, windowMode, pointerCodes});
+        return platform::LinuxPlatform(QStringLiteral("KESTROVA")).StartProgram(name, windowMode);
+    }
+};
+
+// A DOSBox of our own first on the PATH, for as long as the object lives: it notes its arguments,
+// one NUL after each, and runs nothing.
+class RecordingDosBox {
+public:
+    explicit RecordingDosBox(const QString &folder)
+        : bin_(folder + "/bin"), args_(folder + "/dosbox-args"), savedPath_(qgetenv("PATH"))
+    {
+        QDir().mkpath(bin_);
+        writeRaw(bin_ + "/dosbox", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KESTROVA_DOSBOX_ARGS\"\n");
+        ::chmod(native(bin_ + "/dosbox").constData(), 0755);
+        qputenv("KESTROVA_DOSBOX_ARGS", native(args_));
+        qputenv("PATH", native(bin_) + ":" + savedPath_);
+    }
+    ~RecordingDosBox() { qputenv("PATH", savedPath_); }
+    // The arguments it was started with, once it has written them; empty when it never ran.
+    QByteArrayList arguments(int waitMs) const
+    {
+        QElapsedTimer clock;
+        clock.start();
+        while (!exists(args_) && clock.elapsed() < waitMs)
+            QTest::qWait(10);
+        QTest::qWait(50); // the write itself
+        QByteArray bytes = readRaw(args_);
+        if (bytes == "<missing>")
+            return {};
+        bytes.chop(1);
+        return bytes.split('\0');
+    }
+
+private:
+    QString bin_, args_;
+    QByteArray savedPath_;
+};
+
+// A Windows directory and a batch directory in a tree that anyone may enter, the main window made
+// by each test once it has laid out the files.
+struct Desk {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch");
+    QString ini = winDir + "/kestrova.inf";
+    Platform fake;
+    std::unique_ptr<formBatch> main;
+    QString startDir = QDir::currentPath();
+
+    Desk()
+    {
+        fixture::makeDir(winDir);
+        fixture::makeDir(batchDir);
+        for (const QString &dir : {root.path(), root.filePath("config"), winDir, batchDir})
+            ::chmod(QFile::encodeName(dir).constData(), 0777);
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+    }
+    ~Desk()
+    {
+        QList<QPointer<QWidget>> editors;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<formEditor *>(w))
+                editors << w;
+        }
+        qDeleteAll(editors);
+        main.reset();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QDir::setCurrent(startDir);
+        removeContents(root.path());
+    }
+    QString file(const QString &name) const { return batchDir + "/" + name; }
+    // Writable by anyone, so that a test dropping its privileges fails only where it means to.
+    void storeBatchDir()
+    {
+        writeRaw(ini, fixture::record(native(batchDir + "/")));
+        ::chmod(native(ini).constData(), 0666);
+    }
+    void open() { main = std::make_unique<formBatch>(); }
+    QStringList texts() const
+    {
+        QStringList t;
+        for (const auto &box : fake.msgBoxes)
+            t << box.text;
+        return t;
+    }
+    // Highlights name as a click would.
+    void highlight(const QString &name)
+    {
+        const int index = int(fixture::entries(main->fileBatch).indexOf(name));
+        QVERIFY2(index >= 0, qPrintable(platform::displayPath(name)));
+        main->fileBatch->setListIndex(index);
+    }
+    // Chooses directory in the chooser opened by cmdUpdate, as a person would.
+    void changeTo(const QString &directory)
+    {
+        fixture::whenChooserOpens([directory](formSetup &d) {
+            d.dirSetup->setPath(directory);
+            QTest::mouseClick(d.cmdOKSetup, Qt::LeftButton);
+        });
+        main->cmdUpdate->click();
+    }
+};
+
+// Fills the file system that holds folder until not one more byte fits.
+void fillUp(const QString &folder)
+{
+    const int fd = ::open(native(folder + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
+    QVERIFY(fd >= 0);
+    const QByteArray block(4096, 'f');
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
+    }
+    while (::write(fd, "f", 1) > 0) {
+    }
+    ::close(fd);
+}
+
+// What a name is set up as in the batch directory.
+enum class Kind { File, LinkOut };
+
+} // namespace
+
+Q_DECLARE_METATYPE(Kind)
+
+class TestFaults : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+    void cleanup();
+
+    void settingsFileThatCannotBeRead_data();
+    void settingsFileThatCannotBeRead();
+    void settingsFileThatCannotBeWritten_data();
+    void settingsFileThatCannotBeWritten();
+
+    void readOnlyBatchDirectoryOrFile_data();
+    void readOnlyBatchDirectoryOrFile();
+
+    void batchDirectoryGoesAway_data();
+    void batchDirectoryGoesAway();
+    void listedFileRemoved_data();
+    void listedFileRemoved();
+
+    void killedDuringSaveLeavesOldOrNew();
+
+    void hostileNameHighlightAndView_data() { hostileNames(); }
+    void hostileNameHighlightAndView();
+    void hostileNameEditAndSave_data() { hostileNames(); }
+    void hostileNameEditAndSave();
+    void hostileNameSaveAs_data() { hostileNames(); }
+    void hostileNameSaveAs();
+    void hostileNameRun_data() { hostileNames(); }
+    void hostileNameRun();
+    void hostileNameDelete_data() { hostileNames(); }
+    void hostileNameDelete();
+    void hostileNamePif_data() { hostileNames(); }
+    void hostileNamePif();
+    void hostileNameDirectoryChange_data() { hostileNames(); }
+    void hostileNameDirectoryChange();
+
+private:
+    static void hostileNames();
+    // Lays out the row's file (and the decoys a wrong reading of its name would reach) and opens
+    // the main window with it highlighted.
+    void layOut(Desk &desk, const QString &name, Kind kind);
+    // The decoys and the file outside the directory are as they were laid out.
+    void verifyOthersUntouched(const Desk &desk);
+
+    QString startDir_;
+    QStringList decoys_;
+};
+
+void TestFaults::initTestCase()
+{
+    startDir_ = QDir::currentPath();
+    platform::applyClassicLook(*qApp);
+}
+
+void TestFaults::cleanup()
+{
+    QDir::setCurrent(startDir_);
+}
+
+// ---- The settings file ----
+
+void TestFaults::settingsFileThatCannotBeRead_data()
+{
+    // How the settings file stands at start-up, and what lblPath then shows: the window opens in
+    // every case, without a message.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("path"); // @ for the batch directory
+    QTest::newRow("read-only") << "read-only" << " ";
+    QTest::newRow("a directory in its place") << "directory" << " ";
+    QTest::newRow("a link into a missing folder") << "dangling link, no folder" << " ";
+    // A settings file kept elsewhere behind a link, as dotfile managers do: made where the link
+    // points, and the link stays.
+    QTest::newRow("a link to a file not made yet") << "dangling link" << "";
+    QTest::newRow("empty") << "empty" << "";
+}
+
+void TestFaults::settingsFileThatCannotBeRead()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, path);
+    Desk desk;
+    fixture::touch(desk.file("A.BAT"));
+    const QString elsewhere = desk.root.filePath(how == "dangling link" ? "kept.inf" : "gone/kept.inf");
+    std::optional<fixture::Unprivileged> asUser;
+    if (how == "read-only") {
+        desk.storeBatchDir();
+        fixture::setMode(desk.ini, 0444);
+        asUser.emplace();
+    } else if (how == "directory") {
+        fixture::makeDir(desk.ini);
+    } else if (how.startsWith("dangling link")) {
+        QVERIFY(::symlink(native(elsewhere).constData(), native(desk.ini).constData()) == 0);
+    } else {
+        writeRaw(desk.ini, QByteArray());
+    }
+    const QByteArray before = readRaw(desk.ini);
+    desk.open();
+    asUser.reset();
+
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(desk.main->lblPath->text(), path);
+    if (how == "read-only") {
+        QCOMPARE(readRaw(desk.ini), before);
+        struct stat st;
+        QCOMPARE(::stat(native(desk.ini).constData(), &st), 0);
+        QCOMPARE(st.st_mode & 07777, mode_t(0444));
+    } else if (how == "directory") {
+        QVERIFY(QFileInfo(desk.ini).isDir());
+        QCOMPARE(QDir(desk.ini).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    } else if (how == "dangling link") {
+        QVERIFY(isLink(desk.ini));
+        QCOMPARE(readRaw(elsewhere), QByteArray());
+    } else if (how.startsWith("dangling link")) {
+        QVERIFY(isLink(desk.ini));
+        QVERIFY(!exists(desk.root.filePath("gone")));
+    } else {
+        QCOMPARE(readRaw(desk.ini), QByteArray());
+    }
+}
+
+void TestFaults::settingsFileThatCannotBeWritten_data()
+{
+    // The settings file as it stands when the user chooses a new directory, and the error the
+    // change and then its undoing report. The read-only file is in test_directory_change.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error");
+    QTest::newRow("a directory in its place") << "directory" << int(platform::ERR_PATH_FILE_ACCESS);
+    QTest::newRow("a link into a missing folder") << "dangling link" << int(platform::ERR_FILE_NOT_FOUND);
+    QTest::newRow("disk full") << "full" << int(platform::ERR_DISK_FULL);
+}
+
+void TestFaults::settingsFileThatCannotBeWritten()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+    Desk desk;
+    const QString target = desk.root.filePath("new");
+    fixture::makeDir(target);
+    fixture::touch(target + "/NEW.BAT");
+    std::unique_ptr<fixture::OwnTmpfs> disk;
+    if (how == "directory") {
+        fixture::makeDir(desk.ini);
+    } else if (how == "dangling link") {
+        QVERIFY(::symlink(native(desk.root.filePath("gone/kept.inf")).constData(), native(desk.ini).constData()) == 0);
+    } else {
+        // The first start made the settings file empty; the disk has filled since.
+        disk = std::make_unique<fixture::OwnTmpfs>(desk.winDir);
+        if (!disk->mounted()) {
+            if (::geteuid() == 0)
+                QFAIL(disk->why());
+            QSKIP(disk->why());
+        }
+        writeRaw(desk.ini, QByteArray());
+        fillUp(desk.winDir);
+    }
+    const QByteArray filler = how == "full" ? readRaw(desk.winDir + "/filler") : QByteArray();
+    desk.open();
+    QCOMPARE(desk.texts(), QStringList());
+
+    desk.changeTo(target);
+
+    // Told twice: the change failed, and so did putting the old (empty) directory back.
+    QCOMPARE(desk.texts(), (QStringList{expectedReport(error), expectedReport(error)}));
+    QCOMPARE(BatchPath, QString());
+    QCOMPARE(desk.main->lblPath->text(), QString());
+    if (how == "directory") {
+        QVERIFY(QFileInfo(desk.ini).isDir());
+        QCOMPARE(QDir(desk.ini).entryList(QDir::AllEntries | QDir::NoDotAndDotDot), QStringList());
+    } else if (how == "dangling link") {
+        QVERIFY(isLink(desk.ini));
+        QVERIFY(!exists(desk.root.filePath("gone")));
+    } else {
+        QCOMPARE(readRaw(desk.ini), QByteArray());
+        QCOMPARE(readRaw(desk.winDir + "/filler"), filler);
+    }
+    QVERIFY(exists(target + "/NEW.BAT"));
+}
+
+// ---- A batch directory or batch file that may not be written ----
+
+void TestFaults::readOnlyBatchDirectoryOrFile_data()
+{
+    // What is read-only (for a user without privileges, which the test becomes), the command, what
+    // the user is told, and whether the file is still there afterwards.
+    QTest::addColumn<QString>("readOnly");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("told");
+    QTest::addColumn<bool>("kept");
+    const QString ask = "Delete @?";
+    const QString denied = expectedReport(platform::ERR_PERMISSION_DENIED);
+    QTest::newRow("directory, Delete") << "directory" << "delete" << QStringList{ask, denied} << true;
+    QTest::newRow("directory, Save") << "directory" << "save" << QStringList{denied} << true;
+    QTest::newRow("file, Save") << "file" << "save" << QStringList{denied} << true;
+    QTest::newRow("file, View") << "file" << "view" << QStringList{} << true;
+    // Whether a name may go is its directory's to say, as everywhere on Linux; the user was asked.
+    QTest::newRow("file, Delete") << "file" << "delete" << QStringList{ask} << false;
+}
+
+void TestFaults::readOnlyBatchDirectoryOrFile()
+{
+    QFETCH(QString, readOnly);
+    QFETCH(QString, command);
+    QFETCH(QStringList, told);
+    QFETCH(bool, kept);
+    Desk desk;
+    const QByteArray old("REM old\r\necho old\r\n");
+    writeRaw(desk.file("RUN.BAT"), old);
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("RUN.BAT");
+    fixture::setMode(readOnly == "directory" ? desk.batchDir : desk.file("RUN.BAT"), readOnly == "directory" ? 0555 : 0444);
+    {
+        fixture::Unprivileged asUser;
+        if (command == "delete") {
+            desk.main->cmdDelete->click();
+        } else {
+            desk.main->cmdEdit->click();
+            QVERIFY(forms::formEditor);
+            QCOMPARE(forms::formEditor->txtEdit->text(), QString::fromLatin1(old));
+            if (command == "save") {
+                forms::formEditor->txtEdit->setText(QStringLiteral("echo new\r\n"));
+                QTest::mouseClick(forms::formEditor->cmdSave, Qt::LeftButton);
+                QVERIFY(forms::formEditor->isVisible()); // the text stays for another try
+            }
+        }
+    }
+    fixture::setMode(desk.batchDir, 0777);
+    told.replaceInStrings("@", desk.file("RUN.BAT"));
+    QCOMPARE(desk.texts(), told);
+    QCOMPARE(readRaw(desk.file("RUN.BAT")), kept ? old : QByteArray("<missing>"));
+    QCOMPARE(entryCount(desk.batchDir), kept ? 1 : 0); // no temporary file left
+}
+
+// ---- Files and directories that go away ----
+
+void TestFaults::batchDirectoryGoesAway_data()
+{
+    // The batch directory is removed or renamed by another program while the window lists it;
+    // then the user gives a command on the file highlighted before.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("told"); // the message boxes, in turn
+    const QString removed = "removed", renamed = "renamed";
+    const QString gone = expectedReport(platform::ERR_PATH_NOT_FOUND);
+    const QString ask = "Delete @/A.BAT?";
+    for (const QString &how : {removed, renamed}) {
+        const QByteArray h = how.toLatin1();
+        QTest::newRow(h + ", highlight") << how << "highlight" << QStringList{};
+        QTest::newRow(h + ", View") << how << "view" << QStringList{gone};
+        QTest::newRow(h + ", Edit") << how << "edit" << QStringList{gone};
+        QTest::newRow(h + ", Delete") << how << "delete" << QStringList{ask, gone};
+    }
+    // Run names the file relative to the current directory, which is the directory itself: gone
+    // with it, or still the same directory under its new name.
+    QTest::newRow("removed, Run") << removed << "run" << QStringList{gone};
+    QTest::newRow("renamed, Run") << renamed << "run" << QStringList{};
+}
+
+void TestFaults::batchDirectoryGoesAway()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, command);
+    QFETCH(QStringList, told);
+    Desk desk;
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    writeRaw(desk.file("B.BAT"), "REM beta\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
+    const QString moved = desk.root.filePath("moved");
+    RecordingDosBox dosbox(desk.root.path());
+    desk.fake.realStart = true;
+
+    if (how == "removed")
+        QVERIFY(QDir(desk.batchDir).removeRecursively());
+    else
+        QVERIFY(QDir().rename(desk.batchDir, moved));
+
+    if (command == "highlight")
+        desk.main->fileBatch->setListIndex(1);
+    else if (command == "view")
+        desk.main->cmdView->click();
+    else if (command == "edit")
+        desk.main->cmdEdit->click();
+    else if (command == "delete")
+        desk.main->cmdDelete->click();
+    else
+        desk.main->cmdRunBatch->click();
+
+    told.replaceInStrings("@", desk.batchDir);
+    QCOMPARE(desk.texts(), told);
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
+    QVERIFY(!forms::formEditor);
+    QCOMPARE(desk.main->windowState(), Qt::WindowNoState);
+    QCOMPARE(exists(desk.batchDir), false);
+    if (how == "renamed") {
+        // Nothing in the renamed directory was touched.
+        QCOMPARE(readRaw(moved + "/A.BAT"), QByteArray("REM alpha\r\n"));
+        QCOMPARE(readRaw(moved + "/B.BAT"), QByteArray("REM beta\r\n"));
+    }
+    const QByteArrayList started = dosbox.arguments(command == "run" && how == "renamed" ? 10000 : 0);
+    if (command == "run" && how == "renamed")
+        QCOMPARE(started, (QByteArrayList{native(moved + "/A.BAT"), "-exit"}));
+    else
+        QCOMPARE(started, QByteArrayList());
+}
+
+void TestFaults::listedFileRemoved_data()
+{
+    // View, Delete and the highlight of a vanished file are in test_batch_commands.
+    QTest::addColumn<QString>("command");
+    QTest::newRow("Edit") << "edit";
+    QTest::newRow("Run") << "run";
+}
+
+void TestFaults::listedFileRemoved()
+{
+    QFETCH(QString, command);
+    Desk desk;
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    writeRaw(desk.file("B.BAT"), "REM beta\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    RecordingDosBox dosbox(desk.root.path());
+    desk.fake.realStart = true;
+    QVERIFY(QFile::remove(desk.file("A.BAT")));
+
+    if (command == "edit")
+        desk.main->cmdEdit->click();
+    else
+        desk.main->cmdRunBatch->click();
+
+    QCOMPARE(desk.texts(), QStringList{expectedReport(platform::ERR_FILE_NOT_FOUND)});
+    QVERIFY(!forms::formEditor);
+    QVERIFY(!exists(desk.file("A.BAT"))); // not made anew
+    QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
+    QCOMPARE(dosbox.arguments(0), QByteArrayList());
+    QCOMPARE(desk.fake.pointerCodes.isEmpty() ? 0 : desk.fake.pointerCodes.last(), 0);
+}
+
+// ---- The program killed while it saves ----
+
+void TestFaults::killedDuringSaveLeavesOldOrNew()
+{
+    Desk desk;
+    desk.storeBatchDir();
+    const QString path = desk.file("BIG.BAT");
+    constexpr qint64 size = 4 * 1024 * 1024;
+    auto content = [&](char byte) {
+        QByteArray text("REM big\r\n");
+        const QByteArray line = QByteArray(1022, byte) + "\r\n";
+        while (text.size() + line.size() <= size)
+            text += line;
+        return text;
+    };
+    QByteArray current = content('o');
+    writeRaw(path, current);
+
+    // Started, and past loading the file, when it says "saving".
+    auto startSave = [&](QProcess &p, char byte) {
+        p.start(QStringLiteral(EDITOR_SAVE_CHILD),
+                {desk.winDir, "BIG.BAT", QString(QChar(byte)), QString::number(size)});
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+        while (!p.canReadLine() && p.state() == QProcess::Running)
+            p.waitForReadyRead(60000);
+        QCOMPARE(p.readLine(), QByteArray("saving\n"));
+    };
+    // How long the Save itself takes here, so that the kills fall inside one.
+    int whole = 0;
+    {
+        QProcess p;
+        startSave(p, 'w');
+        QElapsedTimer clock;
+        clock.start();
+        QVERIFY(p.waitForFinished(60000));
+        whole = int(qMax<qint64>(clock.elapsed(), 2));
+        QCOMPARE(p.exitCode(), 0);
+        current = content('w');
+        QCOMPARE(readRaw(path), current);
+    }
+
+    int killed = 0, old = 0, replaced = 0;
+    for (int round = 0; round < 100; ++round) {
+        const char byte = char('a' + round % 26);
+        const QByteArray next = content(byte);
+        QProcess p;
+        startSave(p, byte);
+        // Now and then past the end, so that some rounds finish and the next starts from new bytes.
+        QTest::qSleep(QRandomGenerator::global()->bounded(whole + whole / 4 + 1));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(60000));
+        if (p.exitStatus() == QProcess::CrashExit)
+            ++killed;
+        else
+            QCOMPARE(p.exitCode(), 0);
+        const QByteArray now = readRaw(path);
+        if (now == next) {
+            ++replaced;
+            current = next;
+        } else {
+            QVERIFY2(now == current, qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new")
+                                                    .arg(round)
+                                                    .arg(now.size())));
+            ++old;
+        }
+        // A killed save leaves its hidden temporary file; clear it so the disk does not fill.
+        for (const QString &stray : QDir(desk.batchDir).entryList({".BIG.BAT.*~"}, QDir::Files | QDir::Hidden))
+            QFile::remove(desk.file(stray));
+    }
+    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole, killed, old,
+          replaced);
+    QVERIFY(killed > 0);
+    QVERIFY(old > 0);
+}
+
+// ---- Names that would mean something to a shell ----
+
+void TestFaults::hostileNames()
+{
+    // A batch file's name (a QString carrying any bytes, see path_codec.h), what it is, and
+    // whether DOSBox can be given it (a DOS name) or Run refuses it with a message.
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<Kind>("kind");
+    QTest::addColumn<bool>("dos");
+    QTest::newRow("spaces") << "my batch file.bat" << Kind::File << false;
+    QTest::newRow("quotes") << "it's \"quoted\".bat" << Kind::File << false;
+    QTest::newRow("semicolon") << "a;b.bat" << Kind::File << false;
+    QTest::newRow("ampersand") << "a&b.bat" << Kind::File << true;
+    QTest::newRow("pipe") << "a|b.bat" << Kind::File << false;
+    QTest::newRow("command substitution") << "$(touch PWNED).bat" << Kind::File << false;
+    QTest::newRow("short substitution") << "$(w).bat" << Kind::File << true;
+    QTest::newRow("backticks") << "`touch PWNED`.bat" << Kind::File << false;
+    QTest::newRow("leading dash") << "-rf.bat" << Kind::File << true;
+    QTest::newRow("newline") << "two\nlines.bat" << Kind::File << false;
+    QTest::newRow("glob") << "*.bat" << Kind::File << false;
+    QTest::newRow("not UTF-8") << platform::decodePath("caf\xe9 \xff.bat") << Kind::File << false;
+    QTest::newRow("255 bytes") << QString(251, 'n') + ".bat" << Kind::File << false;
+    QTest::newRow("link to outside") << "OUTSIDE.BAT" << Kind::LinkOut << true;
+}
+
+void TestFaults::layOut(Desk &desk, const QString &name, Kind kind)
+{
+    // What a shell, a split at blanks or a lossy decoding would reach instead.
+    decoys_ = QStringList{"my.bat", "a", "b.bat", "it's", "two", "lines.bat", "rf.bat",
+                          "caf\ufffd \ufffd.bat", "w.bat", "n.bat"};
+    for (const QString &d : decoys_)
+        writeRaw(desk.file(d), "REM decoy " + native(d) + "\r\n");
+    writeRaw(desk.root.filePath("outside.bat"), "REM outside\r\necho precious\r\n");
+    if (kind == Kind::File) {
+        writeRaw(desk.file(name), "REM the one\r\necho one\r\n");
+    } else {
+        QVERIFY(::symlink(native(desk.root.filePath("outside.bat")).constData(),
+                          native(desk.file(name)).constData())
+                == 0);
+    }
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight(name);
+    QCOMPARE(SelectedFile, desk.file(name));
+}
+
+void TestFaults::verifyOthersUntouched(const Desk &desk)
+{
+    for (const QString &d : decoys_)
+        QCOMPARE(readRaw(desk.file(d)), "REM decoy " + native(d) + "\r\n");
+    // What a shell given "$(touch PWNED)" or backticks would have left, wherever it ran.
+    QStringList strays;
+    for (const QString &dir : {desk.root.path(), desk.batchDir, startDir_}) {
+        if (exists(dir + "/PWNED"))
+            strays << dir;
+    }
+    QCOMPARE(strays, QStringList());
+}
+
+void TestFaults::hostileNameHighlightAndView()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    const QString description = kind == Kind::File ? "the one" : "outside";
+    QCOMPARE(desk.main->lblDescription->caption(), description);
+    desk.main->cmdView->click();
+    QVERIFY(forms::formEditor);
+    QCOMPARE(forms::formEditor->EditFile, desk.file(name));
+    QCOMPARE(forms::formEditor->txtEdit->text(),
+             platform::decode8bit(readRaw(desk.root.filePath(kind == Kind::File ? "batch/" + name : "outside.bat"))));
+    QCOMPARE(forms::formEditor->txtDescription->text(), description);
+    QCOMPARE(desk.texts(), QStringList());
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameEditAndSave()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    desk.main->cmdEdit->click();
+    formEditor *editor = forms::formEditor;
+    QVERIFY(editor);
+    editor->txtEdit->setText(QStringLiteral("REM the one\r\necho changed\r\n"));
+    QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
+    QCOMPARE(desk.texts(), QStringList());
+    if (kind == Kind::File) {
+        QCOMPARE(readRaw(desk.file(name)), QByteArray("REM the one\r\necho changed\r\n"));
+        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
+    } else {
+        // Saved where the link points; the link stays a link.
+        QVERIFY(isLink(desk.file(name)));
+        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho changed\r\n"));
+    }
+    // No temporary file left beside it, nothing new in the directory.
+    QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameSaveAs()
+{
+    // Make, then Save As onto the name: the file the dialog names is replaced, through a link
+    // where it is one.
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    desk.fake.saveAsAnswers << desk.file(name);
+    QTimer::singleShot(0, [] {
+        formEditor *e = forms::formEditor;
+        QVERIFY(e);
+        e->txtEdit->setText(QStringLiteral("echo made\r\n"));
+        QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+        e->close();
+    });
+    desk.main->cmdMakeBatch->click();
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(desk.fake.saveAsDialogs.size(), 1);
+    const QString written = kind == Kind::File ? desk.file(name) : desk.root.filePath("outside.bat");
+    // The description box's own blank is a description, written as such.
+    QCOMPARE(readRaw(written), QByteArray("REM  \r\necho made\r\n"));
+    QCOMPARE(isLink(desk.file(name)), kind == Kind::LinkOut);
+    QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);
+    QVERIFY(fixture::entries(desk.main->fileBatch).contains(name));
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameRun()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    QFETCH(bool, dos);
+    Desk desk;
+    layOut(desk, name, kind);
+    RecordingDosBox dosbox(desk.root.path());
+    desk.fake.realStart = true;
+    desk.main->cmdRunBatch->click();
+    QCOMPARE(desk.fake.programsStarted.size(), 1);
+    QCOMPARE(desk.fake.programsStarted[0].name, name); // the bare name, as the list shows it
+    if (dos) {
+        QCOMPARE(desk.texts(), QStringList());
+        QCOMPARE(dosbox.arguments(10000), (QByteArrayList{native(desk.file(name)), "-exit"}));
+    } else {
+        QCOMPARE(desk.texts(), QStringList{expectedReport(platform::ERR_NOT_A_DOS_NAME)});
+        QCOMPARE(dosbox.arguments(0), QByteArrayList());
+    }
+    QCOMPARE(desk.fake.pointerCodes.last(), 0);
+    QVERIFY(exists(desk.file(name)));
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameDelete()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    desk.main->cmdDelete->click();
+    QCOMPARE(desk.texts(), QStringList{"Delete " + platform::displayPath(desk.file(name)) + "?"});
+    QVERIFY(!exists(desk.file(name)));
+    // A link goes, never what it points to.
+    QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
+    QCOMPARE(fixture::entries(desk.main->fileBatch).contains(name), false);
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNamePif()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    desk.main->cmdPIF->click();
+    QCOMPARE(desk.texts(), QStringList());
+    // The PIF editor is started by its own path; the batch file's full path only reaches the
+    // clipboard.
+    QCOMPARE(desk.fake.programsStarted.size(), 1);
+    QCOMPARE(desk.fake.programsStarted[0].name, desk.winDir + "/pifedit.exe");
+    QCOMPARE(desk.fake.clipboard, std::optional<QString>(desk.file(name)));
+    verifyOthersUntouched(desk);
+}
+
+void TestFaults::hostileNameDirectoryChange()
+{
+    QFETCH(QString, name);
+    QFETCH(Kind, kind);
+    Desk desk;
+    layOut(desk, name, kind);
+    // The name as a directory's, beside the batch directory; the link row links to a directory.
+    const QString target = desk.root.filePath(name);
+    if (kind == Kind::File) {
+        QCOMPARE(::mkdir(native(target).constData(), 0755), 0);
+        writeRaw(target + "/INSIDE.BAT", "REM inside\r\n");
+    } else {
+        fixture::makeDir(desk.root.filePath("real"));
+        writeRaw(desk.root.filePath("real/INSIDE.BAT"), "REM inside\r\n");
+        QVERIFY(::symlink("real", native(target).constData()) == 0);
+    }
+    desk.changeTo(target);
+    const QByteArray stored = native(target + "/");
+    if (2 + stored.size() > 128) {
+        QCOMPARE(desk.texts(), (QStringList{expectedReport(platform::ERR_BAD_RECORD_LENGTH)}));
+        QCOMPARE(desk.main->lblPath->text(), desk.batchDir + "/");
+        return;
+    }
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(readRaw(desk.ini).left(2 + stored.size()), fixture::record(stored));
+    QCOMPARE(BatchPath, target + "/");
+    QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"INSIDE.BAT"});
+    QCOMPARE(platform::currentDirectory(), kind == Kind::File ? target : desk.root.filePath("real"));
+    verifyOthersUntouched(desk);
+}
+
+QTEST_MAIN(TestFaults)
+#include "test_faults.moc"
