@@ -43,7 +43,7 @@ void TestErrors::errorTextKnown_data()
         {61, "Disk full"},              {62, "Input past end of file"}, {63, "Bad record number"},
         {64, "Bad file name"},          {67, "Too many files"},       {68, "Device unavailable"},
         {70, "Permission denied"},      {71, "Disk not ready"},       {75, "Path/File access error"},
-        {76, "Path not found"},
+        {76, "Path not found"},         {482, "Printer error"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d", r.n) << r.n << QString::fromLatin1(r.t);

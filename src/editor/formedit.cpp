@@ -96,6 +96,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(cmdExit, &QPushButton::clicked, this, &formEditor::cmdExit_Click);
     onEvent(cmdAbout, &QPushButton::clicked, this, &formEditor::cmdAbout_Click);
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
+    ConnectCommands();
 }
 
 formEditor *formEditor::ShowForm(bool modal)
@@ -140,6 +141,8 @@ void formEditor::Form_Load()
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);
+    else
+        descriptionIsPlaceholder_ = true;
 }
 
 void formEditor::Form_Resize()

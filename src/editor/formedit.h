@@ -68,6 +68,15 @@ private:
     void cmdAbout_Click();
     void bringForward();
 
+    // Save, Print and the clipboard commands (editor_commands.cpp), wired to their push buttons and
+    // the popup menu by ConnectCommands.
+    void ConnectCommands();
+    void cmdSave_Click();
+    void cmdPrint_Click();
+    void txtDescription_Change();
+
     bool closed_ = false;
+    // The description box holds the space it starts with because the file has no description.
+    bool descriptionIsPlaceholder_ = false;
     forms::Instance<formEditor> instance_{forms::formEditor, this};
 };

@@ -32,6 +32,7 @@ constexpr ErrorEntry errorTable[] = {
     {ERR_DISK_NOT_READY, "Disk not ready"},
     {ERR_PATH_FILE_ACCESS, "Path/File access error"},
     {ERR_PATH_NOT_FOUND, "Path not found"},
+    {ERR_PRINTER, "Printer error"},
     {ERR_DOS_WINDOW_MISSING, "No DOS window: install the package \"dosbox\" to run batch files"},
     {ERR_NOT_A_DOS_NAME, "Not a DOS file name: DOS runs names of up to 8 letters or digits before "
                          ".BAT, unique in any letter case, in folders without \" or %"},

@@ -28,6 +28,7 @@ enum ErrorNumber : int {
     ERR_DISK_NOT_READY = 71,
     ERR_PATH_FILE_ACCESS = 75,
     ERR_PATH_NOT_FOUND = 76,
+    ERR_PRINTER = 482,
     // Our own, for running batch files in DOSBox.
     ERR_DOS_WINDOW_MISSING = 1001,
     ERR_NOT_A_DOS_NAME = 1002,

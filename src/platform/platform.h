@@ -10,6 +10,8 @@ class QWidget;
 
 namespace platform {
 
+struct CommonDialog;
+
 // Button sets and answers of the message box, with the values the windows compare.
 enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
 enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
@@ -49,7 +51,24 @@ public:
 
     // --- Dialogs ---
 
+    // The Save As dialog with dialog's title, filter, default extension, flags (OFN_*) and initial
+    // directory, its fileName preselected. Sets fileName to the chosen file's full path, or to an
+    // empty text when the user cancels; OFN_EXTENSIONDIFFERENT in flags tells whether the chosen
+    // name's extension differs from the default one.
+    virtual void ShowSave(CommonDialog &dialog) = 0;
+
     // --- Printing ---
+
+    // The Print dialog for the printer that PrinterPrint and PrinterEndDoc use; false when the user
+    // cancels it.
+    virtual bool ShowPrinter() = 0;
+
+    // Adds text and a line end to the document being made; each CR LF in text starts a new line.
+    virtual void PrinterPrint(const QString &text) = 0;
+
+    // Sends the document to the printer; the next PrinterPrint starts a new one. Throws
+    // PlatformError (ERR_PRINTER) when the printer cannot be used or the document did not reach it.
+    virtual void PrinterEndDoc() = 0;
 
     // --- Clipboard ---
     // The clipboard in its one text format, plain text.

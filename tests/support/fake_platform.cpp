@@ -3,6 +3,7 @@
 #include "platform/errors.h"
 
 #include <cstring>
+#include <utility>
 
 FakePlatform::FakePlatform()
 {
@@ -92,4 +93,31 @@ void FakePlatform::ChDir(const QString &directory)
 {
     chDirCalls.append(directory);
     driveDirectories_.change(drives, directory);
+}
+
+void FakePlatform::ShowSave(platform::CommonDialog &dialog)
+{
+    saveAsDialogs.append(dialog);
+    if (onSaveAs)
+        onSaveAs();
+    dialog.fileName = saveAsAnswers.isEmpty() ? QString() : saveAsAnswers.takeFirst();
+}
+
+bool FakePlatform::ShowPrinter()
+{
+    ++printDialogs;
+    return printDialogAnswers.isEmpty() || printDialogAnswers.takeFirst();
+}
+
+void FakePlatform::PrinterPrint(const QString &text)
+{
+    printing += text + QStringLiteral("\r\n");
+}
+
+void FakePlatform::PrinterEndDoc()
+{
+    const QString document = std::exchange(printing, QString());
+    if (printerError)
+        platform::raise(printerError);
+    printed.append(document);
 }

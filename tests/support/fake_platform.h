@@ -3,6 +3,7 @@
 // that would reach the system. It installs itself for its lifetime.
 
 #include "platform/files/directories.h"
+#include "platform/common_dialog.h"
 #include "platform/platform.h"
 
 #include <QByteArray>
@@ -29,6 +30,10 @@ public:
     QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
     QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
     std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
+    QStringList saveAsAnswers;                  // taken in turn: the path chosen, "" to cancel; cancel when empty
+    QList<bool> printDialogAnswers;             // taken in turn: false cancels; OK when empty
+    int printerError = 0;                       // an error number PrinterEndDoc throws; 0: it prints
+    std::function<void()> onSaveAs;             // called while a Save As dialog is open
 
     // Record
     struct MsgBoxCall {
@@ -61,6 +66,10 @@ public:
     };
     QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
     QList<int> pointerCodes;                   // every SetMousePointer, in order
+    QList<platform::CommonDialog> saveAsDialogs; // each Save As dialog as it was opened
+    int printDialogs = 0;
+    QString printing;                          // the document being made
+    QStringList printed;                       // each document that reached the printer
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
@@ -83,6 +92,10 @@ public:
     QStringList Drives() override;
     QString CurDir(const QString &drive) override;
     void ChDir(const QString &directory) override;
+    void ShowSave(platform::CommonDialog &dialog) override;
+    bool ShowPrinter() override;
+    void PrinterPrint(const QString &text) override;
+    void PrinterEndDoc() override;
 
 private:
     platform::DriveDirectories driveDirectories_;

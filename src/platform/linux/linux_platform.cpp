@@ -3,7 +3,9 @@
 #include "logind.h"
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
+#include "printing.h"
 #include "program_start.h"
+#include "save_dialog.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -13,6 +15,8 @@
 #include <QMessageBox>
 #include <QMimeData>
 #include <QProcess>
+#include <QPrintDialog>
+#include <QPrinter>
 #include <QPushButton>
 #include <QStandardPaths>
 #include <QStorageInfo>
@@ -67,6 +71,10 @@ bool makePath(const QByteArray &dir)
 }
 
 } // namespace
+
+LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
+
+LinuxPlatform::~LinuxPlatform() = default;
 
 uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 {
@@ -268,6 +276,38 @@ QString LinuxPlatform::CurDir(const QString &drive)
 void LinuxPlatform::ChDir(const QString &directory)
 {
     driveDirectories_.change(Drives(), directory);
+}
+
+void LinuxPlatform::ShowSave(CommonDialog &dialog)
+{
+    runSaveDialog(dialog, QApplication::activeWindow());
+}
+
+QPrinter &LinuxPlatform::printer()
+{
+    if (!printer_)
+        printer_ = std::make_unique<QPrinter>(QPrinter::HighResolution);
+    return *printer_;
+}
+
+bool LinuxPlatform::ShowPrinter()
+{
+    QPrintDialog box(&printer(), QApplication::activeWindow());
+    return box.exec() == QDialog::Accepted;
+}
+
+void LinuxPlatform::PrinterPrint(const QString &text)
+{
+    document_ += text;
+    document_ += QLatin1String("\r\n");
+}
+
+void LinuxPlatform::PrinterEndDoc()
+{
+    // Sent or not, this document is done with.
+    const QString document = std::exchange(document_, QString());
+    printer().setDocName(defaultTitle_);
+    printText(printer(), document);
 }
 
 bool displayAvailable(QString *why)

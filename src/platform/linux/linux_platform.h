@@ -7,14 +7,18 @@
 #include <QByteArray>
 #include <QString>
 
+#include <memory>
 #include <utility>
+
+class QPrinter;
 
 namespace platform {
 
 class LinuxPlatform : public Platform {
 public:
     // defaultTitle: what a message box given no title shows.
-    explicit LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
+    explicit LinuxPlatform(QString defaultTitle);
+    ~LinuxPlatform() override;
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
@@ -33,11 +37,21 @@ public:
     QStringList Drives() override;
     QString CurDir(const QString &drive) override;
     void ChDir(const QString &directory) override;
+    void ShowSave(CommonDialog &dialog) override;
+    bool ShowPrinter() override;
+    void PrinterPrint(const QString &text) override;
+    void PrinterEndDoc() override;
 
 private:
+    QPrinter &printer();
+
     QString defaultTitle_;
     bool hourglass_ = false;
     DriveDirectories driveDirectories_;
+    // Made when first needed: making it asks CUPS for its printers. It keeps the choices made in
+    // the Print dialog for the rest of the run.
+    std::unique_ptr<QPrinter> printer_;
+    QString document_;
 };
 
 // MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is

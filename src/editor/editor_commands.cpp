@@ -1,0 +1,153 @@
+// formEditor's commands: Save, Print, and what keeps the description one line.
+
+#include "formedit.h"
+
+#include "editor/saved_text.h"
+#include "main_window/kestrova.h"
+#include "platform/files/atomic_write.h"
+#include "platform/files/codepage.h"
+#include "platform/files/current_directory.h"
+#include "platform/files/path_codec.h"
+#include "platform/platform.h"
+#include "shared/globals.h"
+#include "shared/handlers.h"
+
+#include <QAction>
+
+namespace {
+
+const QString crLf = QStringLiteral("\r\n");
+
+// Where the first character of text that the code page has no byte for begins, or -1.
+qsizetype firstUnencodable(QStringView text)
+{
+    if (platform::encodable8bit(text))
+        return -1;
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        if (!platform::encodable8bit(text.sliced(i, pair ? 2 : 1)))
+            return i;
+        if (pair)
+            ++i;
+    }
+    return -1;
+}
+
+// The character at i, as the user can find it again: itself and its code.
+QString characterAt(QStringView text, qsizetype i)
+{
+    const char32_t code = text[i].isHighSurrogate() && i + 1 < text.size()
+        ? QChar::surrogateToUcs4(text[i], text[i + 1])
+        : char32_t(text[i].unicode());
+    const QString shown = QChar::isSurrogate(code) ? QString() : QString::fromUcs4(&code, 1);
+    return QStringLiteral("\"%1\" (U+%2)").arg(shown).arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+}
+
+// A batch file holds one byte a character: text with a character it has no byte for is refused
+// rather than written with a '?' in its place. Says which character, and where, when it does.
+bool fitsTheCodePage(const QString &body, const QString &description)
+{
+    const QString nothingSaved = QStringLiteral("a character that batch files cannot hold.  Nothing was saved.");
+    if (const qsizetype i = firstUnencodable(body); i >= 0) {
+        const qsizetype line = QStringView(body).first(i).count(crLf) + 1;
+        platform::current().MsgBox(
+            QStringLiteral("Line %1 holds %2, ").arg(line).arg(characterAt(body, i)) + nothingSaved);
+        return false;
+    }
+    if (const qsizetype i = firstUnencodable(description); i >= 0) {
+        platform::current().MsgBox(
+            QStringLiteral("The description holds %1, ").arg(characterAt(description, i)) + nothingSaved);
+        return false;
+    }
+    return true;
+}
+
+} // namespace
+
+void formEditor::ConnectCommands()
+{
+    onEvent(cmdSave, &QPushButton::clicked, this, &formEditor::cmdSave_Click);
+    onEvent(mnuSave, &QAction::triggered, this, &formEditor::cmdSave_Click);
+    onEvent(cmdPrint, &QPushButton::clicked, this, &formEditor::cmdPrint_Click);
+    onEvent(mnuPrint, &QAction::triggered, this, &formEditor::cmdPrint_Click);
+    connect(txtDescription, &QLineEdit::textEdited, this, &formEditor::txtDescription_Change);
+}
+
+void formEditor::cmdSave_Click()
+{
+    auto &system = platform::current();
+    const QString body = txtEdit->text();
+    // The space the box starts with for a file without a description is no description: left as it
+    // was, it adds nothing to the file.
+    const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
+    const QString description = placeholder ? QString() : txtDescription->text();
+    if (!fitsTheCodePage(body, description))
+        return;
+
+    QString target = EditFile;
+    bool named = false;
+    if (NewFileFlag == QLatin1String("Yes")) {
+        DialogEditor.flags = platform::OFN_EXTENSIONDIFFERENT | platform::OFN_PATHMUSTEXIST
+            | platform::OFN_OVERWRITEPROMPT;
+        DialogEditor.initialDir = BatchPath;
+        system.ShowSave(DialogEditor);
+        if (!DialogEditor.fileName.isEmpty()) {
+            target = DialogEditor.fileName;
+            named = true;
+        }
+    } else if (!target.isEmpty() && !platform::fileExists(target)
+               && platform::fileExists(platform::parentFolder(target))) {
+        const QString question = platform::displayPath(target) + crLf
+            + QStringLiteral("This file is no longer there: another program may have deleted it.") + crLf
+            + QStringLiteral("Save it anew?");
+        if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
+            return;
+    }
+    // New mode before any name was chosen.
+    if (target.isEmpty())
+        return;
+
+    std::optional<QByteArray> line;
+    if (!description.isEmpty())
+        line = platform::encode8bit(description);
+    platform::writeFileAtomically(target, saved_text::withDescription(platform::encode8bit(body), line));
+    EditFile = target;
+
+    if (formBatch *main = forms::formBatch) {
+        if (!description.isEmpty())
+            main->lblDescription->setCaption(description);
+        // The list's highlight is on some other file, whose description this is not.
+        if (named)
+            main->lblDescription->setCaption(QString());
+        main->fileBatch->refresh();
+    }
+}
+
+void formEditor::cmdPrint_Click()
+{
+    auto &system = platform::current();
+    if (!system.ShowPrinter())
+        return;
+    system.PrinterPrint(txtEdit->text());
+    system.PrinterEndDoc();
+}
+
+// A description is one line of the file: line breaks pasted into it become blanks, or the text after
+// them would stand in the batch file as a command.
+void formEditor::txtDescription_Change()
+{
+    const QString text = txtDescription->text();
+    if (!text.contains(QLatin1Char('\r')) && !text.contains(QLatin1Char('\n')))
+        return;
+    auto oneLine = [](QString s) {
+        s.replace(crLf, QStringLiteral(" "));
+        s.replace(QLatin1Char('\r'), QLatin1Char(' '));
+        s.replace(QLatin1Char('\n'), QLatin1Char(' '));
+        return s;
+    };
+    const QString before = oneLine(text.left(txtDescription->cursorPosition()));
+    const QString after = oneLine(text.mid(txtDescription->cursorPosition()));
+    txtDescription->setText(before + after);
+    txtDescription->setCursorPosition(int(before.size()));
+    txtDescription->setModified(true);
+}

@@ -1,0 +1,191 @@
+// 64-bit file offsets on every architecture, before any system header.
+#ifndef _FILE_OFFSET_BITS
+#define _FILE_OFFSET_BITS 64
+#endif
+
+#include "atomic_write.h"
+
+#include "open_file.h"
+#include "path_codec.h"
+#include "platform/errors.h"
+#include "posix_path.h"
+
+#include <QRandomGenerator>
+
+#include <cerrno>
+#include <climits>
+#include <cstdlib>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace platform {
+
+namespace {
+
+// Room left in a name for the temporary file's dot and suffix.
+constexpr qsizetype keptNameBytes = NAME_MAX - 24;
+
+// The path a link finally names; the path itself when it is no link or its target cannot be
+// resolved (a dangling link is then replaced, as any missing file is created).
+QByteArray followLinks(const QByteArray &native)
+{
+    struct stat st;
+    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return native;
+    char *real = ::realpath(native.constData(), nullptr);
+    if (!real)
+        return native;
+    QByteArray resolved(real);
+    std::free(real);
+    return resolved;
+}
+
+QByteArray folderOf(const QByteArray &native)
+{
+    const qsizetype slash = native.lastIndexOf('/');
+    if (slash < 0)
+        return QByteArray(".");
+    return slash == 0 ? QByteArray("/") : native.left(slash);
+}
+
+// Removes the temporary file unless the rename has put it in its place.
+class TemporaryFile {
+public:
+    TemporaryFile(const QByteArray &folder, const QByteArray &name, mode_t mode)
+    {
+        const QByteArray stem = folder + "/." + name.left(keptNameBytes) + '.';
+        for (int attempt = 0;; ++attempt) {
+            path_ = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "~";
+            try {
+                fd_ = detail::openFile(decodePath(path_), O_WRONLY | O_CREAT | O_EXCL, mode);
+                return;
+            } catch (const PlatformError &e) {
+                if (e.number() != ERR_FILE_ALREADY_EXISTS || attempt == 16)
+                    throw;
+            }
+        }
+    }
+    ~TemporaryFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+        if (!path_.isEmpty())
+            ::unlink(path_.constData());
+    }
+    TemporaryFile(const TemporaryFile &) = delete;
+    TemporaryFile &operator=(const TemporaryFile &) = delete;
+
+    int fd() const { return fd_; }
+    const QByteArray &path() const { return path_; }
+
+    // Closes the descriptor, reporting what close() says: on some file systems only it tells that
+    // the data did not reach the disk.
+    void close()
+    {
+        const int fd = fd_;
+        fd_ = -1;
+        // After EINTR the descriptor is gone on Linux, and fsync has already succeeded.
+        if (::close(fd) != 0 && errno != EINTR)
+            raiseFromErrno(errno);
+    }
+    // The file now stands under another name: nothing to remove.
+    void release() { path_.clear(); }
+
+private:
+    int fd_ = -1;
+    QByteArray path_;
+};
+
+void writeAll(int fd, QByteArrayView bytes)
+{
+    const char *p = bytes.data();
+    qsizetype left = bytes.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, p, size_t(qMin<qsizetype>(left, 1 << 30)));
+        if (n < 0) {
+            if (errno == EINTR)
+                continue;
+            raiseFromErrno(errno);
+        }
+        p += n;
+        left -= n;
+    }
+}
+
+void syncFile(int fd)
+{
+    int r;
+    do {
+        r = ::fsync(fd);
+    } while (r != 0 && errno == EINTR);
+    if (r != 0)
+        raiseFromErrno(errno);
+}
+
+// Makes the rename itself durable. Some file systems cannot sync a directory; the file's own data
+// is on the disk by then, so that is no reason to call the save failed.
+void syncFolder(const QByteArray &folder)
+{
+    try {
+        const int fd = detail::openFile(decodePath(folder), O_RDONLY | O_DIRECTORY);
+        ::fsync(fd);
+        ::close(fd);
+    } catch (const PlatformError &) {
+    }
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    const QByteArray target = followLinks(detail::nativePath(path));
+    const QByteArray folder = folderOf(target);
+    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    if (name.isEmpty() || name == "." || name == "..")
+        raise(ERR_PATH_FILE_ACCESS);
+
+    struct stat old;
+    bool replacing = false;
+    if (::stat(target.constData(), &old) == 0) {
+        if (S_ISDIR(old.st_mode))
+            raiseFromErrno(EISDIR);
+        if (!S_ISREG(old.st_mode))
+            raise(ERR_PATH_FILE_ACCESS);
+        // A rename needs only the directory's permission; a file the user may not write must not be
+        // replaced all the same. Asked with the effective ids, as open() would check them.
+        if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
+            detail::raisePathError(errno, target);
+        replacing = true;
+    } else if (errno != ENOENT) {
+        detail::raisePathError(errno, target);
+    }
+
+    // A new file's mode is what the umask leaves of 0666, as for any new file; a replacement starts
+    // private and takes the old file's mode before anyone can see it under the old name.
+    TemporaryFile temp(folder, name, replacing ? 0600 : 0666);
+    if (replacing) {
+        if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
+            // Only root may give a file away; anyone may keep a group they belong to.
+            if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0)
+                (void)::fchown(temp.fd(), uid_t(-1), old.st_gid);
+        }
+        // After fchown, which clears the set-id bits.
+        if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
+            raiseFromErrno(errno);
+    }
+    writeAll(temp.fd(), bytes);
+    syncFile(temp.fd());
+    temp.close();
+    if (::rename(temp.path().constData(), target.constData()) != 0)
+        detail::raisePathError(errno, target);
+    temp.release();
+    syncFolder(folder);
+}
+
+bool fileExists(const QString &path)
+{
+    struct stat st;
+    return ::stat(detail::nativePath(path).constData(), &st) == 0;
+}
+
+} // namespace platform

@@ -1,0 +1,96 @@
+#include "save_dialog.h"
+
+#include <QDir>
+#include <QFileDialog>
+#include <QFileInfo>
+#include <QMessageBox>
+
+namespace platform {
+
+namespace {
+
+// The file of folder whose name is name in another letter case, or an empty text.
+QString sameNameInAnyCase(const QString &folder, const QString &name)
+{
+    const QStringList names = QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+    for (const QString &n : names) {
+        if (n.compare(name, Qt::CaseInsensitive) == 0)
+            return n;
+    }
+    return QString();
+}
+
+class SaveAsDialog : public QFileDialog {
+public:
+    SaveAsDialog(QWidget *owner, bool pathMustExist) : QFileDialog(owner), pathMustExist_(pathMustExist) {}
+
+    void accept() override
+    {
+        const QString chosen = selectedFiles().value(0);
+        if (chosen.isEmpty())
+            return QFileDialog::accept();
+        const QFileInfo info(chosen);
+        const QString folder = info.absolutePath();
+        // Qt's dialog takes a name in a folder that does not exist; here it says so and stays open.
+        if (pathMustExist_ && !QFileInfo(folder).isDir()) {
+            QMessageBox::warning(this, windowTitle(),
+                                 QStringLiteral("%1\nThis folder does not exist.\nCheck the path and try again.")
+                                     .arg(folder));
+            return;
+        }
+        // DOS tells names apart in no letter case: "OLD" typed beside OLD.BAT means that file, and
+        // replacing it is asked as for any file that exists, not made a second one beside it.
+        if (!info.exists()) {
+            const QString existing = sameNameInAnyCase(folder, info.fileName());
+            if (!existing.isEmpty())
+                selectFile(QDir(folder).filePath(existing));
+        }
+        QFileDialog::accept();
+    }
+
+private:
+    bool pathMustExist_;
+};
+
+} // namespace
+
+QStringList qtNameFilters(const QString &filter)
+{
+    QStringList result;
+    const QStringList parts = filter.split(QLatin1Char('|'));
+    for (qsizetype i = 0; i + 1 < parts.size(); i += 2) {
+        const QString description = parts[i].trimmed();
+        const QString patterns = parts[i + 1].split(QLatin1Char(';'), Qt::SkipEmptyParts).join(QLatin1Char(' '));
+        const QString shown = QLatin1Char('(') + patterns + QLatin1Char(')');
+        result << (description.endsWith(shown) ? description : description + QLatin1Char(' ') + shown);
+    }
+    return result;
+}
+
+void runSaveDialog(CommonDialog &dialog, QWidget *owner)
+{
+    SaveAsDialog box(owner, dialog.flags & OFN_PATHMUSTEXIST);
+    box.setOption(QFileDialog::DontUseNativeDialog);
+    box.setWindowTitle(dialog.title);
+    box.setAcceptMode(QFileDialog::AcceptSave);
+    box.setFileMode(QFileDialog::AnyFile);
+    box.setOption(QFileDialog::DontConfirmOverwrite, !(dialog.flags & OFN_OVERWRITEPROMPT));
+    const QString suffix = dialog.defaultExt.startsWith(QLatin1Char('.')) ? dialog.defaultExt.mid(1) : dialog.defaultExt;
+    box.setDefaultSuffix(suffix);
+    const QStringList filters = qtNameFilters(dialog.filter);
+    if (!filters.isEmpty())
+        box.setNameFilters(filters);
+    if (!dialog.initialDir.isEmpty())
+        box.setDirectory(dialog.initialDir);
+    if (!dialog.fileName.isEmpty())
+        box.selectFile(dialog.fileName);
+
+    dialog.fileName.clear();
+    if (box.exec() != QDialog::Accepted)
+        return;
+    dialog.fileName = box.selectedFiles().value(0);
+    const bool sameExtension = QFileInfo(dialog.fileName).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
+    dialog.flags = sameExtension ? dialog.flags & ~OFN_EXTENSIONDIFFERENT : dialog.flags | OFN_EXTENSIONDIFFERENT;
+}
+
+} // namespace platform

@@ -1,0 +1,103 @@
+#pragma once
+// A Windows directory, a batch directory listed in the main window, the main window on the fake
+// platform, and the editor opened on a file as the main window opens it.
+
+#include "editor/formedit.h"
+#include "fake_platform.h"
+#include "main_window/kestrova.h"
+#include "shared/globals.h"
+#include "temp_files.h"
+
+#include <QApplication>
+#include <QDir>
+#include <QPointer>
+#include <QTemporaryDir>
+#include <QtTest>
+
+#include <memory>
+
+struct EditorInstallation {
+    QTemporaryDir root;
+    QString winDir = root.filePath("config/kestrova");
+    QString batchDir = root.filePath("batch");
+    FakePlatform fake;
+    std::unique_ptr<formBatch> main;
+
+    EditorInstallation()
+    {
+        QDir().mkpath(winDir);
+        QDir().mkpath(batchDir);
+        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
+        fake.windowsDirectory = QFile::encodeName(winDir);
+        ResetGlobals();
+        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(batchDir + "/")));
+        main = std::make_unique<formBatch>();
+    }
+
+    ~EditorInstallation()
+    {
+        // Popup menus are top-level widgets too, and go with their window.
+        QList<QPointer<QWidget>> editors;
+        for (QWidget *w : QApplication::topLevelWidgets()) {
+            if (qobject_cast<formEditor *>(w))
+                editors << w;
+        }
+        qDeleteAll(editors);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    static QByteArray settingsRecord(const QByteArray &text)
+    {
+        QByteArray r;
+        r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
+        return r + QByteArray(128 - r.size(), '\0');
+    }
+
+    QString path(const QString &name) const { return batchDir + "/" + name; }
+
+    // Highlights name in fileBatch as a click would: the main window reads its description.
+    void highlight(const QString &name)
+    {
+        main->fileBatch->refresh();
+        int index = -1;
+        for (int i = 0; i < main->fileBatch->listCount(); ++i) {
+            if (main->fileBatch->list(i) == name)
+                index = i;
+        }
+        QVERIFY2(index >= 0, qPrintable(name));
+        main->fileBatch->setListIndex(index);
+        QCOMPARE(main->fileBatch->fileName(), name);
+    }
+
+    // Edit mode on a file holding bytes; view mode disables the five buttons as the main window does.
+    formEditor *edit(const QString &name, const QByteArray &bytes, bool viewMode = false)
+    {
+        writeFile(path(name), bytes);
+        return open(name, viewMode);
+    }
+
+    // The same on the file as it stands.
+    formEditor *open(const QString &name, bool viewMode = false)
+    {
+        highlight(name);
+        main->setWindowState(Qt::WindowMinimized);
+        formEditor *e = formEditor::ShowForm(false);
+        if (e && viewMode) {
+            for (QPushButton *b : {e->cmdSave, e->cmdCut, e->cmdCopy, e->cmdPaste, e->cmdPrint})
+                b->setEnabled(false);
+        }
+        return e;
+    }
+
+    // Runs inside the modal editor of new mode, then closes it.
+    void inNewMode(const std::function<void(formEditor *)> &body)
+    {
+        NewFileFlag = "Yes";
+        QTimer::singleShot(0, [body] {
+            formEditor *e = forms::formEditor;
+            body(e);
+            e->close();
+        });
+        formEditor::ShowForm(true);
+    }
+};

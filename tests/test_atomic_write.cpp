@@ -1,0 +1,286 @@
+// The atomic writer against real files: what it writes, what it keeps of the old file, and that a
+// failure or a kill leaves the old file whole.
+
+#include "platform/errors.h"
+#include "platform/files/atomic_write.h"
+#include "platform/files/path_codec.h"
+#include "temp_files.h"
+#include "thrown.h"
+#include "tmpfs_mount.h"
+#include "unprivileged.h"
+
+#include <QDir>
+#include <QElapsedTimer>
+#include <QProcess>
+#include <QRandomGenerator>
+#include <QTemporaryDir>
+#include <QTest>
+
+#include <csignal>
+#include <fcntl.h>
+#include <memory>
+#include <sys/stat.h>
+#include <sys/types.h>
+#include <unistd.h>
+
+using namespace platform;
+
+namespace {
+
+// Every entry of dir, hidden ones included: a temporary file left behind shows here.
+QStringList entries(const QString &dir)
+{
+    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
+                               QDir::Name);
+}
+
+mode_t modeOf(const QString &path)
+{
+    struct stat st;
+    return ::stat(QFile::encodeName(path).constData(), &st) == 0 ? st.st_mode & 07777 : mode_t(-1);
+}
+
+mode_t currentUmask()
+{
+    const mode_t mask = ::umask(0);
+    ::umask(mask);
+    return mask;
+}
+
+} // namespace
+
+class TestAtomicWrite : public QObject {
+    Q_OBJECT
+
+private slots:
+    void writesTheBytes_data();
+    void writesTheBytes();
+    void keepsModeOwnerAndLinks();
+    void nameThatIsNotUtf8();
+    void failureLeavesTheOldFile_data();
+    void failureLeavesTheOldFile();
+    void killedHalfwayLeavesOldOrNew();
+};
+
+void TestAtomicWrite::writesTheBytes_data()
+{
+    QTest::addColumn<QByteArray>("old");
+    QTest::addColumn<bool>("oldExists");
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::newRow("new file") << QByteArray() << false << QByteArray("REM new\r\necho\r\n");
+    QTest::newRow("new empty file") << QByteArray() << false << QByteArray();
+    QTest::newRow("longer replaced by shorter") << QByteArray(5000, 'o') << true << QByteArray("x\r\n");
+    QTest::newRow("replaced by nothing") << QByteArray("echo\r\n") << true << QByteArray();
+    QTest::newRow("every byte, 3 MB") << QByteArray("old") << true
+                                      << QByteArray::fromHex("00ff0d0a1a").repeated(600000);
+}
+
+void TestAtomicWrite::writesTheBytes()
+{
+    QFETCH(QByteArray, old);
+    QFETCH(bool, oldExists);
+    QFETCH(QByteArray, bytes);
+    QTemporaryDir dir;
+    const QString path = dir.filePath("RUN.BAT");
+    if (oldExists)
+        writeFile(path, old);
+    writeFileAtomically(path, bytes);
+    QCOMPARE(readFile(path), bytes);
+    QCOMPARE(entries(dir.path()), QStringList{"RUN.BAT"});
+    QVERIFY(fileExists(path));
+}
+
+void TestAtomicWrite::keepsModeOwnerAndLinks()
+{
+    QTemporaryDir dir;
+    // A new file gets what the umask leaves.
+    const QString fresh = dir.filePath("NEW.BAT");
+    writeFileAtomically(fresh, "a");
+    QCOMPARE(modeOf(fresh), mode_t(0666 & ~currentUmask()));
+
+    // A replaced file keeps its mode, even one the umask would not give.
+    for (mode_t mode : {mode_t(0640), mode_t(0755), mode_t(0604)}) {
+        const QString path = dir.filePath(QStringLiteral("M%1.BAT").arg(mode, 0, 8));
+        writeFile(path, "old");
+        QCOMPARE(::chmod(QFile::encodeName(path).constData(), mode), 0);
+        writeFileAtomically(path, "new");
+        QCOMPARE(modeOf(path), mode);
+        QCOMPARE(readFile(path), QByteArray("new"));
+    }
+
+    // Root keeps another user's file theirs.
+    if (::geteuid() == 0) {
+        const QString theirs = dir.filePath("THEIRS.BAT");
+        writeFile(theirs, "old");
+        QCOMPARE(::chown(QFile::encodeName(theirs).constData(), 4321, 4322), 0);
+        writeFileAtomically(theirs, "new");
+        struct stat st;
+        QCOMPARE(::stat(QFile::encodeName(theirs).constData(), &st), 0);
+        QCOMPARE(st.st_uid, uid_t(4321));
+        QCOMPARE(st.st_gid, gid_t(4322));
+    }
+
+    // A link stays a link; the file it names gets the bytes.
+    QDir(dir.path()).mkdir("real");
+    const QString target = dir.filePath("real/TARGET.BAT");
+    writeFile(target, "old");
+    const QString link = dir.filePath("LINK.BAT");
+    QVERIFY(QFile::link("real/TARGET.BAT", link));
+    writeFileAtomically(link, "through the link");
+    QVERIFY(QFileInfo(link).isSymLink());
+    QCOMPARE(readFile(target), QByteArray("through the link"));
+    QCOMPARE(entries(dir.filePath("real")), QStringList{"TARGET.BAT"});
+}
+
+void TestAtomicWrite::nameThatIsNotUtf8()
+{
+    QTemporaryDir dir;
+    const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.bat";
+    writeNativeFile(native, "old");
+    writeFileAtomically(decodePath(native), "new");
+    const int fd = ::open(native.constData(), O_RDONLY);
+    QVERIFY(fd >= 0);
+    char buf[8] = {};
+    QCOMPARE(::read(fd, buf, sizeof buf), ssize_t(3));
+    ::close(fd);
+    QCOMPARE(QByteArray(buf, 3), QByteArray("new"));
+    ::unlink(native.constData()); // QTemporaryDir cannot remove a name that is not UTF-8
+}
+
+void TestAtomicWrite::failureLeavesTheOldFile_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only file") << "read-only file" << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("read-only directory") << "read-only directory" << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("read-only directory, new file") << "read-only directory, new file"
+                                                   << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("directory vanished") << "directory vanished" << int(ERR_PATH_NOT_FOUND);
+    QTest::newRow("a directory in its place") << "directory" << int(ERR_PATH_FILE_ACCESS);
+    QTest::newRow("a pipe in its place") << "pipe" << int(ERR_PATH_FILE_ACCESS);
+    QTest::newRow("full disk") << "full disk" << int(ERR_DISK_FULL);
+    QTest::newRow("read-only file system") << "read-only file system" << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("empty name") << "empty name" << int(ERR_BAD_FILE_NAME);
+}
+
+void TestAtomicWrite::failureLeavesTheOldFile()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+    QTemporaryDir root;
+    const QString dir = root.filePath("batch");
+    QVERIFY(QDir().mkdir(dir));
+    std::unique_ptr<TmpfsMount> disk;
+    if (how == "full disk" || how == "read-only file system") {
+        disk = std::make_unique<TmpfsMount>(dir, 64 * 1024);
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->why()));
+    }
+    QString path = dir + "/RUN.BAT";
+    const QByteArray old("REM old\r\necho old\r\n");
+    if (how != "read-only directory, new file")
+        writeFile(path, old);
+    QByteArray bytes("REM new\r\necho new\r\n");
+    bool unprivileged = false;
+
+    if (how == "read-only file") {
+        QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner));
+        unprivileged = true;
+    } else if (how.startsWith("read-only directory")) {
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+        unprivileged = true;
+    } else if (how == "directory vanished") {
+        QVERIFY(QDir(dir).removeRecursively());
+    } else if (how == "directory") {
+        QVERIFY(QFile::remove(path));
+        QVERIFY(QDir().mkdir(path));
+    } else if (how == "pipe") {
+        QVERIFY(QFile::remove(path));
+        QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
+    } else if (how == "full disk") {
+        bytes = QByteArray(200 * 1024, 'x');
+    } else if (how == "read-only file system") {
+        QVERIFY(disk->makeReadOnly());
+    } else if (how == "empty name") {
+        path.clear();
+    }
+
+    int thrown = -1;
+    auto attempt = [&] { thrown = thrownNumber([&] { writeFileAtomically(path, bytes); }); };
+    if (unprivileged)
+        QVERIFY(runWithoutCapabilities(attempt));
+    else
+        attempt();
+    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QCOMPARE(thrown, error);
+
+    if (how == "directory vanished") {
+        QVERIFY(!QFileInfo::exists(dir));
+    } else if (how == "read-only directory, new file") {
+        QCOMPARE(entries(dir), QStringList());
+    } else if (how == "directory" || how == "pipe") {
+        QCOMPARE(entries(dir), QStringList{"RUN.BAT"});
+    } else if (how != "empty name") {
+        QCOMPARE(readFile(path), old);
+        QCOMPARE(entries(dir), QStringList{"RUN.BAT"}); // no temporary file left
+    }
+}
+
+// A writer killed at any moment leaves the old file or the new one, whole, and never a mixture.
+void TestAtomicWrite::killedHalfwayLeavesOldOrNew()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("BIG.BAT");
+    constexpr qint64 size = 24 * 1024 * 1024;
+    const QByteArray oldBytes(size, 'o');
+    writeFile(path, oldBytes);
+
+    auto startWriter = [&](QProcess &p, char byte) {
+        p.start(QStringLiteral(ATOMIC_WRITE_CHILD), {path, QString::number(size + 1), QString(QChar(byte))});
+        QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
+    };
+    // How long a whole write takes here, so that the kills fall inside one.
+    QElapsedTimer clock;
+    clock.start();
+    {
+        QProcess p;
+        startWriter(p, 'w');
+        QVERIFY(p.waitForFinished(60000));
+        QCOMPARE(p.exitCode(), 0);
+    }
+    const int whole = int(qMax<qint64>(clock.elapsed(), 5));
+    writeFile(path, oldBytes);
+
+    int killed = 0, old = 0, replaced = 0;
+    QByteArray current = oldBytes;
+    for (int round = 0; round < 20; ++round) {
+        const char byte = char('a' + round);
+        const QByteArray next(size + 1, byte);
+        QProcess p;
+        startWriter(p, byte);
+        // Now and then past the end, so that some rounds finish and the next starts from new bytes.
+        QTest::qSleep(QRandomGenerator::global()->bounded(whole + whole / 4));
+        ::kill(pid_t(p.processId()), SIGKILL);
+        QVERIFY(p.waitForFinished(60000));
+        if (p.exitStatus() == QProcess::CrashExit)
+            ++killed;
+        else
+            QCOMPARE(p.exitCode(), 0);
+        const QByteArray now = readFile(path);
+        if (now == next) {
+            ++replaced;
+            current = next;
+        } else {
+            QVERIFY2(now == current, qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new")
+                                                    .arg(round)
+                                                    .arg(now.size())));
+            ++old;
+        }
+    }
+    qInfo("whole write %d ms; %d of 20 killed; %d kept the old file, %d hold the new one", whole, killed,
+          old, replaced);
+    QVERIFY(killed > 0);
+}
+
+QTEST_GUILESS_MAIN(TestAtomicWrite)
+#include "test_atomic_write.moc"

@@ -1,0 +1,484 @@
+// The editor's Save and Print: what reaches the file and the main window, what the real batch files
+// look like after a save, and that a save which cannot be done changes nothing and says why.
+
+#include "editor_installation.h"
+#include "main_window/description_line.h"
+#include "platform/errors.h"
+#include "platform/files/codepage.h"
+#include "tmpfs_mount.h"
+
+#include <QClipboard>
+#include <QDirIterator>
+#include <QMenu>
+
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace {
+
+const QString noDescription = QStringLiteral("No description available");
+
+// The file as a save leaves it when nothing was changed: every line end CR LF, the last line ended.
+QByteArray withCrLf(QByteArray bytes)
+{
+    bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
+    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
+        bytes += "\r\n";
+    return bytes;
+}
+
+void clickSave(formEditor *e)
+{
+    QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+}
+
+// Key presses that type text, any character included (QTest::keyClicks takes only ASCII).
+void typeText(QWidget *w, const QString &text)
+{
+    for (const QChar c : text)
+        QTest::sendKeyEvent(QTest::Click, w, Qt::Key_unknown, QString(c), Qt::NoModifier);
+}
+
+// Types text into the description box as the user would, replacing what it held.
+void typeDescription(formEditor *e, const QString &text)
+{
+    e->txtDescription->selectAll();
+    QTest::keyClick(e->txtDescription, Qt::Key_Delete);
+    typeText(e->txtDescription, text);
+}
+
+QStringList messages(const FakePlatform &fake)
+{
+    QStringList texts;
+    for (const auto &box : fake.msgBoxes)
+        texts << box.text;
+    return texts;
+}
+
+} // namespace
+
+class TestEditorCommands : public QObject {
+    Q_OBJECT
+
+private slots:
+    void initTestCase();
+
+    void saveInEditMode_data();
+    void saveInEditMode();
+    void realFilesComeBackAsTheyWere_data();
+    void realFilesComeBackAsTheyWere();
+    void longDescriptionWithAccentsRoundTrips();
+    void pastedLineBreaksBecomeBlanks();
+    void saveInNewMode_data();
+    void saveInNewMode();
+    void refusedSaveChangesNothing_data();
+    void refusedSaveChangesNothing();
+    void fileDeletedMeanwhile_data();
+    void fileDeletedMeanwhile();
+    void textWithoutBytesIsRefused_data();
+    void textWithoutBytesIsRefused();
+
+    void print_data();
+    void print();
+};
+
+void TestEditorCommands::initTestCase()
+{
+    QVERIFY(QDir(QStringLiteral(KESTROVA_CORPUS_DIR)).exists());
+}
+
+void TestEditorCommands::saveInEditMode_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<QString>("typedDescription"); // a null text: the box is left as it was opened
+    QTest::addColumn<QString>("typedBody");        // appended at the end of the body; null: none
+    QTest::addColumn<bool>("fromMenuInViewMode");
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("new description into its line")
+        << QByteArray("REM Old one\r\necho old\r\n") << "New one" << QString() << false
+        << QByteArray("REM New one\r\necho old\r\n") << "New one";
+    QTest::newRow("description line below commands, a line added")
+        << QByteArray("@echo off\r\nrem Old\r\ndir\r\n") << "Lists it" << "cls" << false
+        << QByteArray("@echo off\r\nrem Lists it\r\ndir\r\ncls\r\n") << "Lists it";
+    QTest::newRow("unchanged: the same bytes")
+        << QByteArray("REM Same\r\necho\r\n") << QString() << QString() << false
+        << QByteArray("REM Same\r\necho\r\n") << "Same";
+    QTest::newRow("no description, left as it was: nothing added")
+        << QByteArray("echo\r\n") << QString() << QString() << false << QByteArray("echo\r\n") << noDescription;
+    QTest::newRow("no description, one typed: a new first line")
+        << QByteArray("echo\r\n") << "Made now" << QString() << false
+        << QByteArray("REM Made now\r\necho\r\n") << "Made now";
+    QTest::newRow("no description, a single blank typed")
+        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("REM  \r\necho\r\n") << " ";
+    QTest::newRow("description emptied: the line stays, the label too")
+        << QByteArray("REM Kept\r\necho\r\n") << "" << QString() << false
+        << QByteArray("REM Kept\r\necho\r\n") << "Kept";
+    QTest::newRow("last line without a line end gains one")
+        << QByteArray("REM x\r\necho") << QString() << QString() << false << QByteArray("REM x\r\necho\r\n") << "x";
+    QTest::newRow("empty file stays empty") << QByteArray() << QString() << QString() << false << QByteArray()
+                                            << noDescription;
+    QTest::newRow("view mode: the popup menu saves")
+        << QByteArray("REM Old\r\n") << "Viewed" << QString() << true << QByteArray("REM Viewed\r\n") << "Viewed";
+}
+
+void TestEditorCommands::saveInEditMode()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(QString, typedDescription);
+    QFETCH(QString, typedBody);
+    QFETCH(bool, fromMenuInViewMode);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, label);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("RUN.BAT", file, fromMenuInViewMode);
+    QVERIFY(e);
+    if (!typedDescription.isNull())
+        typeDescription(e, typedDescription);
+    if (!typedBody.isNull()) {
+        e->txtEdit->moveCursor(QTextCursor::End);
+        QTest::keyClicks(e->txtEdit, typedBody);
+    }
+    const QString before = e->txtEdit->text();
+    if (fromMenuInViewMode)
+        e->mnuSave->trigger();
+    else
+        clickSave(e);
+
+    QCOMPARE(messages(inst.fake), QStringList());
+    QCOMPARE(readFile(inst.path("RUN.BAT")), saved);
+    QCOMPARE(inst.main->lblDescription->caption(), label);
+    // The editor stays open with its text, and the list shows what is there.
+    QVERIFY(forms::formEditor == e && e->isVisible());
+    QCOMPARE(e->txtEdit->text(), before);
+    QCOMPARE(inst.main->fileBatch->listCount(), 1);
+    // The main window reads the same description from the file.
+    if (label != noDescription)
+        QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+}
+
+void TestEditorCommands::realFilesComeBackAsTheyWere_data()
+{
+    QTest::addColumn<QString>("path");
+    QDirIterator files(QStringLiteral(KESTROVA_CORPUS_DIR), QDir::Files, QDirIterator::Subdirectories);
+    QStringList paths;
+    while (files.hasNext())
+        paths << files.next();
+    paths.sort();
+    QVERIFY(paths.size() >= 10);
+    for (const QString &p : paths) {
+        if (!p.endsWith(".md"))
+            QTest::newRow(qPrintable(QFileInfo(p).fileName())) << p;
+    }
+}
+
+// Opened from the main window and saved unchanged, a real file keeps every byte but its line ends;
+// saved again, it keeps every byte.
+void TestEditorCommands::realFilesComeBackAsTheyWere()
+{
+    QFETCH(QString, path);
+    const QByteArray original = readFile(path);
+    EditorInstallation inst;
+    writeFile(inst.path("REAL.BAT"), original);
+    for (int round = 0; round < 2; ++round) {
+        formEditor *e = inst.open("REAL.BAT");
+        QVERIFY(e);
+        clickSave(e);
+        QCOMPARE(messages(inst.fake), QStringList());
+        QCOMPARE(readFile(inst.path("REAL.BAT")), withCrLf(original));
+        e->close();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+}
+
+void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
+{
+    EditorInstallation inst;
+    formEditor *e = inst.edit("LONG.BAT", "REM short\r\necho\r\n");
+    QString description;
+    const QString letters = QString::fromUtf8("\u00e9\u00c4\u00f6\u00fc\u00df\u00e7\u00f1\u00f8\u00e5\u00ff\u0160\u017e\u0152\u20ac ");
+    while (description.size() < 256)
+        description += letters;
+    description.truncate(256);
+    typeDescription(e, description);
+    QCOMPARE(e->txtDescription->text(), description);
+    clickSave(e);
+    QCOMPARE(messages(inst.fake), QStringList());
+    const QByteArray bytes = readFile(inst.path("LONG.BAT"));
+    QCOMPARE(bytes, "REM " + platform::encode8bit(description) + "\r\necho\r\n");
+    QCOMPARE(bytes.indexOf("\r\n"), 4 + 256); // one byte a character
+    QCOMPARE(description_line::ReadDescription(inst.path("LONG.BAT")), std::optional<QString>(description));
+    QCOMPARE(inst.main->lblDescription->caption(), description);
+}
+
+// Text pasted with line breaks would put its later lines into the batch file as commands.
+void TestEditorCommands::pastedLineBreaksBecomeBlanks()
+{
+    EditorInstallation inst;
+    formEditor *e = inst.edit("P.BAT", "REM x\r\necho\r\n");
+    e->txtDescription->setFocus();
+    typeDescription(e, "AB");
+    e->txtDescription->setCursorPosition(1);
+    QGuiApplication::clipboard()->setText("one\r\ndel *.*\ntwo\rthree");
+    QTest::keyClick(e->txtDescription, Qt::Key_V, Qt::ControlModifier);
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("Aone del *.* two threeB"));
+    QCOMPARE(e->txtDescription->cursorPosition(), 22);
+    clickSave(e);
+    QCOMPARE(readFile(inst.path("P.BAT")), QByteArray("REM Aone del *.* two threeB\r\necho\r\n"));
+}
+
+void TestEditorCommands::saveInNewMode_data()
+{
+    QTest::addColumn<QStringList>("answers"); // the dialog's answer at each Save: "" cancels
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QStringList>("files");   // what the batch directory holds afterwards
+    QTest::addColumn<QByteArray>("saved");    // NEW.BAT's bytes
+    QTest::addColumn<QString>("label");
+
+    QTest::newRow("cancelled: nothing written, nothing said")
+        << QStringList{""} << "Typed" << QStringList{"OLD.BAT"} << QByteArray() << "Old one";
+    QTest::newRow("a name chosen") << QStringList{"NEW.BAT"} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT"}
+                                   << QByteArray("REM Typed\r\necho new\r\n") << "";
+    QTest::newRow("the box's own blank written")
+        << QStringList{"NEW.BAT"} << " " << QStringList{"NEW.BAT", "OLD.BAT"} << QByteArray("REM  \r\necho new\r\n")
+        << "";
+    QTest::newRow("no description") << QStringList{"NEW.BAT"} << "" << QStringList{"NEW.BAT", "OLD.BAT"}
+                                    << QByteArray("echo new\r\n") << "";
+    QTest::newRow("second Save, cancelled: the file chosen first")
+        << QStringList{"NEW.BAT", ""} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT"}
+        << QByteArray("REM Typed\r\necho new\r\nmore\r\n") << "Typed";
+    QTest::newRow("second Save, another name")
+        << QStringList{"NEW.BAT", "SECOND.BAT"} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT", "SECOND.BAT"}
+        << QByteArray("REM Typed\r\necho new\r\n") << "";
+}
+
+void TestEditorCommands::saveInNewMode()
+{
+    QFETCH(QStringList, answers);
+    QFETCH(QString, description);
+    QFETCH(QStringList, files);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, label);
+    EditorInstallation inst;
+    writeFile(inst.path("OLD.BAT"), "REM Old one\r\n");
+    inst.highlight("OLD.BAT");
+    for (const QString &a : answers)
+        inst.fake.saveAsAnswers << (a.isEmpty() ? a : inst.path(a));
+    QString editFile;
+    inst.inNewMode([&](formEditor *e) {
+        e->txtEdit->setText("echo new\r\n");
+        typeDescription(e, description);
+        clickSave(e);
+        if (answers.size() > 1) {
+            e->txtEdit->setText("echo new\r\nmore\r\n");
+            clickSave(e);
+        }
+        editFile = e->EditFile;
+    });
+
+    QCOMPARE(messages(inst.fake), QStringList());
+    QCOMPARE(inst.fake.saveAsDialogs.size(), answers.size());
+    for (const platform::CommonDialog &d : inst.fake.saveAsDialogs) {
+        QCOMPARE(d.title, QStringLiteral("Batch Editor"));
+        QCOMPARE(d.filter, QStringLiteral("Batch (*.bat)|*.bat"));
+        QCOMPARE(d.defaultExt, QStringLiteral(".bat"));
+        QCOMPARE(d.flags, 0xC02);
+        QCOMPARE(d.initialDir, BatchPath);
+        QVERIFY(!d.cancelError);
+    }
+    QCOMPARE(QDir(inst.batchDir).entryList(QDir::Files | QDir::Hidden), files);
+    if (files.contains("NEW.BAT"))
+        QCOMPARE(readFile(inst.path("NEW.BAT")), saved);
+    QCOMPARE(readFile(inst.path("OLD.BAT")), QByteArray("REM Old one\r\n"));
+    QCOMPARE(inst.main->lblDescription->caption(), label);
+    // The list shows the new files; its count line is the main window's own business.
+    QStringList listed;
+    for (int i = 0; i < inst.main->fileBatch->listCount(); ++i)
+        listed << inst.main->fileBatch->list(i);
+    QCOMPARE(listed, files);
+    QCOMPARE(editFile, answers.last().isEmpty() ? (answers.size() > 1 ? inst.path(answers.first()) : QString())
+                                                : inst.path(answers.last()));
+}
+
+void TestEditorCommands::refusedSaveChangesNothing_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("error");
+    QTest::newRow("read-only file system") << "read-only" << int(platform::ERR_PERMISSION_DENIED);
+    QTest::newRow("full disk") << "full" << int(platform::ERR_DISK_FULL);
+    QTest::newRow("the directory vanished") << "vanished" << int(platform::ERR_PATH_NOT_FOUND);
+    QTest::newRow("a directory in the file's place") << "directory" << int(platform::ERR_PATH_FILE_ACCESS);
+    QTest::newRow("new mode, a read-only directory chosen") << "new read-only" << int(platform::ERR_PERMISSION_DENIED);
+}
+
+// The user is told, the old file is as it was, and the editor keeps the text for another try.
+void TestEditorCommands::refusedSaveChangesNothing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, error);
+    EditorInstallation inst;
+    const QByteArray old("REM Old\r\necho old\r\n");
+    std::unique_ptr<TmpfsMount> disk;
+    if (how == "full" || how.endsWith("read-only")) {
+        // Root writes past permission bits; a read-only mount stops it as it stops anyone.
+        disk = std::make_unique<TmpfsMount>(inst.batchDir, 64 * 1024);
+        if (!disk->mounted() && ::geteuid() == 0)
+            QSKIP(qPrintable(disk->why()));
+    }
+    const QString file = inst.path("RUN.BAT");
+    const QString text = how == "full" ? QString(300 * 1024, 'x') + "\r\n" : QStringLiteral("echo new\r\n");
+
+    auto makeReadOnly = [&] {
+        if (disk->mounted())
+            QVERIFY(disk->makeReadOnly());
+        else
+            QVERIFY(::chmod(QFile::encodeName(inst.batchDir).constData(), 0555) == 0);
+    };
+    auto attempt = [&](formEditor *e) {
+        e->txtEdit->setText(text);
+        typeDescription(e, "New");
+        if (how == "read-only" || how == "new read-only")
+            makeReadOnly();
+        else if (how == "vanished")
+            QVERIFY(QDir(inst.batchDir).removeRecursively());
+        else if (how == "directory")
+            QVERIFY(QFile::remove(file) && QDir().mkdir(file));
+        clickSave(e);
+        QVERIFY(e->isVisible());
+        QCOMPARE(e->txtEdit->text(), text);
+        QCOMPARE(e->txtDescription->text(), QStringLiteral("New"));
+    };
+
+    QString editFile;
+    if (how == "new read-only") {
+        writeFile(file, old);
+        inst.highlight("RUN.BAT");
+        inst.fake.saveAsAnswers << inst.path("NEW.BAT");
+        inst.inNewMode([&](formEditor *e) {
+            attempt(e);
+            editFile = e->EditFile;
+        });
+        QCOMPARE(editFile, QString()); // not named by a save that did not happen
+    } else {
+        formEditor *e = inst.edit("RUN.BAT", old);
+        QVERIFY(e);
+        attempt(e);
+    }
+    ::chmod(QFile::encodeName(inst.batchDir).constData(), 0755);
+
+    QCOMPARE(inst.fake.msgBoxes.size(), 1);
+    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::ErrorText(error) + "\r\n"),
+             qPrintable(inst.fake.msgBoxes[0].text));
+    if (how == "vanished") {
+        QVERIFY(!QFileInfo::exists(inst.batchDir));
+    } else if (how == "directory") {
+        QVERIFY(QFileInfo(file).isDir());
+    } else {
+        QCOMPARE(readFile(file), old);
+        QCOMPARE(QDir(inst.batchDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+                 QStringList{"RUN.BAT"});
+    }
+    // The main window shows what the file holds, not what failed to be written.
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Old"));
+}
+
+void TestEditorCommands::fileDeletedMeanwhile_data()
+{
+    QTest::addColumn<int>("answer");
+    QTest::newRow("saved anew") << int(platform::IDYES);
+    QTest::newRow("not saved") << int(platform::IDNO);
+}
+
+void TestEditorCommands::fileDeletedMeanwhile()
+{
+    QFETCH(int, answer);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("GONE.BAT", "REM Old\r\necho\r\n");
+    QVERIFY(e);
+    QVERIFY(QFile::remove(inst.path("GONE.BAT")));
+    inst.fake.msgBoxAnswers << answer;
+    clickSave(e);
+    QCOMPARE(inst.fake.msgBoxes.size(), 1);
+    QCOMPARE(inst.fake.msgBoxes[0].buttons, int(platform::MB_YESNO));
+    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(inst.path("GONE.BAT") + "\r\n"),
+             qPrintable(inst.fake.msgBoxes[0].text));
+    QVERIFY(e->isVisible());
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM Old\r\necho\r\n"));
+    if (answer == platform::IDYES)
+        QCOMPARE(readFile(inst.path("GONE.BAT")), QByteArray("REM Old\r\necho\r\n"));
+    else
+        QVERIFY(!QFileInfo::exists(inst.path("GONE.BAT")));
+}
+
+void TestEditorCommands::textWithoutBytesIsRefused_data()
+{
+    QTest::addColumn<QString>("body");
+    QTest::addColumn<QString>("description");
+    QTest::addColumn<QString>("message");
+    const QString tail = QStringLiteral(", a character that batch files cannot hold.  Nothing was saved.");
+    QTest::newRow("a CJK character on line 2")
+        << QString::fromUtf8("echo\r\necho \u6f22\r\n") << "Old" << "Line 2 holds \"\u6f22\" (U+6F22)" + tail;
+    QTest::newRow("an emoji on line 1") << QString::fromUtf8("echo \U0001F600\r\n") << "Old"
+                                        << "Line 1 holds \"\U0001F600\" (U+1F600)" + tail;
+    QTest::newRow("an arrow in the description") << QStringLiteral("echo\r\n") << QString::fromUtf8("a \u2192 b")
+                                                 << "The description holds \"\u2192\" (U+2192)" + tail;
+}
+
+void TestEditorCommands::textWithoutBytesIsRefused()
+{
+    QFETCH(QString, body);
+    QFETCH(QString, description);
+    QFETCH(QString, message);
+    EditorInstallation inst;
+    const QByteArray old("REM Old\r\necho\r\n");
+    formEditor *e = inst.edit("RUN.BAT", old);
+    e->txtEdit->setText(body);
+    typeDescription(e, description);
+    clickSave(e);
+    QCOMPARE(messages(inst.fake), QStringList{message});
+    QCOMPARE(readFile(inst.path("RUN.BAT")), old);
+    QCOMPARE(e->txtEdit->text(), body);
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Old"));
+}
+
+void TestEditorCommands::print_data()
+{
+    QTest::addColumn<bool>("fromMenuInViewMode");
+    QTest::addColumn<bool>("dialogOk");
+    QTest::addColumn<int>("printerError");
+    QTest::newRow("Print button") << false << true << 0;
+    QTest::newRow("view mode, popup menu") << true << true << 0;
+    QTest::newRow("dialog cancelled: nothing printed") << false << false << 0;
+    QTest::newRow("printer failed: the user is told") << false << true << int(platform::ERR_PRINTER);
+}
+
+void TestEditorCommands::print()
+{
+    QFETCH(bool, fromMenuInViewMode);
+    QFETCH(bool, dialogOk);
+    QFETCH(int, printerError);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("P.BAT", "REM Prints\r\n@echo off\r\n\tdir\r\n", fromMenuInViewMode);
+    inst.fake.printDialogAnswers << dialogOk;
+    inst.fake.printerError = printerError;
+    if (fromMenuInViewMode)
+        e->mnuPrint->trigger();
+    else
+        QTest::mouseClick(e->cmdPrint, Qt::LeftButton);
+
+    QCOMPARE(inst.fake.printDialogs, 1);
+    // The body as one item and a line end; no description, name or page number of its own.
+    const QStringList printed = dialogOk && !printerError ? QStringList{"REM Prints\r\n@echo off\r\n\tdir\r\n\r\n"}
+                                                           : QStringList();
+    QCOMPARE(inst.fake.printed, printed);
+    if (printerError)
+        QCOMPARE(messages(inst.fake), QStringList{platform::ErrorText(printerError) + "\r\n"
+                                                  + "Program will continue without Performing the procedure."});
+    else
+        QCOMPARE(messages(inst.fake), QStringList());
+    QVERIFY(e->isVisible());
+}
+
+QTEST_MAIN(TestEditorCommands)
+#include "test_editor_commands.moc"
