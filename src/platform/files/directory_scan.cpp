@@ -66,15 +66,38 @@ QStringList scanFiles(const QString &dir, const FilePattern &pattern)
     DirCloser closer{d};
     const int fd = dirfd(d);
 
-    // Sorting on a folded key once per name beats a case-insensitive compare per comparison.
-    std::vector<std::pair<QString, QString>> found;
+    // Sorting on a folded key once per name beats a case-insensitive compare per comparison; the
+    // key's first eight units, packed into two integers, settle most comparisons without reading
+    // the strings at all.
+    struct Found {
+        quint64 head[2];
+        QString folded;
+        QString name;
+        bool operator<(const Found &o) const
+        {
+            if (head[0] != o.head[0])
+                return head[0] < o.head[0];
+            if (head[1] != o.head[1])
+                return head[1] < o.head[1];
+            if (const int c = QStringView(folded).compare(o.folded); c != 0)
+                return c < 0;
+            return name < o.name;
+        }
+    };
+    std::vector<Found> found;
     errno = 0;
     while (const dirent *entry = readdir(d)) {
         if (entry->d_name[0] == '.')
             continue;
         const QString name = decodePath(entry->d_name);
-        if (pattern.matches(name) && isRegularFile(fd, entry))
-            found.emplace_back(name.toCaseFolded(), name);
+        if (pattern.matches(name) && isRegularFile(fd, entry)) {
+            Found f{{0, 0}, name.toCaseFolded(), name};
+            // No name holds U+0000, so a shorter key's zero padding sorts it first, as its end does.
+            const qsizetype units = qMin<qsizetype>(f.folded.size(), 8);
+            for (qsizetype i = 0; i < units; ++i)
+                f.head[i / 4] |= quint64(f.folded.at(i).unicode()) << (48 - 16 * (i % 4));
+            found.push_back(std::move(f));
+        }
         errno = 0;
     }
     if (errno != 0)
@@ -84,7 +107,7 @@ QStringList scanFiles(const QString &dir, const FilePattern &pattern)
     QStringList names;
     names.reserve(qsizetype(found.size()));
     for (auto &f : found)
-        names.append(std::move(f.second));
+        names.append(std::move(f.name));
     return names;
 }
 
