@@ -22,6 +22,8 @@ private slots:
     void encodableCheck();
     void emptyText();
     void largeTextRoundTrips();
+    void oneCharacterAnywhereInLongText();
+    void appendKeepsWhatWasThere();
 };
 
 void TestCodepage::decodeAscii()
@@ -154,6 +156,47 @@ void TestCodepage::largeTextRoundTrips()
     QCOMPARE(text.size(), size);
     QVERIFY(encodable8bit(text));
     QVERIFY(encode8bit(text) == bytes);
+}
+
+void TestCodepage::oneCharacterAnywhereInLongText()
+{
+    // ASCII goes eight characters at a time: a character without a byte, one with a byte above
+    // 0x7F and a line break must each be found at every place within and after such a run.
+    const QString ascii(37, QLatin1Char('a'));
+    for (qsizetype at = 0; at <= ascii.size(); ++at) {
+        const QString without = QString(ascii).insert(at, QChar(0x0100));
+        QVERIFY2(!encodable8bit(without), qPrintable(QString::number(at)));
+        QByteArray out("kept");
+        QVERIFY(!appendEncoded8bit(out, without));
+        QCOMPARE(out, QByteArray("kept"));
+
+        const QString euro = QString(ascii).insert(at, QChar(0x20AC));
+        QVERIFY(encodable8bit(euro));
+        QByteArray expected = QByteArray(ascii.size(), 'a').insert(at, '\x80');
+        QCOMPARE(encode8bit(euro), expected);
+        out.clear();
+        QVERIFY(appendEncoded8bit(out, euro));
+        QCOMPARE(out, expected);
+
+        const QString broken = QString(ascii).insert(at, QChar::ParagraphSeparator);
+        out = "x";
+        QVERIFY(appendEncoded8bit(out, broken, u"\u2029"));
+        QCOMPARE(out, "x" + QByteArray(ascii.size(), 'a').insert(at, "\r\n"));
+        QVERIFY(!appendEncoded8bit(out, broken));
+    }
+}
+
+void TestCodepage::appendKeepsWhatWasThere()
+{
+    QByteArray bytes;
+    for (int b = 1; b < 256; ++b)
+        bytes += char(b);
+    QByteArray out("head:");
+    QVERIFY(appendEncoded8bit(out, decode8bit(bytes)));
+    QCOMPARE(out, "head:" + bytes);
+    const QString breaks = QStringLiteral("\u2029\u2028");
+    QVERIFY(appendEncoded8bit(out, QStringLiteral("\u2028\u2029\u2029"), breaks));
+    QCOMPARE(out, "head:" + bytes + "\r\n\r\n\r\n");
 }
 
 QTEST_GUILESS_MAIN(TestCodepage)

@@ -4,6 +4,8 @@
 #include "platform/files/directory_scan.h"
 #include "temp_files.h"
 
+#include <algorithm>
+
 #include <QDir>
 #include <QFile>
 #include <QTemporaryDir>
@@ -20,6 +22,7 @@ private slots:
     void pattern();
     void admitsRegularFilesOnly();
     void sortsWithoutRegardToCase();
+    void orderMatchesFoldedKeysThenNames();
 };
 
 void TestDirectoryScan::pattern_data()
@@ -65,6 +68,26 @@ void TestDirectoryScan::sortsWithoutRegardToCase()
         touch(dir.filePath(name));
     QCOMPARE(scanFiles(dir.path(), FilePattern("*.bat")),
              (QStringList{"10.bat", "9.bat", "_x.bat", "a.BAT", "A1.bat", "b.bat", "C.BAT"}));
+}
+
+void TestDirectoryScan::orderMatchesFoldedKeysThenNames()
+{
+    // Names that agree in their first eight folded units or differ only in case, of every length
+    // around eight, with letters beyond ASCII: the order is the folded key's, then the name's.
+    QTemporaryDir dir;
+    QStringList names;
+    const QStringList stems{"backup0", "BACKUP0", "Backup", "b", "bäckup0", "BÄCKUP0", "ßackup", "ssackup", "backup0é"};
+    for (const QString &stem : stems)
+        for (const char *tail : {"", "1", "12", "1a", "1A"})
+            names.append(stem + QString::fromLatin1(tail) + ".bat");
+    for (const QString &name : names)
+        touch(dir.filePath(name));
+    QStringList expected = names;
+    std::sort(expected.begin(), expected.end(), [](const QString &a, const QString &b) {
+        const QString fa = a.toCaseFolded(), fb = b.toCaseFolded();
+        return fa != fb ? fa < fb : a < b;
+    });
+    QCOMPARE(scanFiles(dir.path(), FilePattern("*.bat")), expected);
 }
 
 QTEST_GUILESS_MAIN(TestDirectoryScan)

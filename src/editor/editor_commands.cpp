@@ -150,13 +150,17 @@ void formEditor::cmdPaste_Click()
 void formEditor::cmdSave_Click()
 {
     auto &system = platform::current();
-    const QString body = txtEdit->text();
     // The space the box starts with for a file without a description is no description: left as it
     // was, it adds nothing to the file.
     const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
     const QString description = placeholder ? QString() : txtDescription->text();
-    if (!fitsTheCodePage(body, description))
+    // The body goes straight into bytes, with room for the description line; only text that does not
+    // fit is looked at again, to say where.
+    std::optional<QByteArray> body = txtEdit->text8bit(description.size() + 6);
+    if (!body || !platform::encodable8bit(description)) {
+        fitsTheCodePage(txtEdit->text(), description);
         return;
+    }
 
     QString target = EditFile;
     bool named = false;
@@ -184,7 +188,7 @@ void formEditor::cmdSave_Click()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    platform::writeFileAtomically(target, saved_text::withDescription(platform::encode8bit(body), line));
+    platform::writeFileAtomically(target, saved_text::withDescription(std::move(*body), line));
     EditFile = target;
 
     if (formBatch *main = forms::formBatch) {

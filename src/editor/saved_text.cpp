@@ -30,24 +30,23 @@ std::optional<Line> descriptionLine(QByteArrayView body)
 
 } // namespace
 
-QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description)
+QByteArray withDescription(QByteArray body, std::optional<QByteArrayView> description)
 {
-    QByteArray out;
-    out.reserve(body.size() + (description ? description->size() : 0) + kept + crLf.size());
-    if (!description) {
-        out = body.toByteArray();
-    } else if (const auto line = descriptionLine(body)) {
-        const QByteArrayView head = body.sliced(line->start, qMin(kept, line->end - line->start));
-        out.append(body.first(line->start)).append(head);
-        if (head.size() < kept)
-            out.append(' ');
-        out.append(*description).append(body.sliced(line->end));
-    } else {
-        out.append(mark).append(*description).append(crLf).append(body);
+    if (description) {
+        if (const auto line = descriptionLine(body)) {
+            const qsizetype head = qMin(kept, line->end - line->start);
+            const QByteArray text = head < kept ? ' ' + description->toByteArray() : description->toByteArray();
+            body.replace(line->start + head, line->end - line->start - head, text);
+        } else {
+            QByteArray header;
+            header.reserve(mark.size() + description->size() + crLf.size());
+            header.append(mark).append(*description).append(crLf);
+            body.prepend(header);
+        }
     }
-    if (!out.isEmpty() && !out.endsWith(crLf))
-        out.append(crLf);
-    return out;
+    if (!body.isEmpty() && !body.endsWith(crLf))
+        body.append(crLf);
+    return body;
 }
 
 } // namespace saved_text

@@ -14,6 +14,7 @@ namespace saved_text {
 // a body without one gets "REM " + description + CR LF as its new first line. The result ends with
 // CR LF unless it is empty. Nothing else changes: a body saved with the description it was opened
 // with comes back as it was.
-QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description);
+// The body is changed in place: with room for the description reserved, it is not copied.
+QByteArray withDescription(QByteArray body, std::optional<QByteArrayView> description);
 
 } // namespace saved_text

@@ -26,13 +26,11 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line)
 
 std::optional<QString> ReadDescription(const QString &path)
 {
+    static const QList<QByteArray> marks{"REM", "Rem", "rem"};
     platform::LineReader reader(path);
-    while (!reader.atEnd()) {
-        if (isMark(reader.lineStart(markLength)))
-            return platform::decode8bit(*descriptionIn(reader.readLine()));
-        reader.skipLine();
-    }
-    return std::nullopt;
+    if (!reader.skipToLineStartingWith(marks))
+        return std::nullopt;
+    return platform::decode8bit(*descriptionIn(reader.readLine()));
 }
 
 } // namespace description_line

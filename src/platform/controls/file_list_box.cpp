@@ -43,10 +43,15 @@ int widestName(const QStringList &names, const QFontMetrics &metrics)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
-    const int replacement = metrics.horizontalAdvance(QChar(QChar::ReplacementCharacter));
+    // Measured only when a name needs it: the font lacks U+FFFD, and finding a fallback that has it
+    // costs more than listing a directory.
+    int replacement = -1;
     auto advance = [&](QChar c) {
-        if (c.isSurrogate())
+        if (c.isSurrogate()) {
+            if (replacement < 0)
+                replacement = metrics.horizontalAdvance(QChar(QChar::ReplacementCharacter));
             return replacement;
+        }
         if (c.unicode() >= latin1.size())
             return metrics.horizontalAdvance(c);
         int &known = latin1[c.unicode()];

@@ -1,23 +1,52 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text_box.h"
 
+#include "platform/files/codepage.h"
+
 #include <QTextBlock>
 #include <QTextCursor>
 #include <QTextDocument>
+
+#include <algorithm>
+#include <string_view>
 
 namespace platform {
 
 namespace {
 
-const QString crLf = QStringLiteral("\r\n");
-
 // The document breaks paragraphs with U+2029 and lines within one (Shift+Enter) with U+2028; both
 // are line breaks to the user, and CR LF in the file.
-QString withCrLf(QString text)
+const QString breaks = QStringLiteral("\u2029\u2028");
+
+bool isBreak(char16_t c)
 {
-    text.replace(QChar::ParagraphSeparator, crLf);
-    text.replace(QChar::LineSeparator, crLf);
-    return text;
+    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+}
+
+qsizetype breakCount(const QString &text)
+{
+    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
+    return std::count_if(in, in + text.size(), isBreak);
+}
+
+// In one pass: QString::replace moves the rest of the text once per break.
+QString withCrLf(const QString &text)
+{
+    const qsizetype count = breakCount(text);
+    if (count == 0)
+        return text;
+    QString out(text.size() + count, Qt::Uninitialized);
+    auto *o = reinterpret_cast<char16_t *>(out.data());
+    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
+    for (const char16_t c : std::u16string_view(in, size_t(text.size()))) {
+        if (isBreak(c)) {
+            *o++ = u'\r';
+            *o++ = u'\n';
+        } else {
+            *o++ = c;
+        }
+    }
+    return out;
 }
 
 } // namespace
@@ -33,6 +62,16 @@ QString TextBox::text() const
 {
     // Not toPlainText(): that turns every no-break space into a space.
     return withCrLf(document()->toRawText());
+}
+
+std::optional<QByteArray> TextBox::text8bit(qsizetype headroom) const
+{
+    const QString raw = document()->toRawText();
+    QByteArray bytes;
+    bytes.reserve(raw.size() + breakCount(raw) + headroom);
+    if (!platform::appendEncoded8bit(bytes, raw, breaks))
+        return std::nullopt;
+    return bytes;
 }
 
 QString TextBox::selectedText() const

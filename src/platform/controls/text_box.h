@@ -6,6 +6,8 @@
 
 #include <QPlainTextEdit>
 
+#include <optional>
+
 namespace platform {
 
 class TextBox : public QPlainTextEdit {
@@ -18,6 +20,9 @@ public:
     void setText(const QString &text);
     // Lines joined with CR LF.
     QString text() const;
+    // text() in the 8-bit code page, with room for headroom more bytes; nullopt when a character
+    // has no byte there.
+    std::optional<QByteArray> text8bit(qsizetype headroom = 0) const;
 
     // The selected text, its line breaks as CR LF; empty when nothing is selected.
     QString selectedText() const;

@@ -4,6 +4,7 @@
 #include <algorithm>
 #include <array>
 #include <cstdint>
+#include <cstring>
 
 namespace platform {
 
@@ -54,6 +55,14 @@ inline int byteOf(char16_t c)
     return (it != reverseTable.end() && it->ch == c) ? int(it->byte) : -1;
 }
 
+// True when the eight UTF-16 units at p are all below 0x80, the common case, handled eight at a time.
+inline bool ascii8(const char16_t *p)
+{
+    quint64 w[2];
+    std::memcpy(w, p, sizeof w);
+    return ((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0;
+}
+
 } // namespace
 
 QString decode8bit(QByteArrayView bytes)
@@ -77,6 +86,13 @@ QByteArray encode8bit(QStringView text)
     char *dst = out.data();
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
+        if (i + 8 <= n && ascii8(in + i)) {
+            for (int k = 0; k < 8; ++k)
+                dst[o + k] = char(in[i + k]);
+            o += 8;
+            i += 7;
+            continue;
+        }
         const char16_t c = in[i];
         if (c < 0x80) {
             dst[o++] = char(c);
@@ -99,10 +115,58 @@ QByteArray encode8bit(QStringView text)
 bool encodable8bit(QStringView text)
 {
     const char16_t *in = text.utf16();
-    for (qsizetype i = 0, n = text.size(); i < n; ++i) {
+    const qsizetype n = text.size();
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (ascii8(in + i))
+            continue;
+        for (int k = 0; k < 8; ++k) {
+            if (in[i + k] >= 0x80 && byteOf(in[i + k]) < 0)
+                return false;
+        }
+    }
+    for (; i < n; ++i) {
         if (in[i] >= 0x80 && byteOf(in[i]) < 0)
             return false;
     }
+    return true;
+}
+
+bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf)
+{
+    const qsizetype start = out.size();
+    const qsizetype n = text.size();
+    const char16_t *in = text.utf16();
+    qsizetype o = start;
+    // Grows as a CR LF needs; text of one byte a character fits at once.
+    out.resize(start + n);
+    char *dst = out.data();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (i + 8 <= n && ascii8(in + i)) {
+            for (int k = 0; k < 8; ++k)
+                dst[o + k] = char(in[i + k]);
+            o += 8;
+            i += 7;
+            continue;
+        }
+        const char16_t c = in[i];
+        if (c >= 0x80 && asCrLf.contains(QChar(c))) {
+            if (o + 2 > out.size() - (n - i - 1)) {
+                out.resize(out.size() + 1);
+                dst = out.data();
+            }
+            dst[o++] = '\r';
+            dst[o++] = '\n';
+            continue;
+        }
+        const int b = byteOf(c);
+        if (b < 0) {
+            out.truncate(start);
+            return false;
+        }
+        dst[o++] = char(b);
+    }
+    out.truncate(o);
     return true;
 }
 

@@ -19,4 +19,9 @@ QByteArray encode8bit(QStringView text);
 // True when every character of text has a byte in the code page.
 bool encodable8bit(QStringView text);
 
+// Appends the bytes of text to out, each character of asCrLf (none of them ASCII) written as CR LF,
+// and returns true; when a character has no byte, leaves out as it was and returns false. Reserve
+// room in out first to grow it in place.
+bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf = {});
+
 } // namespace platform

@@ -10,6 +10,8 @@
 #include <algorithm>
 #include <cerrno>
 #include <dirent.h>
+#include <string>
+#include <string_view>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -67,25 +69,58 @@ QStringList scanFiles(const QString &dir, const FilePattern &pattern)
     DirCloser closer{d};
     const int fd = dirfd(d);
 
-    // Sorting on a folded key once per name beats a case-insensitive compare per comparison.
-    std::vector<std::pair<QString, QString>> found;
+    // Sorting on a folded key once per name beats a case-insensitive compare per comparison. The
+    // keys stand in one buffer, an ASCII name folded in place there (its folding is its lower
+    // case), and the key's first eight units, packed into two integers, settle most comparisons
+    // without reading the keys at all.
+    std::u16string keys;
+    struct Found {
+        quint64 head[2];
+        qsizetype at, size; // the folded key in keys
+        QString name;
+    };
+    std::vector<Found> found;
     errno = 0;
     while (const dirent *entry = readdir(d)) {
         if (entry->d_name[0] == '.')
             continue;
         const QString name = decodePath(entry->d_name);
-        if (pattern.matches(name) && isRegularFile(fd, entry))
-            found.emplace_back(name.toCaseFolded(), name);
+        if (!pattern.matches(name) || !isRegularFile(fd, entry))
+            continue;
+        Found f{{0, 0}, qsizetype(keys.size()), name.size(), name};
+        const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
+        if (std::all_of(units, units + name.size(), [](char16_t c) { return c < 0x80; })) {
+            for (const char16_t c : std::u16string_view(units, size_t(name.size())))
+                keys.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
+        } else {
+            const QString folded = name.toCaseFolded();
+            keys.append(reinterpret_cast<const char16_t *>(folded.utf16()), size_t(folded.size()));
+            f.size = folded.size();
+        }
+        // No name holds U+0000, so a shorter key's zero padding sorts it first, as its end does.
+        for (qsizetype i = 0; i < qMin<qsizetype>(f.size, 8); ++i)
+            f.head[i / 4] |= quint64(keys[size_t(f.at + i)]) << (48 - 16 * (i % 4));
+        found.push_back(std::move(f));
         errno = 0;
     }
     if (errno != 0)
         raiseFromErrno(errno, true);
 
-    std::sort(found.begin(), found.end());
+    auto key = [&](const Found &f) { return std::u16string_view(keys).substr(size_t(f.at), size_t(f.size)); };
+    auto before = [&](const Found &a, const Found &b) {
+        if (a.head[0] != b.head[0])
+            return a.head[0] < b.head[0];
+        if (a.head[1] != b.head[1])
+            return a.head[1] < b.head[1];
+        if (const int c = key(a).compare(key(b)); c != 0)
+            return c < 0;
+        return a.name < b.name;
+    };
+    std::sort(found.begin(), found.end(), before);
     QStringList names;
     names.reserve(qsizetype(found.size()));
     for (auto &f : found)
-        names.append(std::move(f.second));
+        names.append(std::move(f.name));
     return names;
 }
 

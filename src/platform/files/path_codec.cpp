@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "path_codec.h"
 
+#include <algorithm>
 #include <cstdint>
 
 namespace platform {
@@ -73,6 +74,9 @@ QString decodePath(QByteArrayView bytes)
 {
     const auto *in = reinterpret_cast<const uint8_t *>(bytes.data());
     const qsizetype n = bytes.size();
+    // Most names are ASCII, which is its own UTF-8.
+    if (std::all_of(in, in + n, [](uint8_t b) { return b < 0x80; }))
+        return QString::fromLatin1(bytes);
     QString out;
     out.reserve(n);
     for (qsizetype i = 0; i < n;) {

@@ -4,6 +4,7 @@
 // the line. The file stays open only as long as the reader lives.
 
 #include <QByteArray>
+#include <QList>
 #include <QString>
 
 namespace platform {
@@ -35,11 +36,17 @@ public:
     // throws as readLine().
     void skipLine();
 
+    // Moves past every line before the next one that begins with one of marks (all of one length,
+    // none holding CR or LF), without keeping them, so that readLine() gives that line next;
+    // false, at the end of the file, when no line does. Throws as readLine().
+    bool skipToLineStartingWith(const QList<QByteArray> &marks);
+
     // The file is read this many bytes at a time; only one chunk (and the line being read) is held.
     static constexpr qsizetype chunkSize = 64 * 1024;
 
 private:
     bool fill();
+    bool skipToCandidate(const unsigned char (&firsts)[4]);
     int fd_ = -1;
     QByteArray buffer_;
     qsizetype pos_ = 0;

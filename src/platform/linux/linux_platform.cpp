@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -91,12 +92,21 @@ uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
 
 uint16_t availableMemoryPercent(const QByteArray &meminfo)
 {
-    auto field = [&](const QByteArray &name) -> qint64 {
-        for (const QByteArray &line : meminfo.split('\n')) {
-            if (line.startsWith(name + ':'))
-                return line.mid(name.size() + 1).trimmed().split(' ').value(0).toLongLong();
+    // Read every second: views into the text, nothing copied.
+    auto field = [&](QByteArrayView name) -> qint64 {
+        QByteArrayView rest(meminfo);
+        for (;;) {
+            const qsizetype end = rest.indexOf('\n');
+            const QByteArrayView line = end < 0 ? rest : rest.first(end);
+            if (line.size() > name.size() && line.startsWith(name) && line[name.size()] == ':') {
+                const QByteArrayView value = line.sliced(name.size() + 1).trimmed();
+                const qsizetype blank = value.indexOf(' ');
+                return (blank < 0 ? value : value.first(blank)).toLongLong();
+            }
+            if (end < 0)
+                return -1;
+            rest = rest.sliced(end + 1);
         }
-        return -1;
     };
     const qint64 total = field("MemTotal");
     const qint64 available = field("MemAvailable");
@@ -107,10 +117,19 @@ uint16_t availableMemoryPercent(const QByteArray &meminfo)
 
 uint16_t LinuxPlatform::GetFreeSystemResources(uint16_t)
 {
-    QFile meminfo(QStringLiteral("/proc/meminfo"));
-    if (!meminfo.open(QIODevice::ReadOnly))
+    // One read into the stack, every second: the two fields lead the file, which is far shorter.
+    char text[8192];
+    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
+    if (fd < 0)
         return 0;
-    return availableMemoryPercent(meminfo.readAll());
+    ssize_t n;
+    do {
+        n = ::read(fd, text, sizeof text);
+    } while (n < 0 && errno == EINTR);
+    ::close(fd);
+    if (n <= 0)
+        return 0;
+    return availableMemoryPercent(QByteArray::fromRawData(text, qsizetype(n)));
 }
 
 uint16_t LinuxPlatform::ExitWindows(uint32_t exitCode, uint16_t)

@@ -1,0 +1,124 @@
+// Runs one of Kestrova's code paths as the program runs it, once, and leaves at once without tearing
+// down, so that bench/run can time the whole process from outside:
+//
+//     kestrova_drive main                the main window built and shown until painted
+//     kestrova_drive highlight NAME      ... then NAME highlighted until its description is painted
+//     kestrova_drive open NAME           ... then Edit until the editor's text is painted
+//     kestrova_drive save NAME           ... then the editor's Save
+//
+// The batch directory comes from the settings file in XDG_CONFIG_HOME, as for the program itself;
+// run it on the offscreen platform. Prints the count and the description it saw, for bench/run to
+// check, and a line as each step begins and ends ("highlight", "description: ...", "save",
+// "saved"), flushed at once, so that a watcher can stamp the steps from outside.
+
+#include "editor/formedit.h"
+#include "main_window/kestrova.h"
+#include "platform/controls/accessibility.h"
+#include "platform/controls/text_box.h"
+#include "platform/linux/linux_platform.h"
+#include "platform/look/look.h"
+#include "resources/images.h"
+#include "shared/program_title.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QIcon>
+#include <QTextDocument>
+
+#include <cstdio>
+#include <cstring>
+#include <unistd.h>
+
+namespace {
+
+// Runs the event loop until the widget has painted once.
+void untilPainted(QWidget *widget)
+{
+    struct PaintSeen : QObject {
+        bool seen = false;
+        bool eventFilter(QObject *, QEvent *event) override
+        {
+            if (event->type() == QEvent::Paint)
+                seen = true;
+            return false;
+        }
+    } paint;
+    widget->installEventFilter(&paint);
+    while (!paint.seen)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
+    widget->removeEventFilter(&paint);
+}
+
+void say(const QByteArray &line)
+{
+    std::printf("%s\n", line.constData());
+    std::fflush(stdout);
+}
+
+[[noreturn]] void leave(int code)
+{
+    std::fflush(stdout);
+    std::fflush(stderr);
+    _exit(code);
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("kestrova"));
+    QApplication::setApplicationVersion(QStringLiteral("1.0"));
+    const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
+    if (!(mode == "main" || (argc == 3 && (mode == "highlight" || mode == "open" || mode == "save")))) {
+        std::fprintf(stderr, "usage: kestrova_drive main | highlight NAME | open NAME | save NAME\n");
+        return 2;
+    }
+
+    platform::LinuxPlatform linuxPlatform(programTitle());
+    platform::install(&linuxPlatform);
+    platform::applyClassicLook(app);
+    platform::installAccessibility();
+    LoadImages();
+    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+
+    formBatch mainWindow;
+    mainWindow.show();
+    untilPainted(&mainWindow);
+    std::printf("count: %s\n", qPrintable(mainWindow.lblCountFiles->text()));
+    if (mode == "main")
+        leave(0);
+
+    const QString name = QFile::decodeName(argv[2]);
+    platform::FileListBox *list = mainWindow.fileBatch;
+    int index = 0;
+    while (index < list->listCount() && list->list(index) != name)
+        ++index;
+    if (index == list->listCount()) {
+        std::fprintf(stderr, "kestrova_drive: %s is not listed\n", argv[2]);
+        leave(1);
+    }
+    say("highlight");
+    list->setListIndex(index);
+    untilPainted(mainWindow.lblDescription);
+    say("description: " + mainWindow.lblDescription->caption().toUtf8());
+    if (mode == "highlight")
+        leave(0);
+
+    mainWindow.cmdEdit->click();
+    formEditor *editor = forms::formEditor;
+    if (!editor) {
+        std::fprintf(stderr, "kestrova_drive: no editor\n");
+        leave(1);
+    }
+    untilPainted(editor->txtEdit->viewport());
+    std::printf("editor: %lld characters\n", static_cast<long long>(editor->txtEdit->document()->characterCount()));
+    if (mode == "open")
+        leave(0);
+
+    say("save");
+    editor->cmdSave->click();
+    QCoreApplication::processEvents();
+    say("saved");
+    leave(0);
+}

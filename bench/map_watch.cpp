@@ -1,0 +1,163 @@
+// Starts a program on the X display and watches the server for its first top-level window to be
+// mapped: the time from the start to that map is what a user waits for a window. The program is
+// watched from outside only and ended by its pid.
+//
+//     map_watch map -- COMMAND [ARG...]           prints the milliseconds to the first map
+//     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
+//                                                 the milliseconds to the map, the resident memory
+//                                                 in KiB after the 2 s and the CPU milliseconds
+//                                                 its threads used in the SECONDS
+
+#include <X11/Xlib.h>
+
+#include <cerrno>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <dirent.h>
+#include <signal.h>
+#include <string>
+#include <sys/select.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+namespace {
+
+double now()
+{
+    timespec t;
+    clock_gettime(CLOCK_MONOTONIC, &t);
+    return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
+}
+
+long residentKiB(pid_t pid)
+{
+    const std::string path = "/proc/" + std::to_string(pid) + "/status";
+    FILE *f = std::fopen(path.c_str(), "r");
+    if (!f)
+        return -1;
+    char line[256];
+    long kib = -1;
+    while (std::fgets(line, sizeof line, f))
+        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+            break;
+    std::fclose(f);
+    return kib;
+}
+
+// CPU time of all the process's threads, in nanoseconds, from the scheduler's own count.
+double cpuNs(pid_t pid)
+{
+    const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
+    DIR *d = opendir(tasks.c_str());
+    if (!d)
+        return -1;
+    double total = 0;
+    while (const dirent *e = readdir(d)) {
+        if (e->d_name[0] == '.')
+            continue;
+        FILE *f = std::fopen((tasks + "/" + e->d_name + "/schedstat").c_str(), "r");
+        if (!f)
+            continue;
+        unsigned long long ns = 0;
+        if (std::fscanf(f, "%llu", &ns) == 1)
+            total += double(ns);
+        std::fclose(f);
+    }
+    closedir(d);
+    return total;
+}
+
+int usage()
+{
+    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n");
+    return 2;
+}
+
+} // namespace
+
+int main(int argc, char *argv[])
+{
+    if (argc < 4)
+        return usage();
+    const bool idle = std::strcmp(argv[1], "idle") == 0;
+    if (!idle && std::strcmp(argv[1], "map") != 0)
+        return usage();
+    const int dashes = idle ? 3 : 2;
+    if (argc <= dashes + 1 || std::strcmp(argv[dashes], "--") != 0)
+        return usage();
+    const double seconds = idle ? std::atof(argv[2]) : 0;
+
+    Display *dpy = XOpenDisplay(nullptr);
+    if (!dpy) {
+        std::fprintf(stderr, "map_watch: no X display\n");
+        return 1;
+    }
+    const Window root = DefaultRootWindow(dpy);
+    XSelectInput(dpy, root, SubstructureNotifyMask);
+    XSync(dpy, False);
+    while (XPending(dpy)) {
+        XEvent skipped;
+        XNextEvent(dpy, &skipped);
+    }
+
+    const double start = now();
+    const pid_t child = fork();
+    if (child < 0) {
+        std::perror("map_watch: fork");
+        return 1;
+    }
+    if (child == 0) {
+        execvp(argv[dashes + 1], argv + dashes + 1);
+        std::perror("map_watch: exec");
+        _exit(127);
+    }
+
+    auto end = [&](int code) {
+        kill(child, SIGTERM);
+        waitpid(child, nullptr, 0);
+        XCloseDisplay(dpy);
+        return code;
+    };
+
+    const int fd = ConnectionNumber(dpy);
+    double mapped = -1;
+    while (mapped < 0) {
+        while (mapped < 0 && XPending(dpy)) {
+            XEvent ev;
+            XNextEvent(dpy, &ev);
+            if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
+                mapped = now();
+        }
+        if (mapped >= 0)
+            break;
+        if (waitpid(child, nullptr, WNOHANG) == child) {
+            std::fprintf(stderr, "map_watch: %s ended before it mapped a window\n", argv[dashes + 1]);
+            XCloseDisplay(dpy);
+            return 1;
+        }
+        if (now() - start > 60) {
+            std::fprintf(stderr, "map_watch: no window after 60 s\n");
+            return end(1);
+        }
+        fd_set readable;
+        FD_ZERO(&readable);
+        FD_SET(fd, &readable);
+        timeval wait{0, 100000};
+        select(fd + 1, &readable, nullptr, nullptr, &wait);
+    }
+    const double mapMs = (mapped - start) * 1e3;
+    if (!idle) {
+        std::printf("%.3f\n", mapMs);
+        return end(0);
+    }
+    // Start-up work queued behind the map (first paint, the first tick) is not idling.
+    usleep(2000000);
+    const long rss = residentKiB(child);
+    const double before = cpuNs(child);
+    usleep(useconds_t(seconds * 1e6));
+    const double after = cpuNs(child);
+    std::printf("%.3f %ld %.3f\n", mapMs, rss, (after - before) / 1e6);
+    return end(0);
+}
