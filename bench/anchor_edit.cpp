@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The anchor for opening the editor: a file read into a bare QPlainTextEdit, one byte a character,
 // shown until its text has been painted once; then the process leaves without tearing down.
 //

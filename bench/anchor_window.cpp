@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The anchor for start-up, idle memory and idle CPU: one QMainWindow holding one QListView, as big
 // as Kestrova's main window. With --timer a timer fires every second and does nothing else.
 

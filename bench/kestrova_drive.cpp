@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Runs one of Kestrova's code paths as the program runs it, once, and leaves at once without tearing
 // down, so that bench/run can time the whole process from outside:
 //

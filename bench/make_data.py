@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the benchmark's data under ROOT: batch directories of 0 to 1,000,000 batch files, the big
 batch files, and for each directory a configuration directory whose settings file points at it.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Starts a program on the X display and watches the server for its first top-level window to be
 // mapped: the time from the start to that map is what a user waits for a window. The program is
 // watched from outside only and ended by its pid.

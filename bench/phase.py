@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Runs a command that prints a line as each of its steps begins and ends, stamps each line as it
 arrives, and prints the milliseconds from the line that starts with BEGIN to the next line that
 starts with END. The clock is this process's: the command itself keeps no time.

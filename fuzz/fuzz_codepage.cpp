@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The 8-bit codec: every byte string decodes to text that encodes back to the very bytes, and text
 // that the code page can hold survives the way back.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's load and save of a text left unchanged: the body it loads, with the description the
 // main window shows for the file, is saved (through the atomic writer) as the very bytes it was
 // loaded from, but for line ends, which become CR LF, and a last line that gains one.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The line reader and the description finder on a file of any bytes. A hash of the input chooses
 // whether a first line of nearly one chunk pushes it against the reader's chunk boundary, so CR LF
 // pairs and marks split across two reads are tried too, and how each line is taken.

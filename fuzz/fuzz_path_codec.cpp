@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The path codec: every byte string decodes to a name that encodes back to the very bytes; any text
 // at all encodes without a fault and shows without a lone surrogate.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The settings record reader on a file of any bytes: it reads a directory or fails with 59 or 62,
 // never changes the file, and what it reads is written back to the same record.
 

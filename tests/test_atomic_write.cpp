@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The atomic writer against real files: what it writes, what it keeps of the old file, and that a
 // failure or a kill leaves the old file whole.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The editor's Save and Print: what reaches the file and the main window, what the real batch files
 // look like after a save, and that a save which cannot be done changes nothing and says why.
 

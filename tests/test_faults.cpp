@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Faults from outside while the program works: a settings file that cannot be read or written, a
 // batch directory or a listed file that goes away, and file names that would mean something to a
 // shell. Each case checks what the user is told and what is on disk afterwards.

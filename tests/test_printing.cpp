@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Printing for real: the text put on PDF pages and read back with pdftotext, and a job sent through
 // a CUPS server of the test's own (its own configuration, socket and spool under a temporary
 // directory) to a cups-pdf queue, arriving as a PDF that holds the text.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The real Save As dialog, driven as a user would drive it: its settings, the default extension,
 // the overwrite question, a folder that does not exist, and Cancel.
 

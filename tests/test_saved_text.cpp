@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // What Save writes from a body and a description: the description into the body's description line,
 // or a new REM line on top, and nothing else changed.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // formEditor's commands: Save, Print, Cut, Copy and Paste, the popup menu over txtEdit, and what keeps
 // the description one line.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // What the editor shows of a batch file: its lines, each followed by CR LF, one character a byte.
 

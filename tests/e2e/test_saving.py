@@ -1,3 +1,4 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
 """Journeys through the editor's Save: editing a file and its description, and making a new file
 through the Save As dialog.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Writes one large file through the atomic writer, so that a test can kill it halfway:
 //     atomic_write_child PATH SIZE BYTE
 // Exits 0 when written, otherwise with the error number (mod 256).

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A Windows directory, a batch directory listed in the main window, the main window on the fake
 // platform, and the editor opened on a file as the main window opens it.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // The program's Save of one large batch file, in a process of its own that a test can kill halfway:
 //     editor_save_child WINDIR NAME BYTE SIZE
 // The main window lists the batch directory that WINDIR's settings file names; the editor opens NAME

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // Prints through the real backend in a process of its own, so that each run meets CUPS afresh:
 //     print_child ok|cancel TEXT [FILE]
 // The Print dialog is answered as a user would, with FILE typed as its output file when it prints to

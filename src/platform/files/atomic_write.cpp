@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 // 64-bit file offsets on every architecture, before any system header.
 #ifndef _FILE_OFFSET_BITS
 #define _FILE_OFFSET_BITS 64

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Writing a whole file so that it is either the old file or the new one, never a mixture: the bytes
 // go to a temporary file beside it, reach the disk, and only then take the old file's place.

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Printing plain text on a QPrinter: what the printer of a text-mode program would put on paper.
 

@@ -1,3 +1,4 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // The Save As dialog: Qt's own file dialog, so that it looks and behaves the same on every desktop.
 
