@@ -3,6 +3,7 @@
 // directories that cannot be stored, listed or entered, and how a failed change is rolled back.
 
 #include "directory_fixture.h"
+#include "tmpfs_mount.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
 
@@ -259,9 +260,9 @@ void TestDirectoryChange::mountPointThatWentAway()
 {
     Desk desk;
     const QString stick = desk.inst.root.filePath("stick");
-    fixture::OwnTmpfs mount(stick);
+    TmpfsMount mount(stick);
     if (!mount.mounted())
-        QSKIP(mount.why());
+        QSKIP(qPrintable(mount.why()));
     desk.inst.fake.drives = {"/", stick};
     touch(stick + "/on-stick.bat");
 

@@ -3,6 +3,7 @@
 // drives the Linux backend reports, a tmpfs of the test's own included while it is mounted.
 
 #include "directory_fixture.h"
+#include "tmpfs_mount.h"
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
 #include "platform/files/directories.h"
@@ -153,9 +154,9 @@ void TestDrives::linuxDrivesFollowMounts()
 {
     QTemporaryDir tmp;
     const QString at = tmp.filePath("stick");
-    fixture::OwnTmpfs stick(at);
+    TmpfsMount stick(at);
     if (!stick.mounted())
-        QSKIP(stick.why());
+        QSKIP(qPrintable(stick.why()));
     platform::LinuxPlatform backend(QStringLiteral("KESTROVA"));
     QVERIFY2(backend.Drives().contains(at), qPrintable(backend.Drives().join(' ')));
 

@@ -4,6 +4,7 @@
 // shell. Each case checks what the user is told and what is on disk afterwards.
 
 #include "directory_fixture.h"
+#include "tmpfs_mount.h"
 #include "editor/formedit.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
@@ -371,18 +372,18 @@ void TestFaults::settingsFileThatCannotBeWritten()
     const QString target = desk.root.filePath("new");
     fixture::makeDir(target);
     fixture::touch(target + "/NEW.BAT");
-    std::unique_ptr<fixture::OwnTmpfs> disk;
+    std::unique_ptr<TmpfsMount> disk;
     if (how == "directory") {
         fixture::makeDir(desk.ini);
     } else if (how == "dangling link") {
         QVERIFY(::symlink(native(desk.root.filePath("gone/kept.inf")).constData(), native(desk.ini).constData()) == 0);
     } else {
         // The first start made the settings file empty; the disk has filled since.
-        disk = std::make_unique<fixture::OwnTmpfs>(desk.winDir);
+        disk = std::make_unique<TmpfsMount>(desk.winDir);
         if (!disk->mounted()) {
             if (::geteuid() == 0)
-                QFAIL(disk->why());
-            QSKIP(disk->why());
+                QFAIL(qPrintable(disk->why()));
+            QSKIP(qPrintable(disk->why()));
         }
         writeRaw(desk.ini, QByteArray());
         fillUp(desk.winDir);

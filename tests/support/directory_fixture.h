@@ -12,11 +12,8 @@
 
 #include <QtTest>
 
-#include <cerrno>
-#include <cstring>
 #include <functional>
 #include <sys/fsuid.h>
-#include <sys/mount.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -110,34 +107,6 @@ inline void setMode(const QString &path, mode_t mode)
 {
     QVERIFY2(::chmod(QFile::encodeName(path).constData(), mode) == 0, qPrintable(path));
 }
-
-// A tmpfs of the test's own, mounted under its temporary directory while the object lives.
-class OwnTmpfs {
-public:
-    explicit OwnTmpfs(const QString &at) : at_(QFile::encodeName(at))
-    {
-        QDir().mkpath(at);
-        mounted_ = ::geteuid() == 0
-                   && ::mount("kestrova-test", at_.constData(), "tmpfs", 0, "size=1m") == 0;
-        if (!mounted_)
-            why_ = ::geteuid() == 0 ? QByteArray("mount(2) refused: ") + std::strerror(errno)
-                                    : QByteArray("mounting a tmpfs needs root");
-    }
-    ~OwnTmpfs() { unmount(); }
-    bool mounted() const { return mounted_; }
-    const char *why() const { return why_.constData(); }
-    void unmount()
-    {
-        if (mounted_)
-            ::umount2(at_.constData(), MNT_DETACH);
-        mounted_ = false;
-    }
-
-private:
-    QByteArray at_;
-    QByteArray why_;
-    bool mounted_ = false;
-};
 
 // Runs act on the directory chooser as soon as it is open, from inside its modal loop. act is to
 // end it; should it not, the chooser is cancelled so that the test goes on and fails.

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "tmpfs_mount.h"
 
+#include <QDir>
 #include <QFile>
 
 #include <cerrno>
@@ -11,6 +12,7 @@
 TmpfsMount::TmpfsMount(const QString &dir, qint64 sizeBytes)
     : dir_(dir), options_(QStringLiteral("size=%1,mode=0755").arg(sizeBytes))
 {
+    QDir().mkpath(dir_);
     if (::geteuid() != 0) {
         why_ = QStringLiteral("mounting a small tmpfs needs root");
         return;
@@ -26,9 +28,15 @@ TmpfsMount::TmpfsMount(const QString &dir, qint64 sizeBytes)
 
 TmpfsMount::~TmpfsMount()
 {
+    unmount();
+}
+
+void TmpfsMount::unmount()
+{
     // Lazily, so that a file a failed test left open does not keep it mounted.
     if (mounted_)
         ::umount2(QFile::encodeName(dir_).constData(), MNT_DETACH);
+    mounted_ = false;
 }
 
 bool TmpfsMount::makeReadOnly()
