@@ -5,6 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/path_codec.h"
+#include "kill_rounds.h"
 #include "temp_files.h"
 #include "thrown.h"
 #include "tmpfs_mount.h"
@@ -252,35 +253,15 @@ void TestAtomicWrite::killedHalfwayLeavesOldOrNew()
     const int whole = int(qMax<qint64>(clock.elapsed(), 5));
     writeFile(path, oldBytes);
 
-    int killed = 0, old = 0, replaced = 0;
-    QByteArray current = oldBytes;
-    for (int round = 0; round < 20; ++round) {
-        const char byte = char('a' + round);
-        const QByteArray next(size + 1, byte);
-        QProcess p;
-        startWriter(p, byte);
-        // Now and then past the end, so that some rounds finish and the next starts from new bytes.
-        QTest::qSleep(QRandomGenerator::global()->bounded(whole + whole / 4));
-        ::kill(pid_t(p.processId()), SIGKILL);
-        QVERIFY(p.waitForFinished(60000));
-        if (p.exitStatus() == QProcess::CrashExit)
-            ++killed;
-        else
-            QCOMPARE(p.exitCode(), 0);
-        const QByteArray now = readFile(path);
-        if (now == next) {
-            ++replaced;
-            current = next;
-        } else {
-            QVERIFY2(now == current, qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new")
-                                                    .arg(round)
-                                                    .arg(now.size())));
-            ++old;
-        }
-    }
-    qInfo("whole write %d ms; %d of 20 killed; %d kept the old file, %d hold the new one", whole, killed,
-          old, replaced);
-    QVERIFY(killed > 0);
+    const KillRounds tally = killDuringWrites(
+        20, whole, path, oldBytes,
+        [&](QProcess &p, int round) { startWriter(p, char('a' + round)); },
+        [&](int round) { return QByteArray(size + 1, char('a' + round)); });
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("whole write %d ms; %d of 20 killed; %d kept the old file, %d hold the new one", whole,
+          tally.killed, tally.old, tally.replaced);
+    QVERIFY(tally.killed > 0);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicWrite)

@@ -4,6 +4,7 @@
 // shell. Each case checks what the user is told and what is on disk afterwards.
 
 #include "directory_fixture.h"
+#include "kill_rounds.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
 #include "platform/errors.h"
@@ -616,38 +617,22 @@ void TestFaults::killedDuringSaveLeavesOldOrNew()
         QCOMPARE(readRaw(path), current);
     }
 
-    int killed = 0, old = 0, replaced = 0;
-    for (int round = 0; round < 100; ++round) {
-        const char byte = char('a' + round % 26);
-        const QByteArray next = content(byte);
-        QProcess p;
-        startSave(p, byte);
-        // Now and then past the end, so that some rounds finish and the next starts from new bytes.
-        QTest::qSleep(QRandomGenerator::global()->bounded(whole + whole / 4 + 1));
-        ::kill(pid_t(p.processId()), SIGKILL);
-        QVERIFY(p.waitForFinished(60000));
-        if (p.exitStatus() == QProcess::CrashExit)
-            ++killed;
-        else
-            QCOMPARE(p.exitCode(), 0);
-        const QByteArray now = readRaw(path);
-        if (now == next) {
-            ++replaced;
-            current = next;
-        } else {
-            QVERIFY2(now == current, qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new")
-                                                    .arg(round)
-                                                    .arg(now.size())));
-            ++old;
-        }
-        // A killed save leaves its hidden temporary file; clear it so the disk does not fill.
-        for (const QString &stray : QDir(desk.batchDir).entryList({".BIG.BAT.*~"}, QDir::Files | QDir::Hidden))
-            QFile::remove(desk.file(stray));
-    }
-    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole, killed, old,
-          replaced);
-    QVERIFY(killed > 0);
-    QVERIFY(old > 0);
+    const KillRounds tally = killDuringWrites(
+        100, whole, path, current,
+        [&](QProcess &p, int round) { startSave(p, char('a' + round % 26)); },
+        [&](int round) { return content(char('a' + round % 26)); },
+        [&] {
+            // A killed save leaves its hidden temporary file; clear it so the disk does not fill.
+            for (const QString &stray :
+                 QDir(desk.batchDir).entryList({".BIG.BAT.*~"}, QDir::Files | QDir::Hidden))
+                QFile::remove(desk.file(stray));
+        });
+    if (QTest::currentTestFailed())
+        return;
+    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole, tally.killed,
+          tally.old, tally.replaced);
+    QVERIFY(tally.killed > 0);
+    QVERIFY(tally.old > 0);
 }
 
 // ---- Names that would mean something to a shell ----
