@@ -63,6 +63,19 @@ inline bool ascii8(const char16_t *p)
     return ((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0;
 }
 
+// Copies the eight ASCII characters at in[i] as bytes to dst[o] and steps past them, when there are
+// eight and all are ASCII; most batch text goes this way.
+inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst, qsizetype &o)
+{
+    if (i + 8 > n || !ascii8(in + i))
+        return false;
+    for (int k = 0; k < 8; ++k)
+        dst[o + k] = char(in[i + k]);
+    o += 8;
+    i += 7; // the loop's own step makes it eight
+    return true;
+}
+
 } // namespace
 
 QString decode8bit(QByteArrayView bytes)
@@ -86,13 +99,8 @@ QByteArray encode8bit(QStringView text)
     char *dst = out.data();
     qsizetype o = 0;
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + 8 <= n && ascii8(in + i)) {
-            for (int k = 0; k < 8; ++k)
-                dst[o + k] = char(in[i + k]);
-            o += 8;
-            i += 7;
+        if (copyAscii8(in, i, n, dst, o))
             continue;
-        }
         const char16_t c = in[i];
         if (c < 0x80) {
             dst[o++] = char(c);
@@ -142,13 +150,8 @@ bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf)
     out.resize(start + n);
     char *dst = out.data();
     for (qsizetype i = 0; i < n; ++i) {
-        if (i + 8 <= n && ascii8(in + i)) {
-            for (int k = 0; k < 8; ++k)
-                dst[o + k] = char(in[i + k]);
-            o += 8;
-            i += 7;
+        if (copyAscii8(in, i, n, dst, o))
             continue;
-        }
         const char16_t c = in[i];
         if (c >= 0x80 && asCrLf.contains(QChar(c))) {
             if (o + 2 > out.size() - (n - i - 1)) {
