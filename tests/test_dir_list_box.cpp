@@ -5,6 +5,7 @@
 #include "directory_fixture.h"
 #include "platform/controls/dir_list_box.h"
 #include "platform/errors.h"
+#include "thrown.h"
 
 #include <QtTest>
 #include <QSignalSpy>
@@ -42,16 +43,6 @@ void doubleClick(DirListBox &list, int classicIndex)
     QTest::mouseDClick(list.viewport(), Qt::LeftButton, {}, at);
     // A double-click ends with the button still down; let go of it as a hand would.
     QTest::mouseRelease(list.viewport(), Qt::LeftButton, {}, at);
-}
-
-int errorOf(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const platform::PlatformError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 } // namespace

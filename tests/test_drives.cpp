@@ -8,25 +8,12 @@
 #include "platform/files/current_directory.h"
 #include "platform/files/directories.h"
 #include "platform/linux/linux_platform.h"
+#include "thrown.h"
 
 #include <QtTest>
 
 
 using platform::DriveDirectories;
-
-namespace {
-
-int errorOf(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const platform::PlatformError &e) {
-        return e.number();
-    }
-    return 0;
-}
-
-} // namespace
 
 class TestDrives : public QObject {
     Q_OBJECT

@@ -6,6 +6,7 @@
 #include "platform/files/path_codec.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/program_start.h"
+#include "thrown.h"
 
 #include <QApplication>
 #include <QDir>
@@ -37,16 +38,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-int errorOf(const std::function<void()> &body)
-{
-    try {
-        body();
-    } catch (const platform::PlatformError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 const QString dosbox = QStringLiteral("/usr/bin/dosbox");

@@ -3,6 +3,7 @@
 
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
+#include "thrown.h"
 
 #include <QtTest>
 
@@ -20,17 +21,6 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
-template <class Call>
-int errorOf(Call call)
-{
-    try {
-        call();
-    } catch (const platform::PlatformError &e) {
-        return e.number();
-    }
-    return 0;
 }
 
 const QString rootFile = QStringLiteral("/kestrova.inf");
