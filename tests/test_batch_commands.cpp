@@ -302,6 +302,13 @@ void TestBatchCommands::directoryStoredWithoutSlash()
     form.fileBatch->setListIndex(0);
     QCOMPARE(SelectedFile, inst.file("TEST.BAT"));
     QCOMPARE(form.lblDescription->caption(), QStringLiteral("inside"));
+    // The editor reads (and would save) that same file.
+    form.cmdEdit->click();
+    QVERIFY(forms::formEditor);
+    QCOMPARE(forms::formEditor->EditFile, inst.file("TEST.BAT"));
+    QCOMPARE(forms::formEditor->txtEdit->text(), QStringLiteral("REM inside\r\n"));
+    forms::formEditor->cmdExit->click();
+    settle();
     form.cmdDelete->click();
     QVERIFY(!QFile::exists(inst.file("TEST.BAT")));
     QVERIFY(QFile::exists(inst.batchDir + "TEST.BAT"));

@@ -117,7 +117,7 @@ void formEditor::Form_Load()
     platform::centreOnScreen(this);
     if (NewFileFlag == QLatin1String("Yes"))
         return;
-    EditFile = BatchPath + forms::formBatch->fileBatch->fileName();
+    EditFile = inBatchPath(forms::formBatch->fileBatch->fileName());
     txtEdit->setText(loaded_text::ReadBody(EditFile));
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)

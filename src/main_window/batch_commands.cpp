@@ -28,15 +28,6 @@ public:
     WaitPointer &operator=(const WaitPointer &) = delete;
 };
 
-// BatchPath and a name in it. A directory stored without its closing "/" still names the file in
-// it, never a file beside it.
-QString inBatchPath(const QString &name)
-{
-    if (BatchPath.isEmpty() || BatchPath.endsWith(QLatin1Char('/')))
-        return BatchPath + name;
-    return BatchPath + QLatin1Char('/') + name;
-}
-
 } // namespace
 
 void formBatch::fileBatch_Click()

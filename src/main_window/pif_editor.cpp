@@ -45,7 +45,7 @@ void formBatch::LaunchPifEditor()
         try {
             // Started by path with no arguments: what the user typed is never read by a shell.
             system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
-            system.ClipboardSetText(BatchPath + entry);
+            system.ClipboardSetText(inBatchPath(entry));
             return;
         } catch (const platform::PlatformError &failure) {
             if (attempt > 1)
