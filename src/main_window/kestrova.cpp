@@ -13,6 +13,7 @@
 #include "shared/handlers.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QLayout>
 #include <QMenuBar>
 
@@ -22,10 +23,9 @@ constexpr platform::TwipsRect designedClientArea{2025, 2295, 5625, 5610};
 
 formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
 {
-    LoadImages();
     setObjectName(QStringLiteral("formBatch"));
     setWindowTitle(QStringLiteral("Kestrova"));
-    setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+    setWindowIcon(QIcon(QPixmap(images::kestrova)));
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::colour::lightGrey);
     p.setColor(QPalette::WindowText, platform::colour::black);

@@ -22,6 +22,10 @@ inline const QColor teal{0, 128, 128};
 inline const QColor charcoal{64, 64, 64};
 } // namespace colour
 
+// Starts reading the control font and the desktop's font configuration on a thread of their own,
+// while the application object connects to the display; call it before that object exists.
+// applyClassicLook takes the result, or does the work itself when nothing was started.
+void prepareClassicLook();
 void applyClassicLook(QApplication &app);
 
 // "MS Sans Serif" at the given size; the default control font is 8.25 pt bold.
