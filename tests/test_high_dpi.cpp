@@ -270,6 +270,7 @@ int main(int argc, char *argv[])
     platform::prepareClassicLook();
     QApplication app(argc, argv);
     platform::applyClassicLook(app);
+    platform::awaitClassicLook();
     if (argc == 2 && qstrcmp(argv[1], "--layout") == 0) {
         for (const QString &line : layoutLines())
             std::printf("%s\n", qPrintable(line));

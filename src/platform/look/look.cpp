@@ -1,21 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "look.h"
 
-#include "raster_font.h"
+#include "control_font_loading.h"
 #include "platform/twips.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QPalette>
 #include <QStyle>
 #include <QStyleFactory>
-
-#include <fontconfig/fontconfig.h>
-
-#include <future>
-#include <system_error>
-#include <vector>
 
 namespace platform {
 
@@ -46,32 +38,6 @@ QPalette classicPalette()
         p.setColor(QPalette::Disabled, role, colour::darkGrey);
     return p;
 }
-
-// The control font's strikes and its faces at 96 dpi, the common screen; larger screens add theirs
-// once the screen is known.
-struct PreparedFont {
-    std::vector<RasterStrike> strikes;
-    RasterFaces atOneFactor;
-};
-
-PreparedFont prepareFont()
-{
-    // Fontconfig reads the desktop's whole configuration when the first font is looked up, and
-    // the first window waited for it; nothing here needs the display.
-    FcInit();
-    PreparedFont font;
-    if (QFile::exists(wineFont)) {
-        font.strikes = readStrikes(wineFont);
-        font.atOneFactor = facesOf(font.strikes, 1, 1);
-    }
-    return font;
-}
-
-std::future<PreparedFont> &preparation()
-{
-    static std::future<PreparedFont> started;
-    return started;
-}
 } // namespace
 
 QFont controlFont(double points, bool bold)
@@ -87,29 +53,21 @@ QFont controlFont(double points, bool bold)
 
 void prepareClassicLook()
 {
-    try {
-        preparation() = std::async(std::launch::async, prepareFont);
-    } catch (const std::system_error &) {
-        // No thread to be had: applyClassicLook reads the font itself.
-    }
+    control_font::startReading(wineFont);
 }
 
 void applyClassicLook(QApplication &app)
 {
-    const PreparedFont font = preparation().valid() ? preparation().get() : prepareFont();
-    RasterFaces faces = font.atOneFactor;
-    const RasterFaces larger = facesOf(font.strikes, 2, wholeScale());
-    faces.regular.append(larger.regular);
-    faces.bold.append(larger.bold);
-    // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
-    // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
-    // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (QFile::exists(wineFont) && addRasterFaces(faces) == 0)
-        QFontDatabase::addApplicationFont(wineFont);
+    control_font::startRegistering(wineFont, wholeScale());
     if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
         app.setStyle(style);
     app.setPalette(classicPalette());
     app.setFont(controlFont());
+}
+
+void awaitClassicLook()
+{
+    control_font::awaitRegistered();
 }
 
 } // namespace platform

@@ -22,11 +22,13 @@ inline const QColor teal{0, 128, 128};
 inline const QColor charcoal{64, 64, 64};
 } // namespace colour
 
-// Starts reading the control font and the desktop's font configuration on a thread of their own,
-// while the application object connects to the display; call it before that object exists.
-// applyClassicLook takes the result, or does the work itself when nothing was started.
+// The look in three steps, so that loading the control font keeps off the start-up's critical path
+// (see control_font_loading.h): prepareClassicLook before the application object exists, then
+// applyClassicLook, then awaitClassicLook before the first window is laid out. applyClassicLook
+// alone does it all at once.
 void prepareClassicLook();
 void applyClassicLook(QApplication &app);
+void awaitClassicLook();
 
 // "MS Sans Serif" at the given size; the default control font is 8.25 pt bold.
 QFont controlFont(double points = 8.25, bool bold = true);
