@@ -1,13 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "look.h"
 
+#include "classic_style.h"
 #include "control_font_loading.h"
 #include "platform/twips.h"
 
 #include <QApplication>
 #include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace platform {
 
@@ -59,8 +58,7 @@ void prepareClassicLook()
 void applyClassicLook(QApplication &app)
 {
     control_font::startRegistering(wineFont, wholeScale());
-    if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
-        app.setStyle(style);
+    app.setStyle(new ClassicStyle);
     app.setPalette(classicPalette());
     app.setFont(controlFont());
 }
