@@ -24,6 +24,7 @@
 #include <QApplication>
 #include <QFile>
 #include <QIcon>
+#include <QPixmap>
 #include <QTextDocument>
 
 #include <cstdio>
@@ -67,6 +68,7 @@ void say(const QByteArray &line)
 
 int main(int argc, char *argv[])
 {
+    platform::prepareClassicLook();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -80,8 +82,7 @@ int main(int argc, char *argv[])
     platform::install(&linuxPlatform);
     platform::applyClassicLook(app);
     platform::installAccessibility();
-    LoadImages();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+    QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));
 
     formBatch mainWindow;
     mainWindow.show();

@@ -9,6 +9,7 @@
 
 #include <QApplication>
 #include <QIcon>
+#include <QPixmap>
 
 #include <cstdio>
 
@@ -20,6 +21,7 @@ int main(int argc, char *argv[])
         return 1;
     }
     platform::prepareDpiScaling();
+    platform::prepareClassicLook();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("kestrova"));
     QApplication::setApplicationVersion(QStringLiteral("1.0"));
@@ -30,8 +32,7 @@ int main(int argc, char *argv[])
     platform::install(&linuxPlatform);
     platform::applyClassicLook(app);
     platform::installAccessibility();
-    LoadImages();
-    QApplication::setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+    QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));
 
     formBatch mainWindow;
     mainWindow.show();

@@ -6,6 +6,7 @@
 #include "directory_fixture.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
+#include "resources/images.h"
 #include "shared/shared_routines.h"
 
 #include <QtTest>
@@ -239,8 +240,8 @@ void TestDirectoryChooser::window()
     QCOMPARE(d.windowModality(), Qt::ApplicationModal);
     const QIcon icon = d.windowIcon();
     QVERIFY(!icon.isNull());
-    QCOMPARE(QImage(":/computer.xpm").size(), QSize(32, 32));
-    QCOMPARE(QImage(":/computer.xpm").colorCount() <= 16, true);
+    QCOMPARE(QImage(images::computer).size(), QSize(32, 32));
+    QCOMPARE(QImage(images::computer).colorCount() <= 16, true);
     // A fixed dialog frame: no resizing, a title and a close box, no minimise or maximise.
     const Qt::WindowFlags flags = d.windowFlags();
     QVERIFY(flags & Qt::WindowTitleHint);

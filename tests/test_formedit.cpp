@@ -10,6 +10,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"
 #include "platform/look/look.h"
+#include "resources/images.h"
 #include "shared/globals.h"
 
 #include <QtTest>
@@ -256,7 +257,7 @@ void TestFormEditor::window()
     QVERIFY(e->windowFlags() & Qt::WindowMinimizeButtonHint);
     QVERIFY(e->windowFlags() & Qt::WindowMaximizeButtonHint);
     QVERIFY(e->minimumSize().isNull()); // sizable, no minimum
-    QCOMPARE(e->windowIcon().pixmap(32).toImage(), QPixmap(":/notepad.xpm").toImage());
+    QCOMPARE(e->windowIcon().pixmap(32).toImage(), QPixmap(images::notepad).toImage());
     QVERIFY(e->findChildren<QMenuBar *>().isEmpty());
 
     // Centred by its outer size.

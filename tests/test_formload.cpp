@@ -5,6 +5,7 @@
 #include "about/formload.h"
 #include "fake_platform.h"
 #include "platform/look/look.h"
+#include "resources/images.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -138,7 +139,7 @@ void TestFormLoad::pictureLiesUnderThePanel()
 {
     formLoad *about = formLoad::ShowForm(false);
     QVERIFY(QTest::qWaitForWindowExposed(about));
-    QCOMPARE(about->Image1->picture().toImage(), QPixmap(":/kestrova.xpm").toImage());
+    QCOMPARE(about->Image1->picture().toImage(), QPixmap(images::kestrova).toImage());
     // Drawn on the background, first of the window's controls.
     QCOMPARE(about->children().indexOf(about->Image1) < about->children().indexOf(about->pnlLoad), true);
     QCOMPARE(about->childAt(about->pnlLoad->geometry().center()), about->pnlLoad);
@@ -148,7 +149,7 @@ void TestFormLoad::pictureLiesUnderThePanel()
     // light blue, and its black outline shows up stretched at the bottom left.
     const QImage shot = about->grab().toImage();
     QCOMPARE(shot.pixelColor(2, 2), QColor(128, 128, 255));
-    const QImage icon = QPixmap(":/kestrova.xpm").toImage();
+    const QImage icon = QPixmap(images::kestrova).toImage();
     const QRect image = about->Image1->geometry();
     const QPoint inIcon(1, 24); // a black outline pixel of the lower link
     QCOMPARE(icon.pixelColor(inIcon), QColor(0, 0, 0));

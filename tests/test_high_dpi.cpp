@@ -15,6 +15,7 @@
 #include "pixels.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
+#include "resources/images.h"
 #include "shared/globals.h"
 
 #include <QApplication>
@@ -227,7 +228,7 @@ void TestHighDpi::pictureOnAButtonIsDoubled()
 {
     Desk desk;
     formBatch main;
-    const QImage drawn(QStringLiteral(":/update.xpm"));
+    const QImage drawn(images::update);
     const QImage picture = main.cmdUpdate->picture().toImage();
     const QString mismatch = pixels::enlargementMismatch(drawn, picture, 2);
     QVERIFY2(mismatch.isEmpty(), qPrintable(mismatch));
@@ -265,8 +266,11 @@ void TestHighDpi::looksAsPictured()
 int main(int argc, char *argv[])
 {
     platform::prepareDpiScaling();
+    // The program's own order: the font read beside the display connection.
+    platform::prepareClassicLook();
     QApplication app(argc, argv);
     platform::applyClassicLook(app);
+    platform::awaitClassicLook();
     if (argc == 2 && qstrcmp(argv[1], "--layout") == 0) {
         for (const QString &line : layoutLines())
             std::printf("%s\n", qPrintable(line));

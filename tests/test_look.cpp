@@ -17,6 +17,7 @@
 
 #include <algorithm>
 #include <utility>
+#include <vector>
 
 using namespace platform;
 using namespace samples;
@@ -89,6 +90,7 @@ void TestLook::initTestCase()
         QSKIP("fonts-wine is not installed");
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
     applyClassicLook(*qApp);
+    awaitClassicLook();
 }
 
 void TestLook::strikeForSize_data()
@@ -265,5 +267,19 @@ void TestLook::regularTextIsTheStrikeAsDrawn()
     QCOMPARE(drawn, expected);
 }
 
-QTEST_MAIN(TestLook)
+// With --prepared the font is loaded as the program loads it: on a thread of its own, begun before
+// the application object exists. Every case must hold either way.
+int main(int argc, char *argv[])
+{
+    std::vector<char *> args(argv, argv + argc);
+    if (args.size() > 1 && qstrcmp(args[1], "--prepared") == 0) {
+        args.erase(args.begin() + 1);
+        platform::prepareClassicLook();
+    }
+    int count = int(args.size());
+    QApplication app(count, args.data());
+    TestLook test;
+    QTEST_SET_MAIN_SOURCE_PATH
+    return QTest::qExec(&test, count, args.data());
+}
 #include "test_look.moc"

@@ -17,6 +17,7 @@
 #include <QAccessible>
 #include <QApplication>
 #include <QMenuBar>
+#include <QProxyStyle>
 #include <QScreen>
 #include <QStyle>
 
@@ -255,7 +256,13 @@ void TestMainWindow::window()
     Installation inst;
     formBatch form;
     QCOMPARE(form.windowTitle(), QStringLiteral("Kestrova"));
-    QCOMPARE(form.style()->name(), QStringLiteral("windows")); // whatever the desktop theme
+    // Qt's Windows style whatever the desktop theme, drawing the menu bar's overflow chevron itself.
+    const auto *style = qobject_cast<const QProxyStyle *>(form.style());
+    QVERIFY(style);
+    QCOMPARE(style->baseStyle()->name(), QStringLiteral("windows"));
+    const QImage chevron = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(8, 7).toImage();
+    QCOMPARE(chevron.size(), QSize(8, 7));
+    QCOMPARE(chevron.pixelColor(0, 0), QColor(Qt::black));
     form.show();
     QVERIFY(QTest::qWaitForWindowExposed(&form));
     QCOMPARE(form.centralWidget()->size(), QSize(5625 / 15, 5610 / 15));

@@ -5,6 +5,7 @@
 #include "platform/linux/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
+#include "resources/images.h"
 
 #include <QApplication>
 #include <QIcon>
@@ -25,7 +26,7 @@ const Row controls[] = {
       .inner = Bevel::Raised, .bevelWidth = 2, .shading = platform::Panel3D::Shading::RaisedLight,
       .align = Qt::AlignHCenter | Qt::AlignTop}},
     {&formLoad::cmdOK, "cmdOK", {1680, 3000, 1215, 375}, "OK", 0},
-    {&formLoad::Image1, "Image1", {0, 0, 4455, 1455}, "", -1, {.picture = ":/kestrova.xpm"}},
+    {&formLoad::Image1, "Image1", {0, 0, 4455, 1455}, "", -1, {.picture = images::kestrova}},
 };
 
 constexpr const char *programLine = "Kestrova 1.0";

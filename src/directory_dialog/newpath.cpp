@@ -13,6 +13,7 @@
 #include "shared/handlers.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QKeyEvent>
 
 namespace {
@@ -25,10 +26,9 @@ constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Q
 
 formSetup::formSetup(QWidget *parent) : QDialog(parent, dialogFrame)
 {
-    LoadImages();
     setObjectName(QStringLiteral("formSetup"));
     setWindowTitle(QStringLiteral("Select a Directory"));
-    setWindowIcon(QIcon(QStringLiteral(":/computer.xpm")));
+    setWindowIcon(QIcon(QPixmap(images::computer)));
     setModal(true);
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::colour::charcoal);

@@ -10,12 +10,14 @@
 #include "platform/linux/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
+#include "resources/images.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"
 
 #include <QCloseEvent>
 #include <QEventLoop>
 #include <QIcon>
+#include <QPixmap>
 #include <QPainter>
 
 #include <functional>
@@ -65,7 +67,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
 {
     setObjectName(QStringLiteral("formEditor"));
     setWindowTitle(QStringLiteral("Batch Editor"));
-    setWindowIcon(QIcon(QStringLiteral(":/notepad.xpm")));
+    setWindowIcon(QIcon(QPixmap(images::notepad)));
     setAttribute(Qt::WA_DeleteOnClose);
 
     const QRect area = platform::toPixels(designedClientArea);

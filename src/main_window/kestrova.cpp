@@ -13,6 +13,7 @@
 #include "shared/handlers.h"
 
 #include <QIcon>
+#include <QPixmap>
 #include <QLayout>
 #include <QMenuBar>
 
@@ -22,10 +23,9 @@ constexpr platform::TwipsRect designedClientArea{2025, 2295, 5625, 5610};
 
 formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
 {
-    LoadImages();
     setObjectName(QStringLiteral("formBatch"));
     setWindowTitle(QStringLiteral("Kestrova"));
-    setWindowIcon(QIcon(QStringLiteral(":/kestrova.xpm")));
+    setWindowIcon(QIcon(QPixmap(images::kestrova)));
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::colour::lightGrey);
     p.setColor(QPalette::WindowText, platform::colour::black);
@@ -40,6 +40,8 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());
+    // Laying out measures text: the control font must be complete.
+    platform::awaitClassicLook();
     layout()->activate();
     resize(area.width(), area.height() + (area.height() - centralWidget()->height()));
     move(area.topLeft());

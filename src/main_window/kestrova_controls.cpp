@@ -5,6 +5,7 @@
 
 #include "platform/controls/form_builder.h"
 #include "platform/look/look.h"
+#include "resources/images.h"
 
 #include <QMenuBar>
 
@@ -51,7 +52,7 @@ const Row controls[] = {
       .accessibleDescription = "Number of batch files"},
      &formBatch::pnlFiles},
     {&formBatch::cmdUpdate, "cmdUpdate", {4800, 4920, 735, 615}, " ", 9,
-     {.bevelWidth = 3, .picture = ":/update.xpm", .accessibleName = "Change Batch Directory"}},
+     {.bevelWidth = 3, .picture = images::update, .accessibleName = "Change Batch Directory"}},
     {&formBatch::cmdEdit, "cmdEdit", {4560, 1920, 975, 375}, "Edit", 7},
     {&formBatch::cmdDelete, "cmdDelete", {3480, 2400, 975, 375}, "Delete", 6},
     {&formBatch::cmdView, "cmdView", {3480, 1920, 975, 375}, "View", 5},

@@ -1,10 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The images live in the core library's resources; a static library has to register them by hand.
+// The program's pictures, 16-colour XPMs compiled in: Qt draws them straight from the arrays, so no
+// image reader runs and no image plug-in is looked for at start-up.
 
-#include <QtGlobal>
+namespace images {
+using Xpm = const char *const *;
 
-inline void LoadImages()
-{
-    Q_INIT_RESOURCE(resources);
-}
+extern const Xpm kestrova; // the program's icon and the About box's picture
+extern const Xpm update;   // cmdUpdate's face
+extern const Xpm notepad;  // the editor's icon
+extern const Xpm computer; // the directory chooser's icon
+} // namespace images

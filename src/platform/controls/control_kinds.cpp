@@ -10,9 +10,9 @@ namespace platform {
 
 namespace {
 // A picture grows with the screen by whole factors only, each pixel a square: never blurred.
-QPixmap screenPicture(const char *resource)
+QPixmap screenPicture(const char *const *xpm)
 {
-    const QPixmap drawn(QString::fromLatin1(resource));
+    const QPixmap drawn(xpm);
     const int factor = wholeScale();
     return factor == 1 ? drawn : drawn.scaled(drawn.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
@@ -69,7 +69,7 @@ void applyLook(PictureBox *w, const Look &look)
 {
     applyLook(static_cast<QWidget *>(w), look);
     if (look.picture)
-        w->setPicture(QPixmap(QString::fromLatin1(look.picture)));
+        w->setPicture(QPixmap(look.picture));
 }
 
 namespace {

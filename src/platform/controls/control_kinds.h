@@ -38,7 +38,7 @@ struct Look {
     Qt::Alignment align = Qt::AlignCenter;
     bool border = false;           // labels: a single-line border
     bool wrap = true;              // labels: wrap at word boundaries
-    const char *picture = nullptr; // 3-D push buttons and pictures: a resource path
+    const char *const *picture = nullptr; // 3-D push buttons and pictures: an XPM image
     const char *accessibleName = nullptr; // a picture button's spoken name
     // What a screen reader says a label is for. A label's name is its text, so it gets no name.
     const char *accessibleDescription = nullptr;

@@ -1,15 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "look.h"
 
-#include "raster_font.h"
+#include "classic_style.h"
+#include "control_font_loading.h"
 #include "platform/twips.h"
 
 #include <QApplication>
-#include <QFile>
-#include <QFontDatabase>
 #include <QPalette>
-#include <QStyle>
-#include <QStyleFactory>
 
 namespace platform {
 
@@ -53,17 +50,22 @@ QFont controlFont(double points, bool bold)
     return f;
 }
 
+void prepareClassicLook()
+{
+    control_font::startReading(wineFont);
+}
+
 void applyClassicLook(QApplication &app)
 {
-    // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
-    // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
-    // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (QFile::exists(wineFont) && addRasterFont(wineFont, wholeScale()) == 0)
-        QFontDatabase::addApplicationFont(wineFont);
-    if (QStyle *style = QStyleFactory::create(QStringLiteral("Windows")))
-        app.setStyle(style);
+    control_font::startRegistering(wineFont, wholeScale());
+    app.setStyle(new ClassicStyle);
     app.setPalette(classicPalette());
     app.setFont(controlFont());
+}
+
+void awaitClassicLook()
+{
+    control_font::awaitRegistered();
 }
 
 } // namespace platform

@@ -22,7 +22,13 @@ inline const QColor teal{0, 128, 128};
 inline const QColor charcoal{64, 64, 64};
 } // namespace colour
 
+// The look in three steps, so that loading the control font keeps off the start-up's critical path
+// (see control_font_loading.h): prepareClassicLook before the application object exists, then
+// applyClassicLook, then awaitClassicLook before the first window is laid out. applyClassicLook
+// alone does it all at once.
+void prepareClassicLook();
 void applyClassicLook(QApplication &app);
+void awaitClassicLook();
 
 // "MS Sans Serif" at the given size; the default control font is 8.25 pt bold.
 QFont controlFont(double points = 8.25, bool bold = true);

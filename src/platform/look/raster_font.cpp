@@ -122,7 +122,7 @@ QByteArray bytes(const std::string &s)
 
 } // namespace
 
-RasterFaces rasterFaces(const QString &fontFile, int maxFactor)
+std::vector<RasterStrike> readStrikes(const QString &fontFile)
 {
     FT_Library rawLibrary = nullptr;
     if (FT_Init_FreeType(&rawLibrary) != 0)
@@ -145,8 +145,13 @@ RasterFaces rasterFaces(const QString &fontFile, int maxFactor)
         if (!strike.codes.empty())
             strikes.push_back(std::move(strike));
     }
+    return strikes;
+}
+
+RasterFaces facesOf(const std::vector<RasterStrike> &strikes, int firstFactor, int lastFactor)
+{
     RasterFaces faces;
-    for (int factor = 1; factor <= std::max(1, maxFactor); ++factor) {
+    for (int factor = std::max(1, firstFactor); factor <= lastFactor; ++factor) {
         for (const RasterStrike &strike : strikes) {
             const StrikeFaces made = strikeFaces(strike, factor);
             faces.regular.append(bytes(made.regular));
@@ -156,15 +161,24 @@ RasterFaces rasterFaces(const QString &fontFile, int maxFactor)
     return faces;
 }
 
-int addRasterFont(const QString &fontFile, int maxFactor)
+RasterFaces rasterFaces(const QString &fontFile, int maxFactor)
 {
-    const RasterFaces faces = rasterFaces(fontFile, maxFactor);
+    return facesOf(readStrikes(fontFile), 1, std::max(1, maxFactor));
+}
+
+int addRasterFaces(const RasterFaces &faces)
+{
     int added = 0;
     for (const QList<QByteArray> *weight : {&faces.regular, &faces.bold})
         for (const QByteArray &pcf : *weight)
             if (QFontDatabase::addApplicationFontFromData(pcf) >= 0)
                 ++added;
     return added;
+}
+
+int addRasterFont(const QString &fontFile, int maxFactor)
+{
+    return addRasterFaces(rasterFaces(fontFile, maxFactor));
 }
 
 } // namespace platform

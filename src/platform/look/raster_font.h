@@ -7,9 +7,13 @@
 // pixel apart, its cell one pixel wider; Qt can embolden outlines only. So each strike is handed
 // to Qt as a font of its own, once as it is and once overstruck.
 
+#include "strike_faces.h"
+
 #include <QByteArray>
 #include <QList>
 #include <QString>
+
+#include <vector>
 
 namespace platform {
 
@@ -31,7 +35,13 @@ struct RasterFaces {
 // strikes or no Unicode map.
 RasterFaces rasterFaces(const QString &fontFile, int maxFactor = 1);
 
-// Registers those faces with Qt; returns how many it took.
+// The two steps of rasterFaces: the file's strikes, read without Qt's GUI and so on any thread;
+// and their faces for the factors from firstFactor to lastFactor.
+std::vector<RasterStrike> readStrikes(const QString &fontFile);
+RasterFaces facesOf(const std::vector<RasterStrike> &strikes, int firstFactor, int lastFactor);
+
+// Registers faces with Qt; returns how many it took.
+int addRasterFaces(const RasterFaces &faces);
 int addRasterFont(const QString &fontFile, int maxFactor = 1);
 
 } // namespace platform

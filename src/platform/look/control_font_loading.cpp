@@ -1,0 +1,113 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "control_font_loading.h"
+
+#include "raster_font.h"
+
+#include <QCoreApplication>
+#include <QFile>
+#include <QFontDatabase>
+
+#include <fontconfig/fontconfig.h>
+
+#include <future>
+#include <system_error>
+#include <vector>
+
+namespace platform::control_font {
+
+namespace {
+
+// The font's strikes and its faces at 96 dpi, the common screen; larger screens add theirs once
+// the screen is known.
+struct ReadFont {
+    std::vector<RasterStrike> strikes;
+    RasterFaces atOneFactor;
+};
+
+ReadFont readFont(const QString &fontFile)
+{
+    // Fontconfig reads the desktop's whole configuration the first time it is asked anything.
+    FcInit();
+    ReadFont font;
+    if (QFile::exists(fontFile)) {
+        font.strikes = readStrikes(fontFile);
+        font.atOneFactor = facesOf(font.strikes, 1, 1);
+    }
+    return font;
+}
+
+void registerFont(const QString &fontFile, const ReadFont &font, int factor)
+{
+    RasterFaces faces = font.atOneFactor;
+    const RasterFaces larger = facesOf(font.strikes, 2, factor);
+    faces.regular.append(larger.regular);
+    faces.bold.append(larger.bold);
+    // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
+    // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
+    // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
+    if (QFile::exists(fontFile) && addRasterFaces(faces) == 0)
+        QFontDatabase::addApplicationFont(fontFile);
+    // Qt lists the system's fonts when a font is first looked up: here, not in front of the window.
+    QFontDatabase::families();
+}
+
+struct Loading {
+    // Declared first, destroyed last: a program that ends before handing over the factor breaks
+    // the promise below, which ends the thread, which this then waits for.
+    std::future<void> done;
+    std::promise<int> factor;
+    bool handedOver = false;
+};
+
+Loading &loading()
+{
+    static Loading state;
+    return state;
+}
+
+} // namespace
+
+void startReading(const QString &fontFile)
+{
+    Loading &state = loading();
+    if (state.done.valid())
+        return;
+    try {
+        state.done = std::async(std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
+            const ReadFont font = readFont(fontFile);
+            int scale = 1;
+            try {
+                scale = factor.get();
+            } catch (const std::future_error &) {
+                return; // the program ended before its application object was made
+            }
+            registerFont(fontFile, font, scale);
+        });
+    } catch (const std::system_error &) {
+        // No thread to be had: startRegistering does it all itself.
+    }
+}
+
+void startRegistering(const QString &fontFile, int factor)
+{
+    Loading &state = loading();
+    if (!state.done.valid()) {
+        registerFont(fontFile, readFont(fontFile), factor);
+        return;
+    }
+    if (state.handedOver)
+        return;
+    state.handedOver = true;
+    state.factor.set_value(factor);
+    // Qt's font database must not be written to once the application object is gone.
+    qAddPostRoutine(awaitRegistered);
+}
+
+void awaitRegistered()
+{
+    Loading &state = loading();
+    if (state.handedOver && state.done.valid())
+        state.done.get();
+}
+
+} // namespace platform::control_font
