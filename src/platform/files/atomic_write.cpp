@@ -14,6 +14,7 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <climits>
 #include <cstdlib>
 #include <sys/stat.h>
@@ -97,21 +98,48 @@ private:
     QByteArray path_;
 };
 
-void writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(qMin<qsizetype>(left, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseFromErrno(errno);
+// The kernel is asked to start putting each chunk on the disk as soon as it is written, so that the
+// fsync at the end waits for the last chunk only, not for the whole file.
+constexpr qsizetype writebackChunk = 4 << 20;
+
+class ChunkWriter {
+public:
+    explicit ChunkWriter(int fd) : fd_(fd) {}
+
+    void write(QByteArrayView bytes)
+    {
+        const char *p = bytes.data();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const qsizetype room = writebackChunk - (written_ - submitted_);
+            const ssize_t n = ::write(fd_, p, size_t(qMin(left, room)));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                raiseFromErrno(errno);
+            }
+            p += n;
+            left -= n;
+            written_ += n;
+            if (written_ - submitted_ == writebackChunk)
+                startWriteback();
         }
-        p += n;
-        left -= n;
     }
-}
+
+private:
+    // Only a hint: an error of the writeback shows again in the fsync that follows, which decides.
+    void startWriteback()
+    {
+#ifdef __linux__
+        (void)::sync_file_range(fd_, submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
+#endif
+        submitted_ = written_;
+    }
+
+    int fd_;
+    off_t written_ = 0;
+    off_t submitted_ = 0;
+};
 
 void syncFile(int fd)
 {
@@ -138,6 +166,11 @@ void syncFolder(const QByteArray &folder)
 } // namespace
 
 void writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    writeFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
 {
     const QByteArray target = followLinks(detail::nativePath(path));
     const QByteArray folder = folderOf(target);
@@ -174,7 +207,9 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes)
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
             raiseFromErrno(errno);
     }
-    writeAll(temp.fd(), bytes);
+    ChunkWriter out(temp.fd());
+    for (const QByteArrayView piece : pieces)
+        out.write(piece);
     syncFile(temp.fd());
     temp.close();
     if (::rename(temp.path().constData(), target.constData()) != 0)
