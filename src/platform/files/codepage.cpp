@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -64,44 +68,81 @@ inline bool ascii8(const char16_t (&c)[8])
     return any < 0x80;
 }
 
-// Copies the eight characters at in[i] as bytes to dst[o] and steps past them, when there are eight
-// and all are ASCII; most batch text goes this way. All eight are read before any byte is written,
-// so dst may lie over in itself.
-inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst, qsizetype &o)
+// Writes the eight characters at in as eight bytes at dst when all are ASCII, the common case, and
+// says whether it did. All eight are read before any byte is written, so dst may lie over in.
+inline bool asciiBytes8(const char16_t *in, char *dst)
 {
-    if (i + 8 > n)
+#ifdef __SSE2__
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(-0x80));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
         return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
+#else
     char16_t c[8];
-    std::memcpy(c, in + i, sizeof c);
+    std::memcpy(c, in, sizeof c);
     if (!ascii8(c))
         return false;
     for (int k = 0; k < 8; ++k)
-        dst[o + k] = char(c[k]);
+        dst[k] = char(c[k]);
+#endif
+    return true;
+}
+
+// Copies the eight characters at in[i] as bytes to dst[o] and steps past them, when there are eight
+// and all are ASCII; most batch text goes this way.
+inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst, qsizetype &o)
+{
+    if (i + 8 > n || !asciiBytes8(in + i, dst + o))
+        return false;
     o += 8;
     i += 7; // the loop's own step makes it eight
     return true;
 }
 
+// Writes the bytes of the characters c[0..count) at dst[o], each of asCrLf as CR LF; false at a
+// character without a byte.
+inline bool encodeGroup(const char16_t *c, int count, char *dst, qsizetype &o, QStringView asCrLf)
+{
+    for (int k = 0; k < count; ++k) {
+        const char16_t u = c[k];
+        if (u < 0x80) {
+            dst[o++] = char(u);
+        } else if (std::find(asCrLf.begin(), asCrLf.end(), QChar(u)) != asCrLf.end()) {
+            dst[o++] = '\r';
+            dst[o++] = '\n';
+        } else if (const int b = byteOf(u); b >= 0) {
+            dst[o++] = char(b);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
 // Encodes the n characters at in to dst, each of asCrLf as CR LF, and returns the number of bytes,
 // or -1 at a character without a byte. dst needs room for n bytes and one more for each break. It
-// may be in itself, seen as bytes: the byte of a character never lands past that character's own
-// two bytes, so nothing is overwritten before it is read.
+// may be in itself, seen as bytes: eight characters are read before their bytes are written, and
+// those bytes never reach past the characters' own sixteen.
 qsizetype encodeRun(const char16_t *in, qsizetype n, char *dst, QStringView asCrLf)
 {
     qsizetype o = 0;
-    for (qsizetype i = 0; i < n; ++i) {
-        if (copyAscii8(in, i, n, dst, o))
-            continue;
-        const char16_t c = in[i];
-        if (c >= 0x80 && asCrLf.contains(QChar(c))) {
-            dst[o++] = '\r';
-            dst[o++] = '\n';
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (asciiBytes8(in + i, dst + o)) {
+            o += 8;
             continue;
         }
-        const int b = byteOf(c);
-        if (b < 0)
+        char16_t c[8];
+        std::memcpy(c, in + i, sizeof c);
+        if (!encodeGroup(c, 8, dst, o, asCrLf))
             return -1;
-        dst[o++] = char(b);
+    }
+    if (i < n) {
+        char16_t c[8];
+        std::memcpy(c, in + i, size_t(n - i) * sizeof(char16_t));
+        if (!encodeGroup(c, int(n - i), dst, o, asCrLf))
+            return -1;
     }
     return o;
 }
