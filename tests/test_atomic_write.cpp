@@ -58,6 +58,7 @@ private slots:
     void writesTheBytes_data();
     void writesTheBytes();
     void writesPiecesInOrder();
+    void leavesNoDescriptorOpen();
     void keepsModeOwnerAndLinks();
     void nameThatIsNotUtf8();
     void failureLeavesTheOldFile_data();
@@ -109,6 +110,20 @@ void TestAtomicWrite::writesPiecesInOrder()
     writeFileAtomically(path, pieces);
     QCOMPARE(readFile(path), a + b + c + b);
     QCOMPARE(entries(dir.path()), QStringList{"RUN.BAT"});
+}
+
+// The replaced file is let go of on a thread of its own; every descriptor is closed in the end.
+void TestAtomicWrite::leavesNoDescriptorOpen()
+{
+    auto openDescriptors = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("RUN.BAT");
+    writeFile(path, "old");
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 20; ++i)
+        writeFileAtomically(path, QByteArray(i * 1000, 'x'));
+    QTRY_COMPARE(openDescriptors(), before);
+    QCOMPARE(readFile(path), QByteArray(19000, 'x'));
 }
 
 void TestAtomicWrite::keepsModeOwnerAndLinks()

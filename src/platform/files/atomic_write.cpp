@@ -16,6 +16,9 @@
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -141,6 +144,40 @@ private:
     off_t submitted_ = 0;
 };
 
+// The file being replaced, held open: its blocks are freed when the last descriptor goes, which for
+// a file of many megabytes takes the kernel a while (longer with online discard). Without the hold
+// the rename would wait for it; with it, the descriptor is closed on a thread of its own once the
+// new file stands and is synced, and the Save does not wait.
+class OldFile {
+public:
+    explicit OldFile(const QByteArray &path)
+        : fd_(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
+    }
+    ~OldFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OldFile(const OldFile &) = delete;
+    OldFile &operator=(const OldFile &) = delete;
+
+    void releaseInBackground()
+    {
+        if (fd_ < 0)
+            return;
+        try {
+            std::thread([fd = fd_] { ::close(fd); }).detach();
+            fd_ = -1;
+        } catch (const std::system_error &) {
+            // No thread to be had: the destructor closes it here.
+        }
+    }
+
+private:
+    int fd_;
+};
+
 void syncFile(int fd)
 {
     int r;
@@ -196,6 +233,10 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
 
     // A new file's mode is what the umask leaves of 0666, as for any new file; a replacement starts
     // private and takes the old file's mode before anyone can see it under the old name.
+    // Unreadable, it is not held, and the rename frees it.
+    std::optional<OldFile> oldFile;
+    if (replacing)
+        oldFile.emplace(target);
     TemporaryFile temp(folder, name, replacing ? 0600 : 0666);
     if (replacing) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
@@ -216,6 +257,8 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
         detail::raisePathError(errno, target);
     temp.release();
     syncFolder(folder);
+    if (oldFile)
+        oldFile->releaseInBackground();
 }
 
 bool fileExists(const QString &path)
