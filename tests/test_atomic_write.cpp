@@ -57,6 +57,8 @@ class TestAtomicWrite : public QObject {
 private slots:
     void writesTheBytes_data();
     void writesTheBytes();
+    void writesPiecesInOrder();
+    void leavesNoDescriptorOpen();
     void keepsModeOwnerAndLinks();
     void nameThatIsNotUtf8();
     void failureLeavesTheOldFile_data();
@@ -75,6 +77,9 @@ void TestAtomicWrite::writesTheBytes_data()
     QTest::newRow("replaced by nothing") << QByteArray("echo\r\n") << true << QByteArray();
     QTest::newRow("every byte, 3 MB") << QByteArray("old") << true
                                       << QByteArray::fromHex("00ff0d0a1a").repeated(600000);
+    // Written in chunks of some MiB, each sent to the disk as the next is written.
+    QTest::newRow("every byte, 21 MB, many chunks") << QByteArray(9 << 20, 'o') << true
+                                                    << QByteArray::fromHex("00ff0d0a1a01").repeated(3500001);
 }
 
 void TestAtomicWrite::writesTheBytes()
@@ -90,6 +95,35 @@ void TestAtomicWrite::writesTheBytes()
     QCOMPARE(readFile(path), bytes);
     QCOMPARE(entries(dir.path()), QStringList{"RUN.BAT"});
     QVERIFY(fileExists(path));
+}
+
+void TestAtomicWrite::writesPiecesInOrder()
+{
+    QTemporaryDir dir;
+    const QString path = dir.filePath("RUN.BAT");
+    writeFile(path, "old");
+    // Pieces that end short of, on and past the chunk boundaries, and an empty one.
+    const QByteArray a = QByteArray::fromHex("0d0a41").repeated((4 << 20) / 3);
+    const QByteArray b("\r\n");
+    const QByteArray c = QByteArray::fromHex("ff00").repeated(5 << 19) + "z";
+    const QByteArrayView pieces[] = {a, b, QByteArrayView(), c, b};
+    writeFileAtomically(path, pieces);
+    QCOMPARE(readFile(path), a + b + c + b);
+    QCOMPARE(entries(dir.path()), QStringList{"RUN.BAT"});
+}
+
+// The replaced file is let go of on a thread of its own; every descriptor is closed in the end.
+void TestAtomicWrite::leavesNoDescriptorOpen()
+{
+    auto openDescriptors = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+    QTemporaryDir dir;
+    const QString path = dir.filePath("RUN.BAT");
+    writeFile(path, "old");
+    const qsizetype before = openDescriptors();
+    for (int i = 0; i < 20; ++i)
+        writeFileAtomically(path, QByteArray(i * 1000, 'x'));
+    QTRY_COMPARE(openDescriptors(), before);
+    QCOMPARE(readFile(path), QByteArray(19000, 'x'));
 }
 
 void TestAtomicWrite::keepsModeOwnerAndLinks()
@@ -161,6 +195,7 @@ void TestAtomicWrite::failureLeavesTheOldFile_data()
     QTest::newRow("a directory in its place") << "directory" << int(ERR_PATH_FILE_ACCESS);
     QTest::newRow("a pipe in its place") << "pipe" << int(ERR_PATH_FILE_ACCESS);
     QTest::newRow("full disk") << "full disk" << int(ERR_DISK_FULL);
+    QTest::newRow("full disk, chunks already on it") << "full disk, later chunk" << int(ERR_DISK_FULL);
     QTest::newRow("read-only file system") << "read-only file system" << int(ERR_PERMISSION_DENIED);
     QTest::newRow("empty name") << "empty name" << int(ERR_BAD_FILE_NAME);
 }
@@ -173,8 +208,8 @@ void TestAtomicWrite::failureLeavesTheOldFile()
     const QString dir = root.filePath("batch");
     QVERIFY(QDir().mkdir(dir));
     std::unique_ptr<TmpfsMount> disk;
-    if (how == "full disk" || how == "read-only file system") {
-        disk = std::make_unique<TmpfsMount>(dir, 64 * 1024);
+    if (how.startsWith("full disk") || how == "read-only file system") {
+        disk = std::make_unique<TmpfsMount>(dir, how == "full disk, later chunk" ? 10 << 20 : 64 * 1024);
         if (!disk->mounted())
             QSKIP(qPrintable(disk->why()));
     }
@@ -201,6 +236,8 @@ void TestAtomicWrite::failureLeavesTheOldFile()
         QCOMPARE(::mkfifo(QFile::encodeName(path).constData(), 0600), 0);
     } else if (how == "full disk") {
         bytes = QByteArray(200 * 1024, 'x');
+    } else if (how == "full disk, later chunk") {
+        bytes = QByteArray(16 << 20, 'x');
     } else if (how == "read-only file system") {
         QVERIFY(disk->makeReadOnly());
     } else if (how == "empty name") {

@@ -24,6 +24,8 @@ private slots:
     void largeTextRoundTrips();
     void oneCharacterAnywhereInLongText();
     void appendKeepsWhatWasThere();
+    void inPlaceGivesTheSameBytes_data();
+    void inPlaceGivesTheSameBytes();
 };
 
 void TestCodepage::decodeAscii()
@@ -183,6 +185,10 @@ void TestCodepage::oneCharacterAnywhereInLongText()
         QVERIFY(appendEncoded8bit(out, broken, u"\u2029"));
         QCOMPARE(out, "x" + QByteArray(ascii.size(), 'a').insert(at, "\r\n"));
         QVERIFY(!appendEncoded8bit(out, broken));
+
+        QVERIFY(!encodeInPlace8bit(without));
+        QCOMPARE(encodeInPlace8bit(euro)->bytes(), expected);
+        QCOMPARE(encodeInPlace8bit(broken, u"\u2029")->bytes(), QByteArray(ascii.size(), 'a').insert(at, "\r\n"));
     }
 }
 
@@ -197,6 +203,37 @@ void TestCodepage::appendKeepsWhatWasThere()
     const QString breaks = QStringLiteral("\u2029\u2028");
     QVERIFY(appendEncoded8bit(out, QStringLiteral("\u2028\u2029\u2029"), breaks));
     QCOMPARE(out, "head:" + bytes + "\r\n\r\n\r\n");
+}
+
+// Written over the text's own storage, the bytes are those a fresh array gets, even where every
+// character is a break and the bytes fill the storage to its end.
+void TestCodepage::inPlaceGivesTheSameBytes_data()
+{
+    QTest::addColumn<QString>("text");
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    const QString all = decode8bit(every);
+    QTest::newRow("empty") << QString();
+    QTest::newRow("only breaks") << QString(1001, QChar::ParagraphSeparator);
+    QTest::newRow("breaks first, then ASCII runs") << QString(9, QChar::LineSeparator) + QString(33, QLatin1Char('e'));
+    QTest::newRow("every byte between breaks") << (all + QChar::ParagraphSeparator).repeated(40) + all;
+    QTest::newRow("runs cut by breaks and high bytes")
+        << QStringLiteral("@echo off\u2029set A=\u20ac\u00e9\u2028\u2029\u2029copy a b\u2029").repeated(5000);
+}
+
+void TestCodepage::inPlaceGivesTheSameBytes()
+{
+    QFETCH(QString, text);
+    const QString breaks = QStringLiteral("\u2029\u2028");
+    QByteArray expected;
+    QVERIFY(appendEncoded8bit(expected, text, breaks));
+    const QString kept = text;
+    const std::optional<Bytes8bit> inPlace = encodeInPlace8bit(text, breaks);
+    QVERIFY(inPlace);
+    QCOMPARE(inPlace->bytes(), QByteArrayView(expected));
+    // A copy shared with another string is not written over.
+    QCOMPARE(text, kept);
 }
 
 QTEST_GUILESS_MAIN(TestCodepage)

@@ -19,6 +19,7 @@ class TestSavedText : public QObject {
 private slots:
     void withDescription_data();
     void withDescription();
+    void lineEndAcrossPieces();
 };
 
 void TestSavedText::withDescription_data()
@@ -59,6 +60,14 @@ void TestSavedText::withDescription_data()
     QTest::newRow("every byte of a description") << QByteArray("REM x\r\n")
                                                  << std::optional<QByteArray>(QByteArray("\x01\xA0\xFF\x80\0z", 6))
                                                  << QByteArray("REM \x01\xA0\xFF\x80\0z\r\n", 12);
+}
+
+// The last line end is looked for in the bytes as written, whichever piece each comes from.
+void TestSavedText::lineEndAcrossPieces()
+{
+    QCOMPARE(saved_text::withDescription("REM\r", QByteArrayView("\n")), QByteArray("REM\r\n"));
+    QCOMPARE(saved_text::withDescription("echo\r\nREM Old", QByteArrayView("x\r")), QByteArray("echo\r\nREM x\r\r\n"));
+    QCOMPARE(saved_text::withDescription("\n", QByteArrayView("d\r")), QByteArray("REM d\r\r\n\n\r\n"));
 }
 
 void TestSavedText::withDescription()

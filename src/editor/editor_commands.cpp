@@ -155,9 +155,8 @@ void formEditor::cmdSave_Click()
     // was, it adds nothing to the file.
     const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
     const QString description = placeholder ? QString() : txtDescription->text();
-    // The body goes straight into bytes, with room for the description line; only text that does not
-    // fit is looked at again, to say where.
-    std::optional<QByteArray> body = txtEdit->text8bit(description.size() + 6);
+    // The body goes straight into bytes; only text that does not fit is looked at again, to say where.
+    const std::optional<platform::Bytes8bit> body = txtEdit->text8bit();
     if (!body || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
         return;
@@ -189,7 +188,8 @@ void formEditor::cmdSave_Click()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    platform::writeFileAtomically(target, saved_text::withDescription(std::move(*body), line));
+    const saved_text::Pieces saved(body->bytes(), line);
+    platform::writeFileAtomically(target, saved.views());
     EditFile = target;
 
     if (formBatch *main = forms::formBatch) {

@@ -5,7 +5,9 @@
 #include <QByteArray>
 #include <QByteArrayView>
 
+#include <array>
 #include <optional>
+#include <span>
 
 namespace saved_text {
 
@@ -15,7 +17,27 @@ namespace saved_text {
 // a body without one gets "REM " + description + CR LF as its new first line. The result ends with
 // CR LF unless it is empty. Nothing else changes: a body saved with the description it was opened
 // with comes back as it was.
-// The body is changed in place: with room for the description reserved, it is not copied.
-QByteArray withDescription(QByteArray body, std::optional<QByteArrayView> description);
+QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description);
+
+// The same bytes as pieces to write one after another, so that a body of many megabytes is neither
+// copied nor moved: views of the body, which must outlive them, and of the few bytes put between.
+class Pieces {
+public:
+    Pieces(QByteArrayView body, std::optional<QByteArrayView> description);
+    Pieces(const Pieces &) = delete;
+    Pieces &operator=(const Pieces &) = delete;
+
+    std::span<const QByteArrayView> views() const { return {pieces_.data(), count_}; }
+    qsizetype size() const;
+    QByteArray joined() const;
+
+private:
+    void add(QByteArrayView piece);
+    bool endsWithCrLf() const;
+
+    QByteArray inserted_; // the description line's new text, or a new first line
+    std::array<QByteArrayView, 4> pieces_;
+    size_t count_ = 0;
+};
 
 } // namespace saved_text

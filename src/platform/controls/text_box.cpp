@@ -64,14 +64,9 @@ QString TextBox::text() const
     return withCrLf(document()->toRawText());
 }
 
-std::optional<QByteArray> TextBox::text8bit(qsizetype headroom) const
+std::optional<Bytes8bit> TextBox::text8bit() const
 {
-    const QString raw = document()->toRawText();
-    QByteArray bytes;
-    bytes.reserve(raw.size() + breakCount(raw) + headroom);
-    if (!platform::appendEncoded8bit(bytes, raw, breaks))
-        return std::nullopt;
-    return bytes;
+    return platform::encodeInPlace8bit(document()->toRawText(), breaks);
 }
 
 QString TextBox::selectedText() const

@@ -4,6 +4,8 @@
 // text() returns is what setText() was given, line breaks aside: every character is kept as it is
 // (a no-break space stays a no-break space).
 
+#include "platform/files/codepage.h"
+
 #include <QPlainTextEdit>
 
 #include <optional>
@@ -20,9 +22,8 @@ public:
     void setText(const QString &text);
     // Lines joined with CR LF.
     QString text() const;
-    // text() in the 8-bit code page, with room for headroom more bytes; nullopt when a character
-    // has no byte there.
-    std::optional<QByteArray> text8bit(qsizetype headroom = 0) const;
+    // text() in the 8-bit code page; nullopt when a character has no byte there.
+    std::optional<Bytes8bit> text8bit() const;
 
     // The selected text, its line breaks as CR LF; empty when nothing is selected.
     QString selectedText() const;

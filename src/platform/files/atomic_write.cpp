@@ -14,7 +14,11 @@
 #include <QRandomGenerator>
 
 #include <cerrno>
+#include <fcntl.h>
 #include <climits>
+#include <optional>
+#include <system_error>
+#include <thread>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -97,21 +101,82 @@ private:
     QByteArray path_;
 };
 
-void writeAll(int fd, QByteArrayView bytes)
-{
-    const char *p = bytes.data();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, p, size_t(qMin<qsizetype>(left, 1 << 30)));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            raiseFromErrno(errno);
+// The kernel is asked to start putting each chunk on the disk as soon as it is written, so that the
+// fsync at the end waits for the last chunk only, not for the whole file.
+constexpr qsizetype writebackChunk = 4 << 20;
+
+class ChunkWriter {
+public:
+    explicit ChunkWriter(int fd) : fd_(fd) {}
+
+    void write(QByteArrayView bytes)
+    {
+        const char *p = bytes.data();
+        qsizetype left = bytes.size();
+        while (left > 0) {
+            const qsizetype room = writebackChunk - (written_ - submitted_);
+            const ssize_t n = ::write(fd_, p, size_t(qMin(left, room)));
+            if (n < 0) {
+                if (errno == EINTR)
+                    continue;
+                raiseFromErrno(errno);
+            }
+            p += n;
+            left -= n;
+            written_ += n;
+            if (written_ - submitted_ == writebackChunk)
+                startWriteback();
         }
-        p += n;
-        left -= n;
     }
-}
+
+private:
+    // Only a hint: an error of the writeback shows again in the fsync that follows, which decides.
+    void startWriteback()
+    {
+#ifdef __linux__
+        (void)::sync_file_range(fd_, submitted_, written_ - submitted_, SYNC_FILE_RANGE_WRITE);
+#endif
+        submitted_ = written_;
+    }
+
+    int fd_;
+    off_t written_ = 0;
+    off_t submitted_ = 0;
+};
+
+// The file being replaced, held open: its blocks are freed when the last descriptor goes, which for
+// a file of many megabytes takes the kernel a while (longer with online discard). Without the hold
+// the rename would wait for it; with it, the descriptor is closed on a thread of its own once the
+// new file stands and is synced, and the Save does not wait.
+class OldFile {
+public:
+    explicit OldFile(const QByteArray &path)
+        : fd_(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
+    {
+    }
+    ~OldFile()
+    {
+        if (fd_ >= 0)
+            ::close(fd_);
+    }
+    OldFile(const OldFile &) = delete;
+    OldFile &operator=(const OldFile &) = delete;
+
+    void releaseInBackground()
+    {
+        if (fd_ < 0)
+            return;
+        try {
+            std::thread([fd = fd_] { ::close(fd); }).detach();
+            fd_ = -1;
+        } catch (const std::system_error &) {
+            // No thread to be had: the destructor closes it here.
+        }
+    }
+
+private:
+    int fd_;
+};
 
 void syncFile(int fd)
 {
@@ -139,6 +204,11 @@ void syncFolder(const QByteArray &folder)
 
 void writeFileAtomically(const QString &path, QByteArrayView bytes)
 {
+    writeFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
+{
     const QByteArray target = followLinks(detail::nativePath(path));
     const QByteArray folder = folderOf(target);
     const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
@@ -163,6 +233,10 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes)
 
     // A new file's mode is what the umask leaves of 0666, as for any new file; a replacement starts
     // private and takes the old file's mode before anyone can see it under the old name.
+    // Unreadable, it is not held, and the rename frees it.
+    std::optional<OldFile> oldFile;
+    if (replacing)
+        oldFile.emplace(target);
     TemporaryFile temp(folder, name, replacing ? 0600 : 0666);
     if (replacing) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
@@ -174,13 +248,17 @@ void writeFileAtomically(const QString &path, QByteArrayView bytes)
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
             raiseFromErrno(errno);
     }
-    writeAll(temp.fd(), bytes);
+    ChunkWriter out(temp.fd());
+    for (const QByteArrayView piece : pieces)
+        out.write(piece);
     syncFile(temp.fd());
     temp.close();
     if (::rename(temp.path().constData(), target.constData()) != 0)
         detail::raisePathError(errno, target);
     temp.release();
     syncFolder(folder);
+    if (oldFile)
+        oldFile->releaseInBackground();
 }
 
 bool fileExists(const QString &path)

@@ -6,6 +6,8 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <span>
+
 namespace platform {
 
 // Makes the file at path hold exactly bytes. An existing file keeps its permissions and, where we
@@ -15,6 +17,8 @@ namespace platform {
 // disk, 76 when the directory is missing, 75 when path names a directory or something that is no
 // regular file, 64 for a bad name.
 void writeFileAtomically(const QString &path, QByteArrayView bytes);
+// The same for a file made of pieces, written one after another.
+void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces);
 
 // True when path names an existing file of any kind (a dangling link counts as missing).
 bool fileExists(const QString &path);

@@ -6,6 +6,10 @@
 #include <cstdint>
 #include <cstring>
 
+#ifdef __SSE2__
+#include <emmintrin.h>
+#endif
+
 namespace platform {
 
 namespace {
@@ -55,25 +59,99 @@ inline int byteOf(char16_t c)
     return (it != reverseTable.end() && it->ch == c) ? int(it->byte) : -1;
 }
 
-// True when the eight UTF-16 units at p are all below 0x80, the common case, handled eight at a time.
-inline bool ascii8(const char16_t *p)
+// True when the eight UTF-16 units of c are all below 0x80, the common case, handled eight at a time.
+inline bool ascii8(const char16_t (&c)[8])
 {
-    quint64 w[2];
-    std::memcpy(w, p, sizeof w);
-    return ((w[0] | w[1]) & 0xFF80FF80FF80FF80ull) == 0;
+    char16_t any = 0;
+    for (const char16_t u : c)
+        any |= u;
+    return any < 0x80;
 }
 
-// Copies the eight ASCII characters at in[i] as bytes to dst[o] and steps past them, when there are
-// eight and all are ASCII; most batch text goes this way.
-inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst, qsizetype &o)
+// Writes the eight characters at in as eight bytes at dst when all are ASCII, the common case, and
+// says whether it did. All eight are read before any byte is written, so dst may lie over in.
+inline bool asciiBytes8(const char16_t *in, char *dst)
 {
-    if (i + 8 > n || !ascii8(in + i))
+#ifdef __SSE2__
+    const __m128i units = _mm_loadu_si128(reinterpret_cast<const __m128i *>(in));
+    const __m128i high = _mm_and_si128(units, _mm_set1_epi16(-0x80));
+    if (_mm_movemask_epi8(_mm_cmpeq_epi16(high, _mm_setzero_si128())) != 0xFFFF)
+        return false;
+    _mm_storel_epi64(reinterpret_cast<__m128i *>(dst), _mm_packus_epi16(units, units));
+#else
+    char16_t c[8];
+    std::memcpy(c, in, sizeof c);
+    if (!ascii8(c))
         return false;
     for (int k = 0; k < 8; ++k)
-        dst[o + k] = char(in[i + k]);
+        dst[k] = char(c[k]);
+#endif
+    return true;
+}
+
+// Copies the eight characters at in[i] as bytes to dst[o] and steps past them, when there are eight
+// and all are ASCII; most batch text goes this way.
+inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst, qsizetype &o)
+{
+    if (i + 8 > n || !asciiBytes8(in + i, dst + o))
+        return false;
     o += 8;
     i += 7; // the loop's own step makes it eight
     return true;
+}
+
+// Writes the bytes of the characters c[0..count) at dst[o], each of asCrLf as CR LF; false at a
+// character without a byte.
+inline bool encodeGroup(const char16_t *c, int count, char *dst, qsizetype &o, QStringView asCrLf)
+{
+    for (int k = 0; k < count; ++k) {
+        const char16_t u = c[k];
+        if (u < 0x80) {
+            dst[o++] = char(u);
+        } else if (std::find(asCrLf.begin(), asCrLf.end(), QChar(u)) != asCrLf.end()) {
+            dst[o++] = '\r';
+            dst[o++] = '\n';
+        } else if (const int b = byteOf(u); b >= 0) {
+            dst[o++] = char(b);
+        } else {
+            return false;
+        }
+    }
+    return true;
+}
+
+// Encodes the n characters at in to dst, each of asCrLf as CR LF, and returns the number of bytes,
+// or -1 at a character without a byte. dst needs room for n bytes and one more for each break. It
+// may be in itself, seen as bytes: eight characters are read before their bytes are written, and
+// those bytes never reach past the characters' own sixteen.
+qsizetype encodeRun(const char16_t *in, qsizetype n, char *dst, QStringView asCrLf)
+{
+    qsizetype o = 0;
+    qsizetype i = 0;
+    for (; i + 8 <= n; i += 8) {
+        if (asciiBytes8(in + i, dst + o)) {
+            o += 8;
+            continue;
+        }
+        char16_t c[8];
+        std::memcpy(c, in + i, sizeof c);
+        if (!encodeGroup(c, 8, dst, o, asCrLf))
+            return -1;
+    }
+    if (i < n) {
+        char16_t c[8];
+        std::memcpy(c, in + i, size_t(n - i) * sizeof(char16_t));
+        if (!encodeGroup(c, int(n - i), dst, o, asCrLf))
+            return -1;
+    }
+    return o;
+}
+
+qsizetype countOf(QStringView text, QStringView chars)
+{
+    if (chars.isEmpty())
+        return 0;
+    return std::count_if(text.begin(), text.end(), [&](QChar c) { return chars.contains(c); });
 }
 
 } // namespace
@@ -126,10 +204,12 @@ bool encodable8bit(QStringView text)
     const qsizetype n = text.size();
     qsizetype i = 0;
     for (; i + 8 <= n; i += 8) {
-        if (ascii8(in + i))
+        char16_t c[8];
+        std::memcpy(c, in + i, sizeof c);
+        if (ascii8(c))
             continue;
-        for (int k = 0; k < 8; ++k) {
-            if (in[i + k] >= 0x80 && byteOf(in[i + k]) < 0)
+        for (const char16_t u : c) {
+            if (u >= 0x80 && byteOf(u) < 0)
                 return false;
         }
     }
@@ -143,34 +223,20 @@ bool encodable8bit(QStringView text)
 bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf)
 {
     const qsizetype start = out.size();
-    const qsizetype n = text.size();
-    const char16_t *in = text.utf16();
-    qsizetype o = start;
-    // Grows as a CR LF needs; text of one byte a character fits at once.
-    out.resize(start + n);
-    char *dst = out.data();
-    for (qsizetype i = 0; i < n; ++i) {
-        if (copyAscii8(in, i, n, dst, o))
-            continue;
-        const char16_t c = in[i];
-        if (c >= 0x80 && asCrLf.contains(QChar(c))) {
-            if (o + 2 > out.size() - (n - i - 1)) {
-                out.resize(out.size() + 1);
-                dst = out.data();
-            }
-            dst[o++] = '\r';
-            dst[o++] = '\n';
-            continue;
-        }
-        const int b = byteOf(c);
-        if (b < 0) {
-            out.truncate(start);
-            return false;
-        }
-        dst[o++] = char(b);
-    }
-    out.truncate(o);
-    return true;
+    out.resize(start + text.size() + countOf(text, asCrLf));
+    const qsizetype n = encodeRun(text.utf16(), text.size(), out.data() + start, asCrLf);
+    out.truncate(n < 0 ? start : start + n);
+    return n >= 0;
+}
+
+std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf)
+{
+    // Two bytes a character hold the one byte of each and the two of each break.
+    auto *units = reinterpret_cast<char16_t *>(text.data());
+    const qsizetype n = encodeRun(units, text.size(), reinterpret_cast<char *>(units), asCrLf);
+    if (n < 0)
+        return std::nullopt;
+    return Bytes8bit(std::move(text), n);
 }
 
 } // namespace platform

@@ -9,6 +9,8 @@
 #include <QString>
 #include <QStringView>
 
+#include <optional>
+
 namespace platform {
 
 QString decode8bit(QByteArrayView bytes);
@@ -23,5 +25,23 @@ bool encodable8bit(QStringView text);
 // and returns true; when a character has no byte, leaves out as it was and returns false. Reserve
 // room in out first to grow it in place.
 bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf = {});
+
+// Bytes encoded over the storage of the text they came from, which they keep: a text of many
+// megabytes needs no second buffer.
+class Bytes8bit {
+public:
+    QByteArrayView bytes() const { return {reinterpret_cast<const char *>(storage_.constData()), size_}; }
+
+private:
+    friend std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf);
+    Bytes8bit(QString storage, qsizetype size) : storage_(std::move(storage)), size_(size) {}
+
+    QString storage_;
+    qsizetype size_;
+};
+
+// What appendEncoded8bit would append of text to an empty array, written over text's own storage;
+// nullopt when a character has no byte.
+std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf = {});
 
 } // namespace platform
