@@ -169,12 +169,15 @@ void TestLinuxPlatform::memoryPercent()
 
 void TestLinuxPlatform::resourcesMatchProcMeminfo()
 {
-    QFile f("/proc/meminfo");
-    QVERIFY(f.open(QIODevice::ReadOnly));
-    const int expected = availableMemoryPercent(f.readAll());
-    const int got = linux_.GetFreeSystemResources(0);
-    QVERIFY(got > 0 && got <= 100);
-    QVERIFY2(qAbs(got - expected) <= 2, qPrintable(QString("%1 vs %2").arg(got).arg(expected)));
+    // The file stays open between readings: each one must still be the whole text as it is now.
+    for (int reading = 0; reading < 3; ++reading) {
+        QFile f("/proc/meminfo");
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const int expected = availableMemoryPercent(f.readAll());
+        const int got = linux_.GetFreeSystemResources(0);
+        QVERIFY2(got > 0 && got <= 100, qPrintable(QString("reading %1: %2").arg(reading).arg(got)));
+        QVERIFY2(qAbs(got - expected) <= 2, qPrintable(QString("%1 vs %2").arg(got).arg(expected)));
+    }
 }
 
 void TestLinuxPlatform::topmostLayerKeepsPlaceAndState()

@@ -4,6 +4,7 @@
 
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
+#include "pixels.h"
 #include "shared/globals.h"
 
 #include <QtTest>
@@ -40,6 +41,8 @@ private slots:
     void restartAsksNothing();
     void meterShowsPercentEverySecond();
     void captionFollowsStateAtTicks();
+    void steadyFigureTouchesNothing_data();
+    void steadyFigureTouchesNothing();
     void layerFollowsStateAtOnce_data();
     void layerFollowsStateAtOnce();
 };
@@ -127,6 +130,50 @@ void TestSystemCommands::captionFollowsStateAtTicks()
     QTRY_VERIFY(w.form->isMaximized());
     w.form->Timer1_Timer();
     QCOMPARE(w.form->windowTitle(), QStringLiteral("Kestrova"));
+}
+
+void TestSystemCommands::steadyFigureTouchesNothing_data()
+{
+    QTest::addColumn<bool>("minimised");
+    QTest::newRow("normal") << false;
+    QTest::newRow("minimised") << true;
+}
+
+// A tick whose figure is the one shown changes nothing on screen; the figure is still read afresh.
+void TestSystemCommands::steadyFigureTouchesNothing()
+{
+    QFETCH(bool, minimised);
+    MainWindow w;
+    w.form->Timer1->stop(); // the ticks are given by hand here
+    if (minimised) {
+        w.form->showMinimized();
+        QTRY_VERIFY(w.form->isMinimized());
+    }
+    pixels::PaintCounter counter;
+    w.form->lblResource->installEventFilter(&counter);
+    QSignalSpy captions(w.form->lblResource, &Panel3D::captionChanged);
+    QSignalSpy titles(w.form.get(), &QWidget::windowTitleChanged);
+
+    w.fake.freeResources = 63;
+    w.form->Timer1_Timer();
+    QCOMPARE(captions.count(), 1);
+    QCOMPARE(titles.count(), minimised ? 1 : 0); // "Kestrova" is the title already
+    if (!minimised)
+        QTRY_VERIFY(counter.paints > 0);
+
+    captions.clear();
+    titles.clear();
+    w.fake.resourceQueries.clear();
+    QCoreApplication::processEvents();
+    counter.paints = 0;
+    w.form->Timer1_Timer();
+    QCoreApplication::processEvents();
+    QCOMPARE(captions.count(), 0);
+    QCOMPARE(titles.count(), 0);
+    QCOMPARE(counter.paints, 0);
+    QCOMPARE(w.fake.resourceQueries.size(), minimised ? 2 : 1);
+    QCOMPARE(w.form->lblResource->caption(), QStringLiteral("63%"));
+    QCOMPARE(w.form->windowTitle(), minimised ? QStringLiteral("Resources: 63%") : QStringLiteral("Kestrova"));
 }
 
 void TestSystemCommands::layerFollowsStateAtOnce_data()

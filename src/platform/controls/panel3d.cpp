@@ -17,6 +17,8 @@ constexpr int captionMargin = 2;
 Panel3D::Panel3D(QWidget *parent)
     : QWidget(parent)
 {
+    // paintEvent fills the whole panel: what lies beneath it need not be painted first.
+    setAttribute(Qt::WA_OpaquePaintEvent);
 }
 
 void Panel3D::setCaption(const QString &caption)

@@ -28,7 +28,6 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
-#include <fcntl.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -90,46 +89,9 @@ uint16_t LinuxPlatform::GetWindowsDirectory(char *buffer, uint16_t size)
     return uint16_t(bytes.size());
 }
 
-uint16_t availableMemoryPercent(const QByteArray &meminfo)
-{
-    // Read every second: views into the text, nothing copied.
-    auto field = [&](QByteArrayView name) -> qint64 {
-        QByteArrayView rest(meminfo);
-        for (;;) {
-            const qsizetype end = rest.indexOf('\n');
-            const QByteArrayView line = end < 0 ? rest : rest.first(end);
-            if (line.size() > name.size() && line.startsWith(name) && line[name.size()] == ':') {
-                const QByteArrayView value = line.sliced(name.size() + 1).trimmed();
-                const qsizetype blank = value.indexOf(' ');
-                return (blank < 0 ? value : value.first(blank)).toLongLong();
-            }
-            if (end < 0)
-                return -1;
-            rest = rest.sliced(end + 1);
-        }
-    };
-    const qint64 total = field("MemTotal");
-    const qint64 available = field("MemAvailable");
-    if (total <= 0 || available < 0)
-        return 0;
-    return uint16_t(qMin<qint64>(100, available * 100 / total));
-}
-
 uint16_t LinuxPlatform::GetFreeSystemResources(uint16_t)
 {
-    // One read into the stack, every second: the two fields lead the file, which is far shorter.
-    char text[8192];
-    const int fd = ::open("/proc/meminfo", O_RDONLY | O_CLOEXEC);
-    if (fd < 0)
-        return 0;
-    ssize_t n;
-    do {
-        n = ::read(fd, text, sizeof text);
-    } while (n < 0 && errno == EINTR);
-    ::close(fd);
-    if (n <= 0)
-        return 0;
-    return availableMemoryPercent(QByteArray::fromRawData(text, qsizetype(n)));
+    return meminfo_.availablePercent();
 }
 
 uint16_t LinuxPlatform::ExitWindows(uint32_t exitCode, uint16_t)

@@ -2,6 +2,7 @@
 #pragma once
 // The real backend: the Windows services as a Linux desktop provides them.
 
+#include "meminfo.h"
 #include "platform/files/directories.h"
 #include "platform/platform.h"
 
@@ -53,11 +54,8 @@ private:
     std::unique_ptr<QPrinter> printer_;
     QString document_;
     DriveDirectories driveDirectories_;
+    Meminfo meminfo_;
 };
-
-// MemAvailable as a whole percentage of MemTotal, from the text of /proc/meminfo; 0 when either is
-// missing.
-uint16_t availableMemoryPercent(const QByteArray &meminfo);
 
 // True when a windowing system can be reached; the reason in one line otherwise.
 bool displayAvailable(QString *why);
