@@ -20,6 +20,7 @@ int main(int argc, char *argv[])
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
+    platform::shareOneHeap();
     platform::prepareDpiScaling();
     platform::prepareClassicLook();
     QApplication app(argc, argv);

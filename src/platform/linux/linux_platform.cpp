@@ -28,6 +28,7 @@
 #include <cerrno>
 #include <climits>
 #include <cstring>
+#include <malloc.h>
 #include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -290,6 +291,11 @@ QString LinuxPlatform::CurDir(const QString &drive)
 void LinuxPlatform::ChDir(const QString &directory)
 {
     driveDirectories_.change(Drives(), directory);
+}
+
+void shareOneHeap()
+{
+    mallopt(M_ARENA_MAX, 1);
 }
 
 bool displayAvailable(QString *why)
