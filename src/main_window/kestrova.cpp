@@ -40,8 +40,6 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());
-    // Laying out measures text: the control font must be complete.
-    platform::awaitClassicLook();
     layout()->activate();
     resize(area.width(), area.height() + (area.height() - centralWidget()->height()));
     move(area.topLeft());

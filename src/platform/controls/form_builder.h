@@ -8,6 +8,7 @@
 
 #include "control_kinds.h"
 #include "panel3d.h"
+#include "platform/look/look.h"
 #include "platform/twips.h"
 
 #include <QAction>
@@ -73,6 +74,9 @@ void buildControls(Form &form, QWidget *client, std::span<const ControlRow<Form>
             tabbed.emplace_back(row.tab, w);
     }
     applyTabOrder(std::move(tabbed));
+    // Making the controls measures no text, laying them out does: the control font must be complete
+    // before any form built here is laid out.
+    awaitClassicLook();
 }
 
 template <class Form>

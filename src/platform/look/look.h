@@ -24,8 +24,8 @@ inline const QColor charcoal{64, 64, 64};
 
 // The look in three steps, so that loading the control font keeps off the start-up's critical path
 // (see control_font_loading.h): prepareClassicLook before the application object exists, then
-// applyClassicLook, then awaitClassicLook before the first window is laid out. applyClassicLook
-// alone does it all at once.
+// applyClassicLook, then awaitClassicLook before the first window is laid out (the form builder
+// does it for every form it builds). applyClassicLook alone does it all at once.
 void prepareClassicLook();
 void applyClassicLook(QApplication &app);
 void awaitClassicLook();
