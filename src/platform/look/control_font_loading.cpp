@@ -20,6 +20,7 @@ namespace {
 // The font's strikes and its faces at 96 dpi, the common screen; larger screens add theirs once
 // the screen is known.
 struct ReadFont {
+    bool present = false;
     std::vector<RasterStrike> strikes;
     RasterFaces atOneFactor;
 };
@@ -29,7 +30,8 @@ ReadFont readFont(const QString &fontFile)
     // Fontconfig reads the desktop's whole configuration the first time it is asked anything.
     FcInit();
     ReadFont font;
-    if (QFile::exists(fontFile)) {
+    font.present = QFile::exists(fontFile);
+    if (font.present) {
         font.strikes = readStrikes(fontFile);
         font.atOneFactor = facesOf(font.strikes, 1, 1);
     }
@@ -45,7 +47,7 @@ void registerFont(const QString &fontFile, const ReadFont &font, int factor)
     // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
     // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
     // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (QFile::exists(fontFile) && addRasterFaces(faces) == 0)
+    if (font.present && addRasterFaces(faces) == 0)
         QFontDatabase::addApplicationFont(fontFile);
     // Qt lists the system's fonts when a font is first looked up: here, not in front of the window.
     QFontDatabase::families();
