@@ -2,7 +2,7 @@
 #include "formedit.h"
 
 #include "about/formload.h"
-#include "editor/loaded_text.h"
+#include "batch_text/loaded_text.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
