@@ -5,7 +5,7 @@
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
 #include "platform/files/directories.h"
-#include "platform/linux/window_placement.h"
+#include "platform/controls/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/platform.h"
 #include "platform/twips.h"

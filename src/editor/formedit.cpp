@@ -7,7 +7,7 @@
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/text_file.h"
-#include "platform/linux/window_placement.h"
+#include "platform/controls/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "resources/images.h"
