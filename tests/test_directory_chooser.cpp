@@ -4,6 +4,7 @@
 // directories that cannot be read.
 
 #include "directory_fixture.h"
+#include "expected_report.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
 #include "resources/images.h"
@@ -59,15 +60,6 @@ struct Chooser : formSetup {
         });
     }
 };
-
-QString expectedReport(int error)
-{
-    static const QMap<int, QString> advice{
-        {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
-        {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
-    return platform::ErrorText(error) + "\r\n"
-           + advice.value(error, "Program will continue without Performing the procedure.");
-}
 
 QPoint rowCentre(platform::DirListBox *list, int classicIndex)
 {
