@@ -571,4 +571,4 @@ void TestDirectoryChooser::unreadableDrivesAndDirectories()
 }
 
 QTEST_MAIN(TestDirectoryChooser)
-#include "test_directory_chooser.moc"
+#include "test_newpath.moc"
