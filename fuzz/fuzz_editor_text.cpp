@@ -3,9 +3,9 @@
 // main window shows for the file, is saved (through the atomic writer) as the very bytes it was
 // loaded from, but for line ends, which become CR LF, and a last line that gains one.
 
-#include "editor/loaded_text.h"
-#include "editor/saved_text.h"
-#include "main_window/description_line.h"
+#include "batch_text/loaded_text.h"
+#include "batch_text/saved_text.h"
+#include "batch_text/description_line.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"

@@ -3,7 +3,7 @@
 // whether a first line of nearly one chunk pushes it against the reader's chunk boundary, so CR LF
 // pairs and marks split across two reads are tried too, and how each line is taken.
 
-#include "main_window/description_line.h"
+#include "batch_text/description_line.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"

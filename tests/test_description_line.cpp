@@ -2,7 +2,7 @@
 // A batch file's description: which line counts, what of it is shown, and how little of the file is
 // read to find it.
 
-#include "main_window/description_line.h"
+#include "batch_text/description_line.h"
 #include "platform/errors.h"
 #include "platform/files/text_file.h"
 

@@ -3,6 +3,7 @@
 // directories that cannot be stored, listed or entered, and how a failed change is rolled back.
 
 #include "directory_fixture.h"
+#include "expected_report.h"
 #include "tmpfs_mount.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
@@ -15,15 +16,6 @@ using fixture::makeDir;
 using fixture::touch;
 
 namespace {
-
-QString expectedReport(int error)
-{
-    static const QMap<int, QString> advice{
-        {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
-        {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
-    return platform::ErrorText(error) + "\r\n"
-           + advice.value(error, "Program will continue without Performing the procedure.");
-}
 
 QStringList reports(const FakePlatform &fake)
 {

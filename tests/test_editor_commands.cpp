@@ -3,7 +3,7 @@
 // look like after a save, and that a save which cannot be done changes nothing and says why.
 
 #include "editor_installation.h"
-#include "main_window/description_line.h"
+#include "batch_text/description_line.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "tmpfs_mount.h"

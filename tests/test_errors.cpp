@@ -1,10 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The error table, the errno and Qt file error mappings, and the exception.
+// The error table, the errno mapping, and the exception.
 
 #include "platform/errors.h"
 
-#include <QFile>
-#include <QTemporaryDir>
 #include <QTest>
 
 #include <cerrno>
@@ -21,10 +19,6 @@ private slots:
     void errnoMapping_data();
     void errnoMapping();
     void errnoMissingDirectory();
-    void fileErrorMapping_data();
-    void fileErrorMapping();
-    void fileErrorPrefersErrno();
-    void fileErrorFromRealOpen();
     void platformErrorWhat();
     void raiseThrows();
     void raiseFromErrnoThrows();
@@ -109,60 +103,6 @@ void TestErrors::errnoMissingDirectory()
     QCOMPARE(errorFromErrno(ENOTDIR, false), 76);
     QCOMPARE(errorFromErrno(EACCES, true), 70);
     QCOMPARE(errorFromErrno(EIO, true), 57);
-}
-
-void TestErrors::fileErrorMapping_data()
-{
-    QTest::addColumn<int>("error");
-    QTest::addColumn<int>("number");
-    QTest::newRow("NoError") << int(QFileDevice::NoError) << 0;
-    QTest::newRow("ReadError") << int(QFileDevice::ReadError) << 57;
-    QTest::newRow("WriteError") << int(QFileDevice::WriteError) << 57;
-    QTest::newRow("FatalError") << int(QFileDevice::FatalError) << 57;
-    QTest::newRow("ResourceError") << int(QFileDevice::ResourceError) << 61;
-    QTest::newRow("OpenError") << int(QFileDevice::OpenError) << 75;
-    QTest::newRow("AbortError") << int(QFileDevice::AbortError) << 57;
-    QTest::newRow("TimeOutError") << int(QFileDevice::TimeOutError) << 57;
-    QTest::newRow("UnspecifiedError") << int(QFileDevice::UnspecifiedError) << 75;
-    QTest::newRow("RemoveError") << int(QFileDevice::RemoveError) << 75;
-    QTest::newRow("RenameError") << int(QFileDevice::RenameError) << 75;
-    QTest::newRow("PositionError") << int(QFileDevice::PositionError) << 57;
-    QTest::newRow("ResizeError") << int(QFileDevice::ResizeError) << 57;
-    QTest::newRow("PermissionsError") << int(QFileDevice::PermissionsError) << 70;
-    QTest::newRow("CopyError") << int(QFileDevice::CopyError) << 75;
-}
-
-void TestErrors::fileErrorMapping()
-{
-    QFETCH(int, error);
-    QFETCH(int, number);
-    QCOMPARE(errorFromFileError(QFileDevice::FileError(error)), number);
-    QCOMPARE(errorFromFileError(QFileDevice::FileError(error), 0), number);
-}
-
-void TestErrors::fileErrorPrefersErrno()
-{
-    QCOMPARE(errorFromFileError(QFileDevice::OpenError, ENOENT), 53);
-    QCOMPARE(errorFromFileError(QFileDevice::OpenError, EACCES), 70);
-    QCOMPARE(errorFromFileError(QFileDevice::OpenError, EMFILE), 67);
-    QCOMPARE(errorFromFileError(QFileDevice::ResourceError, EMFILE), 67);
-    QCOMPARE(errorFromFileError(QFileDevice::WriteError, ENOSPC), 61);
-    QCOMPARE(errorFromFileError(QFileDevice::ReadError, EIO), 57);
-    QCOMPARE(errorFromFileError(QFileDevice::ReadError, EISDIR), 75);
-    // Without a failure a stale errno means nothing.
-    QCOMPARE(errorFromFileError(QFileDevice::NoError, EIO), 0);
-}
-
-void TestErrors::fileErrorFromRealOpen()
-{
-    QTemporaryDir dir;
-    QVERIFY(dir.isValid());
-    QFile f(dir.filePath(QStringLiteral("missing.txt")));
-    errno = 0;
-    QVERIFY(!f.open(QIODevice::ReadOnly));
-    const int saved = errno;
-    QCOMPARE(saved, ENOENT);
-    QCOMPARE(errorFromFileError(f.error(), saved), 53);
 }
 
 void TestErrors::platformErrorWhat()

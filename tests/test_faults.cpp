@@ -4,6 +4,7 @@
 // shell. Each case checks what the user is told and what is on disk afterwards.
 
 #include "directory_fixture.h"
+#include "expected_report.h"
 #include "kill_rounds.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
@@ -90,15 +91,6 @@ void removeContents(const QString &dir)
     ::nftw(native(dir).constData(),
            [](const char *path, const struct stat *, int, FTW *at) { return at->level > 0 ? ::remove(path) : 0; },
            16, FTW_DEPTH | FTW_PHYS);
-}
-
-QString expectedReport(int error)
-{
-    static const QMap<int, QString> advice{
-        {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
-        {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
-    return platform::ErrorText(error) + "\r\n"
-           + advice.value(error, "Program will continue without Performing the procedure.");
 }
 
 // The scripted platform, except that Run starts programs as the real backend does.

@@ -76,7 +76,7 @@ QStringList layoutLines()
     formBatch main;
     main.show();
     add("formBatch", main.centralWidget());
-    formSetup chooser(&main);
+    formSetup chooser(main.fileBatch->path(), &main);
     add("formSetup", &chooser);
     formLoad *about = formLoad::ShowForm(false);
     add("formLoad", about);

@@ -2,6 +2,7 @@
 // The PIF editor command: its two attempts and one prompt on the scripted platform, then the real
 // program start with the answers a user may type.
 
+#include "expected_report.h"
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
@@ -17,15 +18,6 @@ namespace {
 const QString prompt = QStringLiteral("PIF Editor not found.  Enter the path to the PIF Editor.");
 const QString preset = QStringLiteral("C:\\windows\\pifedit.exe");
 const QString untouched = QStringLiteral("what was there before");
-
-QString report(int number)
-{
-    const QString advice = number == ERR_FILE_NOT_FOUND ? "File not found. Locate the file then try again."
-                           : number == ERR_PATH_NOT_FOUND
-                               ? "The path is invalid.  Check the path then try again."
-                               : "Program will continue without Performing the procedure.";
-    return ErrorText(number) + "\r\n" + advice;
-}
 
 QByteArray record(const QByteArray &text)
 {
@@ -134,16 +126,16 @@ void TestPifEditor::launch_data()
         << QStringList{inWin, "/opt/pif/editor"} << true << QStringList{} << true;
     QTest::newRow("missing, and the answer too")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND} << QStringList{"/opt/nothing"}
-        << QStringList{inWin, "/opt/nothing"} << true << QStringList{report(ERR_FILE_NOT_FOUND)} << false;
+        << QStringList{inWin, "/opt/nothing"} << true << QStringList{expectedReport(ERR_FILE_NOT_FOUND)} << false;
     QTest::newRow("missing, prompt cancelled")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND} << QStringList{""}
-        << QStringList{inWin, ""} << true << QStringList{report(ERR_FILE_NOT_FOUND)} << false;
+        << QStringList{inWin, ""} << true << QStringList{expectedReport(ERR_FILE_NOT_FOUND)} << false;
     QTest::newRow("missing, answer in a missing folder")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND} << QStringList{"/no/such/editor"}
-        << QStringList{inWin, "/no/such/editor"} << true << QStringList{report(ERR_PATH_NOT_FOUND)} << false;
+        << QStringList{inWin, "/no/such/editor"} << true << QStringList{expectedReport(ERR_PATH_NOT_FOUND)} << false;
     QTest::newRow("missing, answer may not be run")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_PERMISSION_DENIED} << QStringList{"/etc/passwd"}
-        << QStringList{inWin, "/etc/passwd"} << true << QStringList{report(ERR_PERMISSION_DENIED)} << false;
+        << QStringList{inWin, "/etc/passwd"} << true << QStringList{expectedReport(ERR_PERMISSION_DENIED)} << false;
     QTest::newRow("present but cannot start: quiet, no prompt")
         << 0 << QList<int>{ERR_PERMISSION_DENIED} << QStringList{} << QStringList{inWin} << false
         << QStringList{} << false;
@@ -280,7 +272,7 @@ void TestPifEditor::realStart()
         QCOMPARE(QString::fromLocal8Bit(started.readAll()).trimmed(), "0|" + inst.batchDir);
         QCOMPARE(inst.fake.clipboard, std::optional<QString>(inst.batchDir + "/A.BAT"));
     } else {
-        QCOMPARE(inst.messages(), QStringList{report(error)});
+        QCOMPARE(inst.messages(), QStringList{expectedReport(error)});
         QCOMPARE(inst.fake.clipboard, std::optional<QString>(untouched));
         // Nothing ran, neither the editor nor anything a shell would have made of the answer.
         QTest::qWait(300);

@@ -40,6 +40,11 @@ QString firstGlyphDifference(const QRawFont &a, const QRawFont &b, const QString
     return {};
 }
 
+// The file's faces at the screen's own size, registered with Qt; how many it took.
+int addRasterFont(const QString &fontFile)
+{
+    return addRasterFaces(rasterFaces(fontFile));
+}
 
 } // namespace
 

@@ -2,8 +2,8 @@
 // What Save writes from a body and a description: the description into the body's description line,
 // or a new REM line on top, and nothing else changed.
 
-#include "editor/saved_text.h"
-#include "main_window/description_line.h"
+#include "batch_text/saved_text.h"
+#include "batch_text/description_line.h"
 
 #include <QTest>
 

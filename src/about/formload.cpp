@@ -2,7 +2,7 @@
 #include "formload.h"
 
 #include "platform/controls/form_builder.h"
-#include "platform/linux/window_placement.h"
+#include "platform/controls/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "resources/images.h"

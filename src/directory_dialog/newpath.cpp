@@ -1,11 +1,10 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "newpath.h"
 
-#include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
 #include "platform/files/directories.h"
-#include "platform/linux/window_placement.h"
+#include "platform/controls/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
@@ -24,7 +23,7 @@ constexpr Qt::WindowFlags dialogFrame = Qt::Dialog | Qt::CustomizeWindowHint | Q
                                         | Qt::MSWindowsFixedSizeDialogHint;
 } // namespace
 
-formSetup::formSetup(QWidget *parent) : QDialog(parent, dialogFrame)
+formSetup::formSetup(const QString &startDirectory, QWidget *parent) : QDialog(parent, dialogFrame)
 {
     setObjectName(QStringLiteral("formSetup"));
     setWindowTitle(QStringLiteral("Select a Directory"));
@@ -47,17 +46,17 @@ formSetup::formSetup(QWidget *parent) : QDialog(parent, dialogFrame)
     connect(cmdCancelS, &QPushButton::clicked, this, &formSetup::cmdCancelS_Click);
     ConnectHelp();
 
-    Form_Load();
+    Form_Load(startDirectory);
     dirSetup->setFocus(Qt::OtherFocusReason);
 }
 
-void formSetup::Form_Load()
+void formSetup::Form_Load(const QString &startDirectory)
 {
     platform::centreOnScreen(this);
     bool loaded = false;
     Reporting([&] {
         // A file list not yet pointed anywhere stands at the current directory.
-        QString directory = forms::formBatch->fileBatch->path();
+        QString directory = startDirectory;
         if (directory.isEmpty())
             directory = platform::currentDirectoryIfAny();
         if (directory.isEmpty())
@@ -122,7 +121,7 @@ void formSetup::BringListsInLine()
 
 void formSetup::cmdOKSetup_Click()
 {
-    forms::formBatch->lblPath->setText(lblSetupPath->text());
+    emit directoryChosen(lblSetupPath->text());
     accept();
 }
 

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // formSetup, the directory chooser: the user moves through drives and directories while the batch
-// files of the directory at hand are shown; OK hands the directory back in formBatch's lblPath.
+// files of the directory at hand are shown; OK hands the directory back through directoryChosen.
 
 #include "platform/controls/dir_list_box.h"
 #include "platform/controls/drive_list_box.h"
@@ -16,8 +16,9 @@ class formSetup : public QDialog {
     Q_OBJECT
 
 public:
+    // Opens at startDirectory, the directory the main window lists (empty: the current directory).
     // Modal for the whole program; shown with exec(), destroyed by its owner when it has closed.
-    explicit formSetup(QWidget *parent = nullptr);
+    explicit formSetup(const QString &startDirectory, QWidget *parent = nullptr);
 
     platform::FileListBox *fileSetup = nullptr;
     platform::DriveListBox *driveSetup = nullptr;
@@ -28,6 +29,11 @@ public:
     QLabel *lblDir = nullptr;
     QLabel *lblSetupPath = nullptr;
 
+signals:
+    // OK: the directory chosen, as the directory list gives it (no "/" at its end but at the root),
+    // before the dialog closes. Cancel and the frame's close button send nothing.
+    void directoryChosen(const QString &directory);
+
 protected:
     // Neither button answers Enter or Esc.
     void keyPressEvent(QKeyEvent *event) override;
@@ -37,7 +43,7 @@ private:
 
     void CreateControls();
     void ConnectHelp();
-    void Form_Load();
+    void Form_Load(const QString &startDirectory);
     void driveSetup_Change();
     void dirSetup_Change();
     void dirSetup_OpenFailed(int errorNumber);

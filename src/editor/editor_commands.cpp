@@ -4,7 +4,7 @@
 
 #include "formedit.h"
 
-#include "editor/saved_text.h"
+#include "batch_text/saved_text.h"
 #include "main_window/kestrova.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/codepage.h"

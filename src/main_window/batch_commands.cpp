@@ -5,7 +5,7 @@
 
 #include "about/formload.h"
 #include "editor/formedit.h"
-#include "main_window/description_line.h"
+#include "batch_text/description_line.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/remove_file.h"
 #include "platform/platform.h"

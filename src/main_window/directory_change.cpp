@@ -21,7 +21,9 @@ void formBatch::cmdUpdate_Click()
     bool changed = false;
     Reporting([&] {
         {
-            formSetup chooser(this);
+            // The chooser's OK writes lblPath before it closes; a cancel leaves lblPath as it was.
+            formSetup chooser(fileBatch->path(), this);
+            connect(&chooser, &formSetup::directoryChosen, lblPath, &QLabel::setText);
             chooser.exec();
         }
         BatchPath = lblPath->text();

@@ -7,7 +7,7 @@
 #include "platform/look/look.h"
 #include "platform/platform.h"
 #include "platform/twips.h"
-#include "platform/linux/window_placement.h"
+#include "platform/controls/window_placement.h"
 #include "resources/images.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"

@@ -34,7 +34,8 @@ public:
     void Form_Resize();
 
     // The PIF editor command (pif_editor.cpp). LaunchPifEditor starts the PIF editor and puts the
-    // full path of the entry at LaunchIndex on the clipboard; the failure of its retry escapes.
+    // full path of the entry at LaunchIndex on the clipboard, asking once where the editor is when
+    // it is not in the Windows directory; the failure of its retry escapes.
     void cmdPIF_Click();
     void LaunchPifEditor();
     int LaunchIndex = -1; // the highlighted entry when the command began
@@ -85,6 +86,7 @@ private:
     void ConnectSystemCommands();
     void ConnectContextHelp();
     void ConnectPifEditor();
+    void StartPifEditor(const QString &PifEditorPath);
 
     // The description line and the commands on batch files (batch_commands.cpp), wired to their
     // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).

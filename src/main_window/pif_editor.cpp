@@ -10,6 +10,8 @@
 #include "shared/globals.h"
 #include "shared/handlers.h"
 
+#include <optional>
+
 namespace {
 const QString noEntryText = QStringLiteral("Select a batch file first.");
 const QString promptText = QStringLiteral("PIF Editor not found.  Enter the path to the PIF Editor.");
@@ -30,30 +32,27 @@ void formBatch::cmdPIF_Click()
     LaunchPifEditor();
 }
 
+// The first attempt tries the Windows directory. Only a missing editor is worth a question; any
+// other failure ends the launch quietly. The retry's failure goes to the command, which reports it.
 void formBatch::LaunchPifEditor()
 {
+    std::optional<platform::PlatformError> failure;
+    Noting(failure, [this] { StartPifEditor(WinDir + pifEditorName); });
+    if (!failure || failure->number() != platform::ERR_FILE_NOT_FOUND)
+        return;
+    StartPifEditor(platform::current().InputBox(promptText, promptTitle, presetAnswer));
+}
+
+// One attempt: the entry at LaunchIndex taken afresh, the editor started, then the clipboard.
+void formBatch::StartPifEditor(const QString &PifEditorPath)
+{
     platform::Platform &system = platform::current();
-    QString PifEditorPath;
-    for (int attempt = 1;; ++attempt) {
-        const QString entry = fileBatch->list(LaunchIndex);
-        if (entry.trimmed().isEmpty()) {
-            system.MsgBox(noEntryText);
-            return;
-        }
-        if (attempt == 1)
-            PifEditorPath = WinDir + pifEditorName;
-        try {
-            // Started by path with no arguments: what the user typed is never read by a shell.
-            system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
-            system.ClipboardSetText(inBatchPath(entry));
-            return;
-        } catch (const platform::PlatformError &failure) {
-            if (attempt > 1)
-                throw;
-            // Only a missing editor is worth a question; anything else ends the launch quietly.
-            if (failure.number() != platform::ERR_FILE_NOT_FOUND)
-                return;
-            PifEditorPath = system.InputBox(promptText, promptTitle, presetAnswer);
-        }
+    const QString entry = fileBatch->list(LaunchIndex);
+    if (entry.trimmed().isEmpty()) {
+        system.MsgBox(noEntryText);
+        return;
     }
+    // Started by path with no arguments: what the user typed is never read by a shell.
+    system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
+    system.ClipboardSetText(inBatchPath(entry));
 }

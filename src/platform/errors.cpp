@@ -99,38 +99,6 @@ int errorFromErrno(int err, bool lookingForDirectory)
     }
 }
 
-int errorFromFileError(QFileDevice::FileError error, int savedErrno)
-{
-    if (error == QFileDevice::NoError)
-        return 0;
-    if (savedErrno != 0)
-        return errorFromErrno(savedErrno);
-    switch (error) {
-    case QFileDevice::NoError:
-        return 0;
-    case QFileDevice::ReadError:
-    case QFileDevice::WriteError:
-    case QFileDevice::FatalError:
-    case QFileDevice::AbortError:
-    case QFileDevice::TimeOutError:
-    case QFileDevice::PositionError:
-    case QFileDevice::ResizeError:
-        return ERR_DEVICE_IO;
-    case QFileDevice::ResourceError:
-        // Qt reports a full disk on write (ENOSPC) as a resource error.
-        return ERR_DISK_FULL;
-    case QFileDevice::PermissionsError:
-        return ERR_PERMISSION_DENIED;
-    case QFileDevice::OpenError:
-    case QFileDevice::RemoveError:
-    case QFileDevice::RenameError:
-    case QFileDevice::CopyError:
-    case QFileDevice::UnspecifiedError:
-        return ERR_PATH_FILE_ACCESS;
-    }
-    return ERR_PATH_FILE_ACCESS;
-}
-
 PlatformError::PlatformError(int number)
     : number_(number)
     , what_(QStringLiteral("error %1: %2").arg(number).arg(ErrorText(number)).toUtf8())

@@ -3,7 +3,6 @@
 // Error numbers and their standard one-line texts, and the one exception type that carries a failure
 // from the platform to the command that handles it.
 
-#include <QFileDevice>
 #include <QString>
 #include <exception>
 
@@ -42,10 +41,6 @@ QString ErrorText(int number);
 // Maps a failed system call's errno onto an error number. A missing file (ENOENT) is 53, or 76 when
 // the thing looked for is a directory.
 int errorFromErrno(int err, bool lookingForDirectory = false);
-
-// Maps Qt's file error onto an error number, taking errno's finer reason where the call left one.
-// NoError is 0.
-int errorFromFileError(QFileDevice::FileError error, int savedErrno = 0);
 
 // what() is "error N: text".
 class PlatformError : public std::exception {

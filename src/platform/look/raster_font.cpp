@@ -176,9 +176,4 @@ int addRasterFaces(const RasterFaces &faces)
     return added;
 }
 
-int addRasterFont(const QString &fontFile, int maxFactor)
-{
-    return addRasterFaces(rasterFaces(fontFile, maxFactor));
-}
-
 } // namespace platform

@@ -42,6 +42,5 @@ RasterFaces facesOf(const std::vector<RasterStrike> &strikes, int firstFactor, i
 
 // Registers faces with Qt; returns how many it took.
 int addRasterFaces(const RasterFaces &faces);
-int addRasterFont(const QString &fontFile, int maxFactor = 1);
 
 } // namespace platform

@@ -456,4 +456,4 @@ void TestMainWindow::controlsReadForScreenReaders()
 }
 
 QTEST_MAIN(TestMainWindow)
-#include "test_main_window.moc"
+#include "test_kestrova.moc"

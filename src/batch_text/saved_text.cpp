@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "saved_text.h"
 
-#include "main_window/description_line.h"
+#include "batch_text/description_line.h"
 
 namespace saved_text {
 

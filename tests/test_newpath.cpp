@@ -4,6 +4,7 @@
 // directories that cannot be read.
 
 #include "directory_fixture.h"
+#include "expected_report.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
 #include "resources/images.h"
@@ -45,14 +46,20 @@ struct Desk {
     }
 };
 
-QString expectedReport(int error)
-{
-    static const QMap<int, QString> advice{
-        {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
-        {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
-    return platform::ErrorText(error) + "\r\n"
-           + advice.value(error, "Program will continue without Performing the procedure.");
-}
+// The chooser as the main window opens it, at the directory its list shows, with what OK hands back
+// and whether the chooser was still open then.
+struct Chooser : formSetup {
+    QStringList chosen;
+    bool openWhenChosen = false;
+
+    explicit Chooser(Desk &desk) : formSetup(desk.main->fileBatch->path(), desk.main.get())
+    {
+        connect(this, &formSetup::directoryChosen, this, [this](const QString &directory) {
+            chosen << directory;
+            openWhenChosen = isVisible();
+        });
+    }
+};
 
 QPoint rowCentre(platform::DirListBox *list, int classicIndex)
 {
@@ -156,7 +163,7 @@ void TestDirectoryChooser::controlsMatchTheLayoutTable()
     QFETCH(QRect, twips);
     QFETCH(QString, caption);
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     auto *w = d.findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->parentWidget(), &d);
@@ -203,7 +210,7 @@ void TestDirectoryChooser::looks()
     QFETCH(int, align);
     QFETCH(bool, border);
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     auto *w = d.findChild<QWidget *>(name);
     QVERIFY(w);
     QCOMPARE(w->font().family(), QStringLiteral("MS Sans Serif"));
@@ -231,7 +238,7 @@ void TestDirectoryChooser::looks()
 void TestDirectoryChooser::window()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     QCOMPARE(d.objectName(), QStringLiteral("formSetup"));
     QCOMPARE(d.windowTitle(), QStringLiteral("Select a Directory"));
     QCOMPARE(d.palette().color(QPalette::Window), charcoal);
@@ -267,7 +274,7 @@ void TestDirectoryChooser::window()
 void TestDirectoryChooser::tabOrderAndFocus()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.dirSetup);
@@ -284,8 +291,7 @@ void TestDirectoryChooser::tabOrderAndFocus()
 void TestDirectoryChooser::enterAndEscTriggerNeither()
 {
     Desk desk;
-    const QString path = desk.main->lblPath->text();
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     for (QWidget *w : std::initializer_list<QWidget *>{d.cmdOKSetup, d.cmdCancelS, d.driveSetup, d.fileSetup, d.dirSetup}) {
@@ -296,14 +302,14 @@ void TestDirectoryChooser::enterAndEscTriggerNeither()
         }
     }
     QCOMPARE(d.result(), 0);
-    QCOMPARE(desk.main->lblPath->text(), path);
+    QCOMPARE(d.chosen, QStringList());
     QCOMPARE(d.dirSetup->path(), desk.inst.batchDir); // Enter on the path itself opens nothing new
 }
 
 void TestDirectoryChooser::noDropPointerOverTheFiles()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     QCOMPARE(d.fileSetup->cursor().shape(), Qt::ForbiddenCursor);
     QCOMPARE(d.fileSetup->viewport()->cursor().shape(), Qt::ForbiddenCursor);
     QCOMPARE(d.dirSetup->viewport()->cursor().shape(), Qt::ArrowCursor);
@@ -312,7 +318,7 @@ void TestDirectoryChooser::noDropPointerOverTheFiles()
 void TestDirectoryChooser::opensAtTheMainWindowsDirectory()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     QCOMPARE(d.driveSetup->drive(), QStringLiteral("/"));
     QCOMPARE(d.dirSetup->path(), desk.inst.batchDir);
     QCOMPARE(d.dirSetup->listCount(), 2);
@@ -325,7 +331,7 @@ void TestDirectoryChooser::opensAtTheMainWindowsDirectory()
     // On another drive, the drive list starts there.
     desk.inst.storeBatchDir(desk.usb + "/dos/");
     desk.main->RefreshBatchList();
-    formSetup there(desk.main.get());
+    Chooser there(desk);
     QCOMPARE(there.driveSetup->drive(), desk.usb);
     QCOMPARE(there.dirSetup->path(), desk.usb + "/dos");
     verifyInLine(there, desk.inst.fake.drives);
@@ -341,7 +347,7 @@ void TestDirectoryChooser::opensAtTheCurrentDirectoryWhileTheMainWindowListsNone
     QDir::setCurrent(inst.root.filePath("here"));
     formBatch main;
     QCOMPARE(main.fileBatch->path(), QString());
-    formSetup d(&main);
+    formSetup d(main.fileBatch->path(), &main);
     QVERIFY(inst.fake.msgBoxes.isEmpty());
     QCOMPARE(d.dirSetup->path(), inst.root.filePath("here"));
     QCOMPARE(fixture::entries(d.fileSetup), QStringList{"here.bat"});
@@ -351,7 +357,7 @@ void TestDirectoryChooser::opensAtTheCurrentDirectoryWhileTheMainWindowListsNone
 void TestDirectoryChooser::listsFollowTheDrive()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.driveSetup->setCurrentIndex(1);
     QCOMPARE(d.dirSetup->path(), desk.usb); // a drive never made current starts at its root
     QCOMPARE(fixture::entries(d.fileSetup), QStringList{"usb.bat"});
@@ -376,7 +382,7 @@ void TestDirectoryChooser::listsFollowTheDirectory()
 {
     QFETCH(QString, target);
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     const QString wanted = QDir::cleanPath(target.replace("@", desk.inst.batchDir));
@@ -399,20 +405,22 @@ void TestDirectoryChooser::okHandsTheChoiceBack()
 {
     Desk desk;
     {
-        formSetup d(desk.main.get());
+        Chooser d(desk);
         d.show();
         QTest::mouseClick(d.cmdOKSetup, Qt::LeftButton);
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
-        QCOMPARE(desk.main->lblPath->text(), desk.inst.batchDir); // the list's form: no "/"
+        QCOMPARE(d.chosen, QStringList{desk.inst.batchDir}); // the list's form: no "/"
+        QVERIFY(d.openWhenChosen);
     }
     QVERIFY(forms::formSetup == nullptr);
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     doubleClick(d.dirSetup, entryOf(d.dirSetup, desk.sub));
     QTest::mouseClick(d.cmdOKSetup, Qt::LeftButton);
-    QCOMPARE(desk.main->lblPath->text(), desk.sub);
+    QCOMPARE(d.chosen, QStringList{desk.sub});
+    QCOMPARE(desk.main->lblPath->text(), desk.inst.batchDir + "/");
     QCOMPARE(BatchPath, desk.inst.batchDir + "/"); // the chooser writes nothing else
     QCOMPARE(desk.inst.storedDirectory(), QFile::encodeName(desk.inst.batchDir + "/"));
 }
@@ -428,9 +436,8 @@ void TestDirectoryChooser::cancelAndCloseWriteNothing()
 {
     QFETCH(bool, byFrame);
     Desk desk;
-    const QString before = desk.main->lblPath->text();
     const QByteArray stored = desk.inst.stored();
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     doubleClick(d.dirSetup, entryOf(d.dirSetup, desk.sub));
@@ -441,14 +448,14 @@ void TestDirectoryChooser::cancelAndCloseWriteNothing()
         QTest::mouseClick(d.cmdCancelS, Qt::LeftButton);
     QVERIFY(!d.isVisible());
     QCOMPARE(d.result(), int(QDialog::Rejected));
-    QCOMPARE(desk.main->lblPath->text(), before);
+    QCOMPARE(d.chosen, QStringList());
     QCOMPARE(desk.inst.stored(), stored);
 }
 
 void TestDirectoryChooser::helpLine()
 {
     Desk desk;
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     const QString cancel = "Press Cancel to close the this window without selecting a directory.";
@@ -492,8 +499,7 @@ void TestDirectoryChooser::helpLine()
 void TestDirectoryChooser::filesAreForViewingOnly()
 {
     Desk desk;
-    const QString before = desk.main->lblPath->text();
-    formSetup d(desk.main.get());
+    Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowExposed(&d));
     const QPoint first = d.fileSetup->visualRect(d.fileSetup->model()->index(0, 0)).center();
@@ -503,7 +509,7 @@ void TestDirectoryChooser::filesAreForViewingOnly()
     QVERIFY(d.isVisible());
     QCOMPARE(d.dirSetup->path(), desk.inst.batchDir);
     QCOMPARE(d.lblSetupPath->text(), desk.inst.batchDir);
-    QCOMPARE(desk.main->lblPath->text(), before);
+    QCOMPARE(d.chosen, QStringList());
     QVERIFY(desk.inst.fake.msgBoxes.isEmpty());
 }
 
@@ -526,12 +532,12 @@ void TestDirectoryChooser::unreadableDrivesAndDirectories()
     QFETCH(int, error);
     QFETCH(QString, standsAt);
     Desk desk;
-    std::optional<formSetup> d;
+    std::optional<Chooser> d;
     if (what == "load") {
         QVERIFY(QDir(desk.inst.batchDir).removeRecursively());
-        d.emplace(desk.main.get());
+        d.emplace(desk);
     } else {
-        d.emplace(desk.main.get());
+        d.emplace(desk);
         d->show();
         QVERIFY(QTest::qWaitForWindowExposed(&*d));
         if (what == "drive") {
@@ -561,8 +567,8 @@ void TestDirectoryChooser::unreadableDrivesAndDirectories()
     QCOMPARE(d->lblSetupPath->text(), QDir::cleanPath(d->dirSetup->list(-1)));
     verifyInLine(*d, desk.inst.fake.drives);
     QTest::mouseClick(d->cmdOKSetup, Qt::LeftButton);
-    QCOMPARE(desk.main->lblPath->text(), d->dirSetup->path());
+    QCOMPARE(d->chosen, QStringList{d->dirSetup->path()});
 }
 
 QTEST_MAIN(TestDirectoryChooser)
-#include "test_directory_chooser.moc"
+#include "test_newpath.moc"
