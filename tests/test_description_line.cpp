@@ -4,7 +4,7 @@
 
 #include "main_window/description_line.h"
 #include "platform/errors.h"
-#include "platform/files/text_file.h"
+#include "platform/files/line_search.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -115,7 +115,7 @@ void TestDescriptionLine::file_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("description"); // null: the file has none
-    const QByteArray chunkMinus2(platform::LineReader::chunkSize - 2, 'x');
+    const QByteArray chunkMinus2(platform::LineSearch::firstBlock - 2, 'x');
     QTest::newRow("first line") << QByteArray("REM Backup of the work disk\r\n@echo off\r\n")
                                 << QString("Backup of the work disk");
     QTest::newRow("third line") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\nnet start\r\n")
@@ -136,17 +136,33 @@ void TestDescriptionLine::file_data()
     QTest::newRow("CR LF split across chunks")
         << chunkMinus2 + "\r\n" + "\r\nREM after\r\n" << QString("after");
     QTest::newRow("CR ends a chunk, LF opens the next")
-        << QByteArray(platform::LineReader::chunkSize - 1, 'x') + "\r\nREM after\r\n" << QString("after");
+        << QByteArray(platform::LineSearch::firstBlock - 1, 'x') + "\r\nREM after\r\n" << QString("after");
     QTest::newRow("REM split across chunks")
-        << QByteArray(platform::LineReader::chunkSize - 3, 'x') + "\nREM split\r\n" << QString("split");
+        << QByteArray(platform::LineSearch::firstBlock - 3, 'x') + "\nREM split\r\n" << QString("split");
+    QTest::newRow("CR ends a large block, LF opens the next")
+        << QByteArray(platform::LineSearch::firstBlock + platform::LineSearch::blockSize - 1, 'x')
+               + "\r\nREM second\r\n"
+        << QString("second");
+    QTest::newRow("REM split across large blocks")
+        << QByteArray(platform::LineSearch::firstBlock + platform::LineSearch::blockSize - 2, 'x')
+               + "\nREM split again\r\n"
+        << QString("split again");
     QTest::newRow("line longer than a chunk, then REM")
-        << QByteArray(3 * platform::LineReader::chunkSize + 17, 'R') + "\r\nREM far\r\n" << QString("far");
+        << QByteArray(3 * platform::LineSearch::firstBlock + 17, 'R') + "\r\nREM far\r\n" << QString("far");
     QTest::newRow("long line that is not one after all")
-        << QByteArray("Re") + QByteArray(platform::LineReader::chunkSize, 'M') + "\r\nrem next\r\n"
+        << QByteArray("Re") + QByteArray(platform::LineSearch::firstBlock, 'M') + "\r\nrem next\r\n"
         << QString("next");
-    QTest::newRow("description longer than a chunk")
-        << "REM " + QByteArray(platform::LineReader::chunkSize + 5, 'd') + "\r\n"
-        << QString(platform::LineReader::chunkSize + 5, 'd');
+    // The rest of a description beyond its limit is never read: a line of any length shows its
+    // first characters.
+    QTest::newRow("description at its limit")
+        << "REM " + QByteArray(description_line::maxDescriptionLength, 'd') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'd');
+    QTest::newRow("description longer than a block")
+        << "REM " + QByteArray(platform::LineSearch::blockSize + 5, 'd') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'd');
+    QTest::newRow("long description across two blocks")
+        << QByteArray(platform::LineSearch::firstBlock - 10, 'x') + "\nREM " + QByteArray(5000, 'e') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'e');
 }
 
 void TestDescriptionLine::file()
@@ -183,7 +199,7 @@ void TestDescriptionLine::firstLineOfHugeFileReadsOneChunk()
     QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("Found at once")));
     const qint64 read = procField("/proc/self/io", "rchar") - before;
     qInfo("description on the first line of a 1 GiB file: %lld bytes read", read);
-    QVERIFY2(read <= platform::LineReader::chunkSize + 4 * kiB, qPrintable(QString::number(read)));
+    QVERIFY2(read <= platform::LineSearch::firstBlock + 4 * kiB, qPrintable(QString::number(read)));
 }
 
 void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()

@@ -301,7 +301,8 @@ void TestFaults::settingsFileThatCannotBeRead_data()
     // every case, without a message.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("path"); // @ for the batch directory
-    QTest::newRow("read-only") << "read-only" << " ";
+    // A file that may be read but not written is read all the same, so the window agrees with it.
+    QTest::newRow("read-only") << "read-only" << "@/";
     QTest::newRow("a directory in its place") << "directory" << " ";
     QTest::newRow("a link into a missing folder") << "dangling link, no folder" << " ";
     // A settings file kept elsewhere behind a link, as dotfile managers do: made where the link
@@ -334,8 +335,10 @@ void TestFaults::settingsFileThatCannotBeRead()
     asUser.reset();
 
     QCOMPARE(desk.texts(), QStringList());
+    path.replace("@", desk.batchDir);
     QCOMPARE(desk.main->lblPath->text(), path);
     if (how == "read-only") {
+        QCOMPARE(desk.main->fileBatch->list(0), QStringLiteral("A.BAT"));
         QCOMPARE(readRaw(desk.ini), before);
         struct stat st;
         QCOMPARE(::stat(native(desk.ini).constData(), &st), 0);
@@ -485,11 +488,10 @@ void TestFaults::batchDirectoryGoesAway_data()
         QTest::newRow(h + ", View") << how << "view" << QStringList{gone};
         QTest::newRow(h + ", Edit") << how << "edit" << QStringList{gone};
         QTest::newRow(h + ", Delete") << how << "delete" << QStringList{ask, gone};
+        // Run names the file in the directory the list shows, as every command does: a directory
+        // under its new name is no longer the one listed.
+        QTest::newRow(h + ", Run") << how << "run" << QStringList{gone};
     }
-    // Run names the file relative to the current directory, which is the directory itself: gone
-    // with it, or still the same directory under its new name.
-    QTest::newRow("removed, Run") << removed << "run" << QStringList{gone};
-    QTest::newRow("renamed, Run") << renamed << "run" << QStringList{};
 }
 
 void TestFaults::batchDirectoryGoesAway()
@@ -535,11 +537,7 @@ void TestFaults::batchDirectoryGoesAway()
         QCOMPARE(readRaw(moved + "/A.BAT"), QByteArray("REM alpha\r\n"));
         QCOMPARE(readRaw(moved + "/B.BAT"), QByteArray("REM beta\r\n"));
     }
-    const QByteArrayList started = dosbox.arguments(command == "run" && how == "renamed" ? 10000 : 0);
-    if (command == "run" && how == "renamed")
-        QCOMPARE(started, (QByteArrayList{native(moved + "/A.BAT"), "-exit"}));
-    else
-        QCOMPARE(started, QByteArrayList());
+    QCOMPARE(dosbox.arguments(0), QByteArrayList());
 }
 
 void TestFaults::listedFileRemoved_data()
@@ -776,7 +774,8 @@ void TestFaults::hostileNameRun()
     desk.fake.realStart = true;
     desk.main->cmdRunBatch->click();
     QCOMPARE(desk.fake.programsStarted.size(), 1);
-    QCOMPARE(desk.fake.programsStarted[0].name, name); // the bare name, as the list shows it
+    // The name as the list shows it, in the directory the list shows.
+    QCOMPARE(desk.fake.programsStarted[0].name, desk.main->fileBatch->path() + '/' + name);
     if (dos) {
         QCOMPARE(desk.texts(), QStringList());
         QCOMPARE(dosbox.arguments(10000), (QByteArrayList{native(desk.file(name)), "-exit"}));

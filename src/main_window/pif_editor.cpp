@@ -45,7 +45,7 @@ void formBatch::LaunchPifEditor()
         try {
             // Started by path with no arguments: what the user typed is never read by a shell.
             system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
-            system.ClipboardSetText(inBatchPath(entry));
+            system.ClipboardSetText(ListedFile(entry));
             return;
         } catch (const platform::PlatformError &failure) {
             if (attempt > 1)
