@@ -78,9 +78,11 @@ void formBatch::AwaitDescription()
 
 void formBatch::AbandonDescription()
 {
-    // Later, not now: this may run within the scan's own signal.
-    if (descriptionScan_)
+    // Deleted later, not now: this may run within the scan's own signal.
+    if (descriptionScan_) {
+        descriptionScan_->abandon();
         descriptionScan_->deleteLater();
+    }
     descriptionScan_ = nullptr;
 }
 

@@ -59,9 +59,18 @@ void DescriptionScan::run(const std::shared_ptr<State> &state)
 
 DescriptionScan::~DescriptionScan()
 {
+    abandon();
+}
+
+void DescriptionScan::abandon()
+{
     state_->abandoned = true;
-    const std::lock_guard lock(state_->mutex);
-    state_->owner = nullptr;
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->owner = nullptr;
+    }
+    // A call posted already still arrives; it finds no receiver.
+    disconnect(this, &DescriptionScan::finished, nullptr, nullptr);
 }
 
 DescriptionScan::Outcome DescriptionScan::wait()

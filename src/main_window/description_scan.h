@@ -32,6 +32,9 @@ public:
     // Waits until the search has ended, and gives what it found.
     Outcome wait();
 
+    // Stops the search at its next block; finished() does not come any more.
+    void abandon();
+
 signals:
     void finished(const DescriptionScan::Outcome &outcome);
 
