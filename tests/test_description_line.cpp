@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using description_line::descriptionIn;
@@ -68,6 +69,7 @@ private slots:
     void file();
     void unreadableFileThrows();
     void firstLineOfHugeFileReadsOneChunk();
+    void partsOfALargeFileMeetWithoutGaps();
     void lastLineOfHugeFileInBoundedMemory();
 
 private:
@@ -226,6 +228,38 @@ void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()
     grep.start(QStringLiteral("grep"), {"-a", "-m1", "^[Rr][Ee][Mm]", path});
     if (grep.waitForFinished(60000))
         qInfo("grep -m1 on the same file: %lld ms", timer.elapsed());
+}
+
+void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
+{
+    // A large file is searched in parts at once: a line that begins at, or a line end that sits on,
+    // the bound between two parts is found there, and the earliest line wins over later ones.
+    using platform::LineSearch;
+    const qint64 size = LineSearch::searchedInParts + 8 * 1024 * 1024;
+    const int parts = qBound(1, int(std::thread::hardware_concurrency()), LineSearch::maxParts);
+    const QString path = dir_.filePath("PARTS.BAT");
+    for (int k = 1; k < qMax(parts, 2); ++k) {
+        const qint64 bound = size * k / parts / LineSearch::blockSize * LineSearch::blockSize;
+        for (int shift = -4; shift <= 1; ++shift) {
+            const qint64 at = bound + shift; // where the description line begins
+            writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            const QByteArray line = "\r\nREM at the bound\r\n";
+            QCOMPARE(::pwrite(fd, line.constData(), size_t(line.size()), off_t(at - 2)), ssize_t(line.size()));
+            // A look-alike just before it, in the part before.
+            QCOMPARE(::pwrite(fd, "\nrEm no\n", 9, off_t(at - 40)), ssize_t(9));
+            ::close(fd);
+            QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("at the bound")));
+        }
+        // A part that begins inside a line does not take its bytes for a line's start.
+        writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::pwrite(fd, "REM inside a line", 17, off_t(bound)), ssize_t(17));
+        ::close(fd);
+        QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("later")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionLine)

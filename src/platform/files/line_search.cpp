@@ -12,7 +12,11 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
+#include <limits>
 #include <memory>
+#include <system_error>
+#include <thread>
+#include <vector>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -173,14 +177,13 @@ qsizetype LineSearch::readAt(char *to, qsizetype n, qint64 offset) const
     return got;
 }
 
-std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep,
-                                           const std::atomic<bool> &abandoned)
+std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks,
+                                             qsizetype keep, const std::function<bool()> &stop) const
 {
-    Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
     const qsizetype markLength = marks.first().size();
     const Firsts firsts(marks);
     const std::unique_ptr<char[]> block(new char[size_t(blockSize)]);
-    qint64 offset = 0; // of the block's first byte in the file
+    qint64 offset = begin; // of the block's first byte in the file
     qsizetype n = 0;
     bool lastBlock = false; // the block holds the end of the file
 
@@ -210,15 +213,19 @@ std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsize
             line = QByteArray(block.get() + (at - offset), qMin(inBlock, keep));
         else
             line.truncate(readAt(line.data(), keep, at));
-        const auto end = std::find_if(line.cbegin(), line.cend(), isLineEnd);
-        line.truncate(end - line.cbegin());
+        const auto lineEnd = std::find_if(line.cbegin(), line.cend(), isLineEnd);
+        line.truncate(lineEnd - line.cbegin());
         return line;
     };
 
-    char before = '\n'; // the file's first byte starts a line
-    for (qsizetype want = firstBlock;; want = blockSize) {
-        if (abandoned.load(std::memory_order_relaxed))
+    // The file's first byte starts a line; elsewhere the byte before the part tells.
+    char before = '\n';
+    if (begin > 0 && readAt(&before, 1, begin - 1) < 1)
+        return std::nullopt;
+    for (qsizetype want = begin == 0 ? firstBlock : blockSize;; want = blockSize) {
+        if (stop())
             return std::nullopt;
+        want = qsizetype(qMin<qint64>(want, end - offset));
         n = readAt(block.get(), want, offset);
         if (n == 0)
             return std::nullopt;
@@ -227,18 +234,77 @@ std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsize
             return lineAt(offset);
         const auto *d = reinterpret_cast<const unsigned char *>(block.get());
         for (qsizetype from = 0;;) {
-            const qsizetype end = findCandidate(d, from, n, firsts);
-            if (end < 0)
+            const qsizetype lineEnd = findCandidate(d, from, n, firsts);
+            if (lineEnd < 0)
                 break;
-            if (beginsWithMark(offset + end + 1))
-                return lineAt(offset + end + 1);
-            from = end + 1;
+            if (beginsWithMark(offset + lineEnd + 1))
+                return lineAt(offset + lineEnd + 1);
+            from = lineEnd + 1;
         }
-        if (lastBlock)
+        if (lastBlock || offset + n >= end)
             return std::nullopt;
         before = block[n - 1];
         offset += n;
     }
+}
+
+std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep,
+                                           const std::atomic<bool> &abandoned)
+{
+    Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
+    constexpr qint64 toTheEnd = std::numeric_limits<qint64>::max(); // a file that grows is read on
+    const int parts = size_ < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
+    if (parts == 1)
+        return findIn(0, toTheEnd, marks, keep, [&] { return abandoned.load(std::memory_order_relaxed); });
+
+    // A large file is searched in parts at once, each on a thread of its own: the first line found
+    // in the earliest part is the one. A part stops once an earlier one has found its line.
+    std::vector<qint64> bounds(static_cast<size_t>(parts) + 1);
+    for (int k = 1; k < parts; ++k)
+        bounds[size_t(k)] = size_ * k / parts / blockSize * blockSize;
+    bounds[size_t(parts)] = toTheEnd;
+    struct Found {
+        std::optional<QByteArray> line;
+        int error = 0;
+    };
+    std::vector<Found> found(static_cast<size_t>(parts));
+    std::atomic<int> earliest{parts};
+    auto search = [&](int k) {
+        try {
+            found[size_t(k)].line = findIn(bounds[size_t(k)], bounds[size_t(k) + 1], marks, keep, [&] {
+                return abandoned.load(std::memory_order_relaxed) || earliest.load(std::memory_order_relaxed) < k;
+            });
+            if (found[size_t(k)].line) {
+                int e = earliest.load();
+                while (k < e && !earliest.compare_exchange_weak(e, k)) {
+                }
+            }
+        } catch (const PlatformError &e) {
+            found[size_t(k)].error = e.number();
+        }
+    };
+    std::vector<std::thread> threads;
+    int startedUpTo = 1; // parts from here on are searched here, one after another
+    try {
+        for (; startedUpTo < parts; ++startedUpTo)
+            threads.emplace_back(search, startedUpTo);
+    } catch (const std::system_error &) {
+    }
+    search(0);
+    for (int k = startedUpTo; k < parts; ++k)
+        search(k);
+    for (std::thread &t : threads)
+        t.join();
+    if (abandoned.load())
+        return std::nullopt;
+    for (const Found &f : found) {
+        // A part that failed before the line found might have held an earlier one.
+        if (f.error)
+            raise(f.error);
+        if (f.line)
+            return f.line;
+    }
+    return std::nullopt;
 }
 
 } // namespace platform
