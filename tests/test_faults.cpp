@@ -263,6 +263,8 @@ private slots:
     void noRegularFile();
     void largeFileKeepsTheWindowAnswering();
     void newHighlightAbandonsTheSearch();
+    void searchGoesOnWhereTheHighlightStopped_data();
+    void searchGoesOnWhereTheHighlightStopped();
     void viewAndEditWaitForTheSearch_data();
     void viewAndEditWaitForTheSearch();
     void endlessDescriptionLineInBoundedMemory();
@@ -763,6 +765,37 @@ void TestFaults::newHighlightAbandonsTheSearch()
         QCOMPARE(desk.main->lblDescription->caption(), QString());
     }
     QCOMPARE(desk.texts(), QStringList());
+}
+
+void TestFaults::searchGoesOnWhereTheHighlightStopped_data()
+{
+    // The highlight searches the first mebibyte itself, and its thread the rest: a description
+    // line that begins around that bound, where is it found.
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("lineStart"); // false: "REM" at the bound, inside a line
+    for (int shift : {-3, -2, -1, 0, 1})
+        QTest::newRow(qPrintable(QString::number(shift))) << shift << true;
+    QTest::newRow("inside a line") << 0 << false;
+}
+
+void TestFaults::searchGoesOnWhereTheHighlightStopped()
+{
+    QFETCH(int, shift);
+    QFETCH(bool, lineStart);
+    Desk desk;
+    const qint64 at = MiB + shift;
+    QByteArray text(2 * MiB, 'x');
+    const QByteArray line = lineStart ? "\r\nREM around the bound\r\n" : "xxREM inside a line\r\n";
+    text.replace(at - 2, line.size(), line);
+    text.replace(at - 30, 9, "\nrEm no\n");
+    text += "\r\nREM later\r\n";
+    writeRaw(desk.file("BOUND.BAT"), text);
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    desk.highlight("BOUND.BAT");
+    QTRY_COMPARE(desk.main->lblDescription->caption(), lineStart ? QStringLiteral("around the bound") : QStringLiteral("later"));
 }
 
 void TestFaults::viewAndEditWaitForTheSearch_data()

@@ -20,8 +20,8 @@ namespace {
 
 const QString noFileSelected = QStringLiteral("No file selected.");
 
-// Files up to this size are searched at once, within the highlight; larger ones on a thread of
-// their own, so that no file holds the window up for long.
+// This much of a file is searched at once, within the highlight, where most descriptions are; the
+// rest of a larger file on a thread of its own, so that no file holds the window up for long.
 constexpr qint64 describedAtOnce = 1 << 20;
 
 // The hourglass for as long as it lives: a failure puts the pointer back before it is reported.
@@ -51,13 +51,14 @@ void formBatch::fileBatch_Click()
     // was.
     Silently([this] {
         auto file = std::make_unique<platform::LineSearch>(SelectedFile);
-        if (file->size() > describedAtOnce) {
-            descriptionScan_ = new DescriptionScan(std::move(file), this);
-            connect(descriptionScan_, &DescriptionScan::finished, this, &formBatch::ShowDescription);
+        static const std::atomic<bool> never{false};
+        const auto head = description_line::ReadDescription(*file, never, 0, describedAtOnce);
+        if (head || file->size() <= describedAtOnce) {
+            ShowDescription({head});
             return;
         }
-        static const std::atomic<bool> never{false};
-        ShowDescription({description_line::ReadDescription(*file, never)});
+        descriptionScan_ = new DescriptionScan(std::move(file), describedAtOnce, this);
+        connect(descriptionScan_, &DescriptionScan::finished, this, &formBatch::ShowDescription);
     });
 }
 

@@ -24,10 +24,11 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line)
     return line.size() > markLength + 1 ? line.sliced(markLength + 1).toByteArray() : QByteArray();
 }
 
-std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned)
+std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+                                       qint64 from, qint64 to)
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
-    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, abandoned);
+    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, abandoned, from, to);
     if (!line)
         return std::nullopt;
     return platform::decode8bit(*descriptionIn(*line));

@@ -8,6 +8,7 @@
 #include <QString>
 
 #include <atomic>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -32,7 +33,9 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line);
 // (75).
 std::optional<QString> ReadDescription(const QString &path);
 
-// The same on a file already open, from any thread; nullopt too once abandoned is true.
-std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned);
+// The same on a file already open, from any thread, among the lines that begin at from or later and
+// before to; nullopt too once abandoned is true.
+std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+                                       qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max());
 
 } // namespace description_line

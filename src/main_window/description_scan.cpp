@@ -17,6 +17,7 @@
 // for when the user has moved on.
 struct DescriptionScan::State {
     std::unique_ptr<platform::LineSearch> file;
+    qint64 from = 0;
     std::atomic<bool> abandoned{false};
     std::mutex mutex;
     std::condition_variable ended;
@@ -25,10 +26,11 @@ struct DescriptionScan::State {
     DescriptionScan *owner = nullptr; // cleared, under mutex, when the scan goes
 };
 
-DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, QObject *parent)
+DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from, QObject *parent)
     : QObject(parent), state_(std::make_shared<State>())
 {
     state_->file = std::move(file);
+    state_->from = from;
     state_->owner = this;
     try {
         std::thread(&DescriptionScan::run, state_).detach();
@@ -42,7 +44,7 @@ void DescriptionScan::run(const std::shared_ptr<State> &state)
 {
     Outcome outcome;
     try {
-        outcome.description = description_line::ReadDescription(*state->file, state->abandoned);
+        outcome.description = description_line::ReadDescription(*state->file, state->abandoned, state->from);
     } catch (const platform::PlatformError &) {
         outcome.failed = true;
     }

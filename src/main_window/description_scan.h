@@ -25,8 +25,9 @@ public:
         bool failed = false;
     };
 
-    // Starts searching the open file; finished() comes on this object's thread once it is done.
-    explicit DescriptionScan(std::unique_ptr<platform::LineSearch> file, QObject *parent = nullptr);
+    // Starts searching the open file, among the lines that begin at from or later; finished() comes
+    // on this object's thread once it is done.
+    DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from, QObject *parent = nullptr);
     ~DescriptionScan() override;
 
     // Waits until the search has ended, and gives what it found.

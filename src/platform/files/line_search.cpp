@@ -249,20 +249,22 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
 }
 
 std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep,
-                                           const std::atomic<bool> &abandoned)
+                                           const std::atomic<bool> &abandoned, qint64 from, qint64 to)
 {
     Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
-    constexpr qint64 toTheEnd = std::numeric_limits<qint64>::max(); // a file that grows is read on
-    const int parts = size_ < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
+    const qint64 span = qMin(to, size_) - from;
+    const int parts = span < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
     if (parts == 1)
-        return findIn(0, toTheEnd, marks, keep, [&] { return abandoned.load(std::memory_order_relaxed); });
+        return findIn(from, to, marks, keep, [&] { return abandoned.load(std::memory_order_relaxed); });
 
     // A large file is searched in parts at once, each on a thread of its own: the first line found
     // in the earliest part is the one. A part stops once an earlier one has found its line.
     std::vector<qint64> bounds(static_cast<size_t>(parts) + 1);
+    bounds[0] = from;
     for (int k = 1; k < parts; ++k)
-        bounds[size_t(k)] = size_ * k / parts / blockSize * blockSize;
-    bounds[size_t(parts)] = toTheEnd;
+        bounds[size_t(k)] = from + span * k / parts / blockSize * blockSize;
+    // The last part reads on to the end of a file that has grown.
+    bounds[size_t(parts)] = to;
     struct Found {
         std::optional<QByteArray> line;
         int error = 0;

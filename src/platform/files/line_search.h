@@ -10,6 +10,7 @@
 
 #include <atomic>
 #include <functional>
+#include <limits>
 #include <optional>
 
 namespace platform {
@@ -26,13 +27,15 @@ public:
     // The file's size in bytes when it was opened.
     qint64 size() const { return size_; }
 
-    // The first line that begins with one of marks (one to four, all of one length up to 16, none holding
-    // CR or LF), without its line end and cut to its first keep bytes; nullopt when no line does.
-    // A line ends at CR LF, LF or a lone CR. abandoned is looked at before each block: once it is
-    // true, the search ends with nullopt. Throws PlatformError when the file cannot be read. Any
-    // thread may search, one at a time.
-    std::optional<QByteArray> find(const QList<QByteArray> &marks, qsizetype keep,
-                                   const std::atomic<bool> &abandoned);
+    // The first line that begins with one of marks (one to four, all of one length up to 16, none
+    // holding CR or LF), without its line end and cut to its first keep bytes; nullopt when no line
+    // does. Only lines that begin at from or later, and before to, are looked at. A line ends at
+    // CR LF, LF or a lone CR. abandoned is looked at before each block: once it is true, the search
+    // ends with nullopt. Throws PlatformError when the file cannot be read. Any thread may search,
+    // one at a time.
+    static constexpr qint64 toTheEnd = std::numeric_limits<qint64>::max();
+    std::optional<QByteArray> find(const QList<QByteArray> &marks, qsizetype keep, const std::atomic<bool> &abandoned,
+                                   qint64 from = 0, qint64 to = toTheEnd);
 
     // The first block is small, so that a line near the start costs little; the others are large,
     // yet small enough to be searched while they are still in the processor's cache.
