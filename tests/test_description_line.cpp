@@ -238,8 +238,10 @@ void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
     const qint64 size = LineSearch::searchedInParts + 8 * 1024 * 1024;
     const int parts = qBound(1, int(std::thread::hardware_concurrency()), LineSearch::maxParts);
     const QString path = dir_.filePath("PARTS.BAT");
-    for (int k = 1; k < qMax(parts, 2); ++k) {
-        const qint64 bound = size * k / parts / LineSearch::blockSize * LineSearch::blockSize;
+    // The first bound ends the start searched alone, the others part the rest.
+    for (int k = 0; k < parts; ++k) {
+        const qint64 rest = size - LineSearch::searchedAlone;
+        const qint64 bound = LineSearch::searchedAlone + rest * k / parts / LineSearch::blockSize * LineSearch::blockSize;
         for (int shift = -4; shift <= 1; ++shift) {
             const qint64 at = bound + shift; // where the description line begins
             writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");

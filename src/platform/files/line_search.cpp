@@ -252,13 +252,24 @@ std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsize
                                            const std::atomic<bool> &abandoned, qint64 from, qint64 to)
 {
     Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
+    auto stop = [&] { return abandoned.load(std::memory_order_relaxed); };
     const qint64 span = qMin(to, size_) - from;
     const int parts = span < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
     if (parts == 1)
-        return findIn(from, to, marks, keep, [&] { return abandoned.load(std::memory_order_relaxed); });
+        return findIn(from, to, marks, keep, stop);
+    // The start alone first: a line near it is found without a thread or a block more.
+    const qint64 head = from + searchedAlone;
+    if (auto line = findIn(from, head, marks, keep, stop); line || stop())
+        return line;
+    return findInParts(head, to, parts, marks, keep, abandoned);
+}
 
-    // A large file is searched in parts at once, each on a thread of its own: the first line found
-    // in the earliest part is the one. A part stops once an earlier one has found its line.
+std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int parts, const QList<QByteArray> &marks,
+                                                  qsizetype keep, const std::atomic<bool> &abandoned) const
+{
+    // Each part on a thread of its own: the first line found in the earliest part is the one. A
+    // part stops once an earlier one has found its line.
+    const qint64 span = qMin(to, size_) - from;
     std::vector<qint64> bounds(static_cast<size_t>(parts) + 1);
     bounds[0] = from;
     for (int k = 1; k < parts; ++k)

@@ -41,8 +41,10 @@ public:
     // yet small enough to be searched while they are still in the processor's cache.
     static constexpr qsizetype firstBlock = 64 * 1024;
     static constexpr qsizetype blockSize = 256 * 1024;
-    // A file of this size or more is searched in up to maxParts parts at once, one a processor.
+    // A file of this size or more is searched in up to maxParts parts at once, one a processor,
+    // after its first searchedAlone bytes.
     static constexpr qint64 searchedInParts = 32 * 1024 * 1024;
+    static constexpr qint64 searchedAlone = 1024 * 1024;
     static constexpr int maxParts = 4;
 
 private:
@@ -50,6 +52,8 @@ private:
     // The line found among those that begin in [begin, end); stop() is asked before each block.
     std::optional<QByteArray> findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks, qsizetype keep,
                                      const std::function<bool()> &stop) const;
+    std::optional<QByteArray> findInParts(qint64 from, qint64 to, int parts, const QList<QByteArray> &marks,
+                                          qsizetype keep, const std::atomic<bool> &abandoned) const;
 
     int fd_ = -1;
     qint64 size_ = 0;
