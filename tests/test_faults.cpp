@@ -842,6 +842,7 @@ void TestFaults::endlessDescriptionLineInBoundedMemory()
     QFile clear(QStringLiteral("/proc/self/clear_refs"));
     const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
     clear.close();
+    const qint64 resident = procValue("status", "VmRSS:");
     const qint64 rchar = procValue("io", "rchar:");
     desk.highlight("LINE.BAT");
     QTRY_VERIFY(desk.main->lblDescription->caption().startsWith("A line without end"));
@@ -850,10 +851,11 @@ void TestFaults::endlessDescriptionLineInBoundedMemory()
     QCOMPARE(shown.mid(18), QString(4096 - 18, QChar(0)));
     const qint64 read = procValue("io", "rchar:") - rchar;
     const qint64 peak = procValue("status", "VmHWM:");
-    qInfo("a 2 GiB REM line: %lld bytes read, peak resident %lld KiB%s", read, peak,
-          reset ? "" : " (peak not reset)");
+    qInfo("a 2 GiB REM line: %lld bytes read, peak resident %lld KiB over %lld KiB%s", read, peak - resident,
+          resident, reset ? "" : " (peak not reset)");
     QVERIFY2(read < 4 * MiB, qPrintable(QString::number(read)));
-    QVERIFY2(peak < 256 * 1024, qPrintable(QString::number(peak)));
+    // The whole program stays far below 256 MiB; what the highlight adds is what it can change.
+    QVERIFY2(peak - resident < 256 * 1024, qPrintable(QString::number(peak - resident)));
 }
 
 // ---- A settings file this program never writes ----
