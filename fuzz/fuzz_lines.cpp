@@ -95,7 +95,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &line : lines) {
         const QByteArray mark = line.left(3);
         if (mark == "REM" || mark == "Rem" || mark == "rem") {
-            expected = platform::decode8bit(line.mid(4));
+            expected = platform::decode8bit(line.mid(4, description_line::maxDescriptionLength));
             fuzz::check(description_line::descriptionIn(line) == line.mid(4), "descriptionIn");
             break;
         }

@@ -64,6 +64,8 @@ private slots:
     void failureLeavesTheOldFile_data();
     void failureLeavesTheOldFile();
     void killedHalfwayLeavesOldOrNew();
+    void lockedFolderWritesInPlace_data();
+    void lockedFolderWritesInPlace();
 };
 
 void TestAtomicWrite::writesTheBytes_data()
@@ -188,7 +190,6 @@ void TestAtomicWrite::failureLeavesTheOldFile_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("error");
     QTest::newRow("read-only file") << "read-only file" << int(ERR_PERMISSION_DENIED);
-    QTest::newRow("read-only directory") << "read-only directory" << int(ERR_PERMISSION_DENIED);
     QTest::newRow("read-only directory, new file") << "read-only directory, new file"
                                                    << int(ERR_PERMISSION_DENIED);
     QTest::newRow("directory vanished") << "directory vanished" << int(ERR_PATH_NOT_FOUND);
@@ -299,6 +300,63 @@ void TestAtomicWrite::killedHalfwayLeavesOldOrNew()
     qInfo("whole write %d ms; %d of 20 killed; %d kept the old file, %d hold the new one", whole,
           tally.killed, tally.old, tally.replaced);
     QVERIFY(tally.killed > 0);
+}
+
+void TestAtomicWrite::lockedFolderWritesInPlace_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QTest::addColumn<bool>("fullDisk");
+    QTest::addColumn<int>("error");
+    QTest::newRow("longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1;
+    QTest::newRow("shorter") << QByteArray("REM n\r\n") << false << -1;
+    QTest::newRow("empty") << QByteArray() << false << -1;
+    QTest::newRow("more than the disk holds") << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL);
+}
+
+// A folder that takes no new entry (read-only, immutable, a share) holding a file that may be
+// written: no temporary file can stand beside it, so the file is written where it is.
+void TestAtomicWrite::lockedFolderWritesInPlace()
+{
+    QFETCH(QByteArray, bytes);
+    QFETCH(bool, fullDisk);
+    QFETCH(int, error);
+    QTemporaryDir root;
+    const QString dir = root.filePath("batch");
+    QVERIFY(QDir().mkdir(dir));
+    std::unique_ptr<TmpfsMount> disk;
+    if (fullDisk) {
+        disk = std::make_unique<TmpfsMount>(dir, 64 * 1024);
+        if (!disk->mounted())
+            QSKIP(qPrintable(disk->why()));
+    }
+    const QString path = dir + "/RUN.BAT";
+    const QByteArray old("REM old\r\necho old, and a line or two\r\n");
+    writeFile(path, old);
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    if (fullDisk) {
+        QFile filler(dir + "/FILLER");
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(1024, 'f');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    struct stat before;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
+    QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+
+    int thrown = 0;
+    QVERIFY(runWithoutCapabilities([&] { thrown = thrownNumber([&] { writeFileAtomically(path, bytes); }); }));
+    QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QCOMPARE(thrown, error);
+    QCOMPARE(readFile(path), error < 0 ? bytes : old);
+    struct stat after;
+    QCOMPARE(::stat(QFile::encodeName(path).constData(), &after), 0);
+    QCOMPARE(after.st_ino, before.st_ino);
+    QCOMPARE(after.st_mode, before.st_mode);
+    QStringList expected{"RUN.BAT"};
+    if (fullDisk)
+        expected.prepend("FILLER");
+    QCOMPARE(entries(dir), expected);
 }
 
 QTEST_GUILESS_MAIN(TestAtomicWrite)

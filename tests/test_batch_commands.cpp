@@ -358,8 +358,9 @@ void TestBatchCommands::run()
     give(form, way, form.cmdRunBatch, form.mnuRun);
     QCOMPARE(inst.fake.programsStarted.size(), 1);
     const auto &started = inst.fake.programsStarted.first();
-    // The bare name, resolved against the current directory, which is the batch directory.
-    QCOMPARE(started.name, QStringLiteral("-RF.BAT"));
+    // The file in the directory the list shows, which is also the current directory.
+    QCOMPARE(started.name, form.fileBatch->path() + QStringLiteral("/-RF.BAT"));
+    QCOMPARE(QFileInfo(started.name).canonicalFilePath(), QDir(inst.batchDir).canonicalPath() + "/-RF.BAT");
     QCOMPARE(started.windowMode, platform::WINDOW_NORMAL_FOCUS);
     QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
     QCOMPARE(started.pointerAtStart, QList<int>{platform::POINTER_HOURGLASS});

@@ -4,7 +4,7 @@
 
 #include "batch_text/description_line.h"
 #include "platform/errors.h"
-#include "platform/files/text_file.h"
+#include "platform/files/line_search.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -14,6 +14,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <thread>
 #include <unistd.h>
 
 using description_line::descriptionIn;
@@ -68,6 +69,7 @@ private slots:
     void file();
     void unreadableFileThrows();
     void firstLineOfHugeFileReadsOneChunk();
+    void partsOfALargeFileMeetWithoutGaps();
     void lastLineOfHugeFileInBoundedMemory();
 
 private:
@@ -115,7 +117,7 @@ void TestDescriptionLine::file_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("description"); // null: the file has none
-    const QByteArray chunkMinus2(platform::LineReader::chunkSize - 2, 'x');
+    const QByteArray chunkMinus2(platform::LineSearch::firstBlock - 2, 'x');
     QTest::newRow("first line") << QByteArray("REM Backup of the work disk\r\n@echo off\r\n")
                                 << QString("Backup of the work disk");
     QTest::newRow("third line") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\nnet start\r\n")
@@ -136,17 +138,33 @@ void TestDescriptionLine::file_data()
     QTest::newRow("CR LF split across chunks")
         << chunkMinus2 + "\r\n" + "\r\nREM after\r\n" << QString("after");
     QTest::newRow("CR ends a chunk, LF opens the next")
-        << QByteArray(platform::LineReader::chunkSize - 1, 'x') + "\r\nREM after\r\n" << QString("after");
+        << QByteArray(platform::LineSearch::firstBlock - 1, 'x') + "\r\nREM after\r\n" << QString("after");
     QTest::newRow("REM split across chunks")
-        << QByteArray(platform::LineReader::chunkSize - 3, 'x') + "\nREM split\r\n" << QString("split");
+        << QByteArray(platform::LineSearch::firstBlock - 3, 'x') + "\nREM split\r\n" << QString("split");
+    QTest::newRow("CR ends a large block, LF opens the next")
+        << QByteArray(platform::LineSearch::firstBlock + platform::LineSearch::blockSize - 1, 'x')
+               + "\r\nREM second\r\n"
+        << QString("second");
+    QTest::newRow("REM split across large blocks")
+        << QByteArray(platform::LineSearch::firstBlock + platform::LineSearch::blockSize - 2, 'x')
+               + "\nREM split again\r\n"
+        << QString("split again");
     QTest::newRow("line longer than a chunk, then REM")
-        << QByteArray(3 * platform::LineReader::chunkSize + 17, 'R') + "\r\nREM far\r\n" << QString("far");
+        << QByteArray(3 * platform::LineSearch::firstBlock + 17, 'R') + "\r\nREM far\r\n" << QString("far");
     QTest::newRow("long line that is not one after all")
-        << QByteArray("Re") + QByteArray(platform::LineReader::chunkSize, 'M') + "\r\nrem next\r\n"
+        << QByteArray("Re") + QByteArray(platform::LineSearch::firstBlock, 'M') + "\r\nrem next\r\n"
         << QString("next");
-    QTest::newRow("description longer than a chunk")
-        << "REM " + QByteArray(platform::LineReader::chunkSize + 5, 'd') + "\r\n"
-        << QString(platform::LineReader::chunkSize + 5, 'd');
+    // The rest of a description beyond its limit is never read: a line of any length shows its
+    // first characters.
+    QTest::newRow("description at its limit")
+        << "REM " + QByteArray(description_line::maxDescriptionLength, 'd') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'd');
+    QTest::newRow("description longer than a block")
+        << "REM " + QByteArray(platform::LineSearch::blockSize + 5, 'd') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'd');
+    QTest::newRow("long description across two blocks")
+        << QByteArray(platform::LineSearch::firstBlock - 10, 'x') + "\nREM " + QByteArray(5000, 'e') + "\r\n"
+        << QString(description_line::maxDescriptionLength, 'e');
 }
 
 void TestDescriptionLine::file()
@@ -183,7 +201,7 @@ void TestDescriptionLine::firstLineOfHugeFileReadsOneChunk()
     QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("Found at once")));
     const qint64 read = procField("/proc/self/io", "rchar") - before;
     qInfo("description on the first line of a 1 GiB file: %lld bytes read", read);
-    QVERIFY2(read <= platform::LineReader::chunkSize + 4 * kiB, qPrintable(QString::number(read)));
+    QVERIFY2(read <= platform::LineSearch::firstBlock + 4 * kiB, qPrintable(QString::number(read)));
 }
 
 void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()
@@ -210,6 +228,40 @@ void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()
     grep.start(QStringLiteral("grep"), {"-a", "-m1", "^[Rr][Ee][Mm]", path});
     if (grep.waitForFinished(60000))
         qInfo("grep -m1 on the same file: %lld ms", timer.elapsed());
+}
+
+void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
+{
+    // A large file is searched in parts at once: a line that begins at, or a line end that sits on,
+    // the bound between two parts is found there, and the earliest line wins over later ones.
+    using platform::LineSearch;
+    const qint64 size = LineSearch::searchedInParts + 8 * 1024 * 1024;
+    const int parts = qBound(1, int(std::thread::hardware_concurrency()), LineSearch::maxParts);
+    const QString path = dir_.filePath("PARTS.BAT");
+    // The first bound ends the start searched alone, the others part the rest.
+    for (int k = 0; k < parts; ++k) {
+        const qint64 rest = size - LineSearch::searchedAlone;
+        const qint64 bound = LineSearch::searchedAlone + rest * k / parts / LineSearch::blockSize * LineSearch::blockSize;
+        for (int shift = -4; shift <= 1; ++shift) {
+            const qint64 at = bound + shift; // where the description line begins
+            writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
+            const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+            QVERIFY(fd >= 0);
+            const QByteArray line = "\r\nREM at the bound\r\n";
+            QCOMPARE(::pwrite(fd, line.constData(), size_t(line.size()), off_t(at - 2)), ssize_t(line.size()));
+            // A look-alike just before it, in the part before.
+            QCOMPARE(::pwrite(fd, "\nrEm no\n", 9, off_t(at - 40)), ssize_t(9));
+            ::close(fd);
+            QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("at the bound")));
+        }
+        // A part that begins inside a line does not take its bytes for a line's start.
+        writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
+        const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
+        QVERIFY(fd >= 0);
+        QCOMPARE(::pwrite(fd, "REM inside a line", 17, off_t(bound)), ssize_t(17));
+        ::close(fd);
+        QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("later")));
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDescriptionLine)

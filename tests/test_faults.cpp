@@ -6,6 +6,7 @@
 #include "directory_fixture.h"
 #include "expected_report.h"
 #include "kill_rounds.h"
+#include "proc_stats.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
 #include "platform/errors.h"
@@ -19,12 +20,15 @@
 #include <QApplication>
 #include <QProcess>
 #include <QRandomGenerator>
+#include <QThread>
 
 #include <dirent.h>
 #include <fcntl.h>
 #include <ftw.h>
 #include <signal.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
+#include <sys/un.h>
 #include <unistd.h>
 
 namespace {
@@ -247,6 +251,20 @@ private slots:
 
     void killedDuringSaveLeavesOldOrNew();
 
+    void noRegularFile_data();
+    void noRegularFile();
+    void largeFileKeepsTheWindowAnswering();
+    void newHighlightAbandonsTheSearch();
+    void searchGoesOnWhereTheHighlightStopped_data();
+    void searchGoesOnWhereTheHighlightStopped();
+    void viewAndEditWaitForTheSearch_data();
+    void viewAndEditWaitForTheSearch();
+    void endlessDescriptionLineInBoundedMemory();
+
+    void relativeDirectoryRecord();
+    void lockedFolderSave_data();
+    void lockedFolderSave();
+
     void hostileNameHighlightAndView_data() { hostileNames(); }
     void hostileNameHighlightAndView();
     void hostileNameEditAndSave_data() { hostileNames(); }
@@ -293,7 +311,8 @@ void TestFaults::settingsFileThatCannotBeRead_data()
     // every case, without a message.
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("path"); // @ for the batch directory
-    QTest::newRow("read-only") << "read-only" << " ";
+    // A file that may be read but not written is read all the same, so the window agrees with it.
+    QTest::newRow("read-only") << "read-only" << "@/";
     QTest::newRow("a directory in its place") << "directory" << " ";
     QTest::newRow("a link into a missing folder") << "dangling link, no folder" << " ";
     // A settings file kept elsewhere behind a link, as dotfile managers do: made where the link
@@ -326,8 +345,10 @@ void TestFaults::settingsFileThatCannotBeRead()
     asUser.reset();
 
     QCOMPARE(desk.texts(), QStringList());
+    path.replace("@", desk.batchDir);
     QCOMPARE(desk.main->lblPath->text(), path);
     if (how == "read-only") {
+        QCOMPARE(desk.main->fileBatch->list(0), QStringLiteral("A.BAT"));
         QCOMPARE(readRaw(desk.ini), before);
         struct stat st;
         QCOMPARE(::stat(native(desk.ini).constData(), &st), 0);
@@ -477,11 +498,10 @@ void TestFaults::batchDirectoryGoesAway_data()
         QTest::newRow(h + ", View") << how << "view" << QStringList{gone};
         QTest::newRow(h + ", Edit") << how << "edit" << QStringList{gone};
         QTest::newRow(h + ", Delete") << how << "delete" << QStringList{ask, gone};
+        // Run names the file in the directory the list shows, as every command does: a directory
+        // under its new name is no longer the one listed.
+        QTest::newRow(h + ", Run") << how << "run" << QStringList{gone};
     }
-    // Run names the file relative to the current directory, which is the directory itself: gone
-    // with it, or still the same directory under its new name.
-    QTest::newRow("removed, Run") << removed << "run" << QStringList{gone};
-    QTest::newRow("renamed, Run") << renamed << "run" << QStringList{};
 }
 
 void TestFaults::batchDirectoryGoesAway()
@@ -527,11 +547,7 @@ void TestFaults::batchDirectoryGoesAway()
         QCOMPARE(readRaw(moved + "/A.BAT"), QByteArray("REM alpha\r\n"));
         QCOMPARE(readRaw(moved + "/B.BAT"), QByteArray("REM beta\r\n"));
     }
-    const QByteArrayList started = dosbox.arguments(command == "run" && how == "renamed" ? 10000 : 0);
-    if (command == "run" && how == "renamed")
-        QCOMPARE(started, (QByteArrayList{native(moved + "/A.BAT"), "-exit"}));
-    else
-        QCOMPARE(started, QByteArrayList());
+    QCOMPARE(dosbox.arguments(0), QByteArrayList());
 }
 
 void TestFaults::listedFileRemoved_data()
@@ -566,6 +582,366 @@ void TestFaults::listedFileRemoved()
     QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
     QCOMPARE(dosbox.arguments(0), QByteArrayList());
     QCOMPARE(desk.fake.pointerCodes.isEmpty() ? 0 : desk.fake.pointerCodes.last(), 0);
+}
+
+// ---- Listed names that are no regular file ----
+
+void TestFaults::noRegularFile_data()
+{
+    // A.BAT, listed as a file, is replaced by something else before the command; B.BAT was
+    // highlighted before it. Nothing may wait on it, read it or run it; Delete removes what the user
+    // confirmed.
+    QTest::addColumn<QString>("what");
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QStringList>("told"); // @ for A.BAT's path
+    QTest::addColumn<bool>("gone");
+    const QString refused = expectedReport(platform::ERR_PATH_FILE_ACCESS);
+    const QString ask = "Delete @?";
+    for (const char *what : {"FIFO", "socket", "device", "folder"}) {
+        const QByteArray w(what);
+        QTest::newRow(w + ", highlight") << QString(w) << "highlight" << QStringList{} << false;
+        QTest::newRow(w + ", View") << QString(w) << "view" << QStringList{refused} << false;
+        QTest::newRow(w + ", Edit") << QString(w) << "edit" << QStringList{refused} << false;
+        QTest::newRow(w + ", Run") << QString(w) << "run" << QStringList{refused} << false;
+        QTest::newRow(w + ", Delete") << QString(w) << "delete" << QStringList{ask} << true;
+    }
+    // Whatever it holds was never listed: it stays, and the user is told.
+    QTest::newRow("folder holding a file, Delete") << "full folder" << "delete" << QStringList{ask, refused} << false;
+}
+
+void TestFaults::noRegularFile()
+{
+    QFETCH(QString, what);
+    QFETCH(QString, command);
+    QFETCH(QStringList, told);
+    QFETCH(bool, gone);
+    Desk desk;
+    const QString a = desk.file("A.BAT");
+    writeRaw(a, "REM alpha\r\n");
+    writeRaw(desk.file("B.BAT"), "REM beta\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("B.BAT");
+    QVERIFY(QFile::remove(a));
+    if (what == "FIFO") {
+        QCOMPARE(::mkfifo(native(a).constData(), 0666), 0);
+    } else if (what == "socket") {
+        const int fd = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native(a).size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native(a).constData(), size_t(native(a).size()));
+        QCOMPARE(::bind(fd, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        ::close(fd);
+    } else if (what == "device") {
+        // Endless: a read of it would never find a line end.
+        QCOMPARE(::symlink("/dev/zero", native(a).constData()), 0);
+    } else {
+        fixture::makeDir(a);
+        if (what == "full folder")
+            writeRaw(a + "/INSIDE.TXT", "kept\r\n");
+    }
+    RecordingDosBox dosbox(desk.root.path());
+    desk.fake.realStart = true;
+
+    QElapsedTimer clock;
+    clock.start();
+    desk.highlight("A.BAT");
+    QVERIFY2(clock.elapsed() < 1000, qPrintable(QString::number(clock.elapsed())));
+    // Nothing to show and nothing to tell: the description stays as it was.
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("beta"));
+    if (command == "view")
+        desk.main->cmdView->click();
+    else if (command == "edit")
+        desk.main->cmdEdit->click();
+    else if (command == "run")
+        desk.main->cmdRunBatch->click();
+    else if (command == "delete")
+        desk.main->cmdDelete->click();
+
+    told.replaceInStrings("@", a);
+    QCOMPARE(desk.texts(), told);
+    QVERIFY(!forms::formEditor);
+    QCOMPARE(desk.main->windowState(), Qt::WindowNoState);
+    QCOMPARE(exists(a), !gone);
+    QCOMPARE(fixture::entries(desk.main->fileBatch).contains("A.BAT"), command != "delete" || !gone);
+    if (what == "full folder")
+        QCOMPARE(readRaw(a + "/INSIDE.TXT"), QByteArray("kept\r\n"));
+    QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
+    QCOMPARE(dosbox.arguments(0), QByteArrayList());
+    QCOMPARE(desk.fake.pointerCodes.isEmpty() ? 0 : desk.fake.pointerCodes.last(), 0);
+}
+
+// ---- Files too large to be read within a highlight ----
+
+namespace {
+
+// A file of size bytes holding head at its start and tail at its end, holes between them: it takes
+// no room on the disk and reads as zero bytes, none of them a line end.
+void writeSparse(const QString &path, qint64 size, const QByteArray &head, const QByteArray &tail)
+{
+    const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::pwrite(fd, head.constData(), size_t(head.size()), 0), ssize_t(head.size()));
+    QCOMPARE(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())), ssize_t(tail.size()));
+    QCOMPARE(::ftruncate(fd, off_t(size)), 0);
+    ::close(fd);
+}
+
+constexpr qint64 MiB = 1 << 20;
+
+// The longest the event loop went without a turn while until() was false, in milliseconds.
+template <typename F>
+qint64 longestPause(F until, int timeoutMs)
+{
+    QElapsedTimer clock, since;
+    clock.start();
+    since.start();
+    qint64 longest = 0;
+    while (!until() && clock.elapsed() < timeoutMs) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
+        longest = qMax(longest, since.restart());
+        QThread::msleep(1);
+    }
+    return longest;
+}
+
+} // namespace
+
+void TestFaults::largeFileKeepsTheWindowAnswering()
+{
+    Desk desk;
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    writeSparse(desk.file("HUGE.BAT"), 512 * MiB, "@echo off\r\n", "\r\nREM far at the end\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    QElapsedTimer clock;
+    clock.start();
+    desk.highlight("HUGE.BAT");
+    const qint64 highlight = clock.elapsed();
+    QVERIFY2(highlight < 100, qPrintable(QString::number(highlight)));
+    const qint64 pause = longestPause([&] { return desk.main->lblDescription->caption() != "alpha"; }, 60000);
+    qInfo("highlight of a 512 MiB file: %lld ms in the handler, the longest pause after it %lld ms, "
+          "the description after %lld ms",
+          highlight, pause, clock.elapsed());
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("far at the end"));
+    QVERIFY2(pause < 100, qPrintable(QString::number(pause)));
+    QCOMPARE(desk.texts(), QStringList());
+}
+
+void TestFaults::newHighlightAbandonsTheSearch()
+{
+    Desk desk;
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    writeSparse(desk.file("HUGE.BAT"), 256 * MiB, "@echo off\r\n", "\r\nREM far at the end\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("HUGE.BAT");
+    desk.highlight("A.BAT");
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
+    // Long enough for the search of HUGE.BAT to have ended had it gone on; its outcome never shows.
+    QElapsedTimer clock;
+    clock.start();
+    while (clock.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
+    }
+    // Nor when the directory is chosen again while it runs, which empties the description.
+    desk.highlight("HUGE.BAT");
+    desk.changeTo(desk.batchDir);
+    QCOMPARE(desk.main->lblDescription->caption(), QString());
+    clock.restart();
+    while (clock.elapsed() < 1500) {
+        QCoreApplication::processEvents(QEventLoop::AllEvents, 50);
+        QCOMPARE(desk.main->lblDescription->caption(), QString());
+    }
+    QCOMPARE(desk.texts(), QStringList());
+}
+
+void TestFaults::searchGoesOnWhereTheHighlightStopped_data()
+{
+    // The highlight searches the first mebibyte itself, and its thread the rest: a description
+    // line that begins around that bound, where is it found.
+    QTest::addColumn<int>("shift");
+    QTest::addColumn<bool>("lineStart"); // false: "REM" at the bound, inside a line
+    for (int shift : {-3, -2, -1, 0, 1})
+        QTest::newRow(qPrintable(QString::number(shift))) << shift << true;
+    QTest::newRow("inside a line") << 0 << false;
+}
+
+void TestFaults::searchGoesOnWhereTheHighlightStopped()
+{
+    QFETCH(int, shift);
+    QFETCH(bool, lineStart);
+    Desk desk;
+    const qint64 at = MiB + shift;
+    QByteArray text(2 * MiB, 'x');
+    const QByteArray line = lineStart ? "\r\nREM around the bound\r\n" : "xxREM inside a line\r\n";
+    text.replace(at - 2, line.size(), line);
+    text.replace(at - 30, 9, "\nrEm no\n");
+    text += "\r\nREM later\r\n";
+    writeRaw(desk.file("BOUND.BAT"), text);
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    desk.highlight("BOUND.BAT");
+    QTRY_COMPARE(desk.main->lblDescription->caption(), lineStart ? QStringLiteral("around the bound") : QStringLiteral("later"));
+}
+
+void TestFaults::viewAndEditWaitForTheSearch_data()
+{
+    QTest::addColumn<QString>("command");
+    QTest::newRow("View") << "view";
+    QTest::newRow("Edit") << "edit";
+}
+
+void TestFaults::viewAndEditWaitForTheSearch()
+{
+    // Over a mebibyte, the description is searched on its thread; the editor takes the description
+    // the main window shows, so it waits for it under the hourglass.
+    QFETCH(QString, command);
+    Desk desk;
+    QByteArray text("@echo off\r\n");
+    const QByteArray line = QByteArray(78, 'e') + "\r\n";
+    while (text.size() < 6 * MiB)
+        text += line;
+    text += "REM found at last\r\n";
+    writeRaw(desk.file("LONG.BAT"), text);
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    desk.highlight("LONG.BAT");
+    desk.fake.pointerCodes.clear();
+    (command == "view" ? desk.main->cmdView : desk.main->cmdEdit)->click();
+    QVERIFY(forms::formEditor);
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("found at last"));
+    QCOMPARE(forms::formEditor->txtDescription->text(), QStringLiteral("found at last"));
+    QCOMPARE(desk.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+    QCOMPARE(desk.texts(), QStringList());
+}
+
+void TestFaults::endlessDescriptionLineInBoundedMemory()
+{
+    // A REM line of 2 GiB: its first characters are the description, the rest is never read.
+    Desk desk;
+    const qint64 size = 2048 * MiB;
+    writeSparse(desk.file("LINE.BAT"), size, "REM A line without end", "\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    QFile clear(QStringLiteral("/proc/self/clear_refs"));
+    const bool reset = clear.open(QIODevice::WriteOnly) && clear.write("5") == 1;
+    clear.close();
+    const qint64 resident = procValue("status", "VmRSS:");
+    const qint64 rchar = procValue("io", "rchar:");
+    desk.highlight("LINE.BAT");
+    QTRY_VERIFY(desk.main->lblDescription->caption().startsWith("A line without end"));
+    const QString shown = desk.main->lblDescription->caption();
+    QCOMPARE(shown.size(), 4096);
+    QCOMPARE(shown.mid(18), QString(4096 - 18, QChar(0)));
+    const qint64 read = procValue("io", "rchar:") - rchar;
+    const qint64 peak = procValue("status", "VmHWM:");
+    qInfo("a 2 GiB REM line: %lld bytes read, peak resident %lld KiB over %lld KiB%s", read, peak - resident,
+          resident, reset ? "" : " (peak not reset)");
+    QVERIFY2(read < 4 * MiB, qPrintable(QString::number(read)));
+    // The whole program stays far below 256 MiB; what the highlight adds is what it can change.
+    QVERIFY2(peak - resident < 256 * 1024, qPrintable(QString::number(peak - resident)));
+}
+
+// ---- A settings file this program never writes ----
+
+void TestFaults::relativeDirectoryRecord()
+{
+    // Started in a folder holding sub/A.BAT and sub/sub/A.BAT, with the record "sub/": a relative
+    // directory would name a folder one deeper after each change of the current directory.
+    Desk desk;
+    const QString sub = desk.root.filePath("sub");
+    fixture::makeDir(sub + "/sub");
+    writeRaw(sub + "/A.BAT", "REM first\r\n");
+    writeRaw(sub + "/sub/A.BAT", "REM second\r\n");
+    writeRaw(desk.ini, fixture::record("sub/"));
+    QVERIFY(QDir::setCurrent(desk.root.path()));
+    desk.open();
+    // A malformed record, silently at start-up: nothing of sub is listed, nothing is current.
+    QCOMPARE(desk.texts(), QStringList());
+    QVERIFY(BatchPath.isEmpty());
+    QVERIFY(!fixture::entries(desk.main->fileBatch).contains("A.BAT"));
+    QVERIFY(QDir::currentPath() != QDir(sub).canonicalPath());
+
+    // Chosen as the user chooses it, sub is stored whole, and every command acts on what it lists.
+    desk.changeTo(sub);
+    QCOMPARE(desk.main->lblPath->text(), sub + "/");
+    desk.highlight("A.BAT");
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("first"));
+    desk.main->cmdPIF->click();
+    QCOMPARE(desk.fake.clipboard, std::optional<QString>(sub + "/A.BAT"));
+    desk.main->cmdDelete->click();
+    QVERIFY(!exists(sub + "/A.BAT"));
+    QCOMPARE(readRaw(sub + "/sub/A.BAT"), QByteArray("REM second\r\n"));
+    QCOMPARE(desk.main->fileBatch->path(), sub);
+
+    // Written by another program while the window runs, the next refresh fails and says so.
+    writeRaw(desk.ini, fixture::record("sub/"));
+    writeRaw(sub + "/C.BAT", "REM third\r\n");
+    desk.main->fileBatch->refresh();
+    desk.highlight("C.BAT");
+    desk.main->cmdDelete->click();
+    QCOMPARE(desk.texts().last(), expectedReport(platform::ERR_INPUT_PAST_END));
+    QVERIFY(!exists(sub + "/C.BAT"));
+    QCOMPARE(desk.main->fileBatch->path(), sub);
+    QCOMPARE(readRaw(sub + "/sub/A.BAT"), QByteArray("REM second\r\n"));
+}
+
+// ---- A folder that takes no new entry ----
+
+void TestFaults::lockedFolderSave_data()
+{
+    // What the user changes in the editor before Save.
+    QTest::addColumn<QString>("body");        // empty: left as loaded
+    QTest::addColumn<QString>("description"); // null: left as loaded
+    QTest::newRow("neither") << QString() << QString();
+    QTest::newRow("the body") << "REM Alpha file\r\necho changed\r\n" << QString();
+    QTest::newRow("the description") << QString() << "Beta file";
+    QTest::newRow("both") << "REM Alpha file\r\necho changed\r\n" << "Beta file";
+}
+
+void TestFaults::lockedFolderSave()
+{
+    // The same edits saved in an open folder and in one that takes no new entry (read-only to the
+    // user, as a share or an immutable folder is) must give the same file.
+    QFETCH(QString, body);
+    QFETCH(QString, description);
+    const QByteArray original("@echo off\r\nREM Alpha file\r\necho a\r\n");
+    QByteArray saved[2];
+    for (const bool locked : {false, true}) {
+        Desk desk;
+        const QString path = desk.file("A.BAT");
+        writeRaw(path, original);
+        ::chmod(native(path).constData(), 0666);
+        desk.storeBatchDir();
+        desk.open();
+        desk.highlight("A.BAT");
+        desk.main->cmdEdit->click();
+        QVERIFY(forms::formEditor);
+        if (!body.isEmpty())
+            forms::formEditor->txtEdit->setText(body);
+        if (!description.isNull())
+            forms::formEditor->txtDescription->setText(description);
+        if (locked)
+            fixture::setMode(desk.batchDir, 0555);
+        {
+            fixture::Unprivileged asUser;
+            QTest::mouseClick(forms::formEditor->cmdSave, Qt::LeftButton);
+        }
+        fixture::setMode(desk.batchDir, 0777);
+        QCOMPARE(desk.texts(), QStringList());
+        QCOMPARE(entryCount(desk.batchDir), 1); // nothing beside it
+        saved[locked] = readRaw(path);
+    }
+    QVERIFY(saved[0] != QByteArray("<missing>"));
+    QCOMPARE(saved[1], saved[0]);
 }
 
 // ---- The program killed while it saves ----
@@ -768,7 +1144,8 @@ void TestFaults::hostileNameRun()
     desk.fake.realStart = true;
     desk.main->cmdRunBatch->click();
     QCOMPARE(desk.fake.programsStarted.size(), 1);
-    QCOMPARE(desk.fake.programsStarted[0].name, name); // the bare name, as the list shows it
+    // The name as the list shows it, in the directory the list shows.
+    QCOMPARE(desk.fake.programsStarted[0].name, desk.main->fileBatch->path() + '/' + name);
     if (dos) {
         QCOMPARE(desk.texts(), QStringList());
         QCOMPARE(dosbox.arguments(10000), (QByteArrayList{native(desk.file(name)), "-exit"}));

@@ -100,7 +100,7 @@ private slots:
     void launch();
     void menuEntryDoesTheSame();
     void everyLaunchTriesTheWindowsDirectoryFirst();
-    void noStoredDirectoryGivesTheBareName();
+    void noStoredDirectoryNamesTheListedFolder();
     void realStart_data();
     void realStart();
 };
@@ -197,14 +197,15 @@ void TestPifEditor::everyLaunchTriesTheWindowsDirectoryFirst()
     QVERIFY(inst.fake.msgBoxes.isEmpty());
 }
 
-void TestPifEditor::noStoredDirectoryGivesTheBareName()
+void TestPifEditor::noStoredDirectoryNamesTheListedFolder()
 {
+    // With no directory stored, the list shows the Windows directory: the path is the file there.
     Installation inst(false);
     QVERIFY(BatchPath.isEmpty());
     inst.form->fileBatch->setListIndex(1);
     QCOMPARE(inst.form->fileBatch->fileName(), QStringLiteral("B.BAT"));
     inst.form->cmdPIF->click();
-    QCOMPARE(inst.fake.clipboard, std::optional<QString>("B.BAT"));
+    QCOMPARE(inst.fake.clipboard, std::optional<QString>(WinDir + "B.BAT"));
 }
 
 void TestPifEditor::realStart_data()

@@ -6,6 +6,7 @@
 #include "proc_stats.h"
 #include "temp_files.h"
 #include "thrown.h"
+#include "tmpfs_mount.h"
 #include "unprivileged.h"
 
 #include <QDir>
@@ -15,6 +16,7 @@
 #include <QTest>
 
 #include <fcntl.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -38,6 +40,9 @@ private slots:
     void recordDirectoryIs75();
     void recordReadOnlyIs70();
     void recordWriteErrorIsDiskFull();
+    void deviceOrPipeIsNeverOpened_data();
+    void deviceOrPipeIsNeverOpened();
+    void lockedFileIsReadWhenAsked();
     void recordReadErrorIs57();
     void closeTwiceAndUseAfterClose();
     void destructorCloses();
@@ -211,11 +216,70 @@ void TestRecordFile::recordReadOnlyIs70()
 
 void TestRecordFile::recordWriteErrorIsDiskFull()
 {
-    // Every write to /dev/full fails with ENOSPC.
-    if (::access("/dev/full", R_OK | W_OK) != 0)
-        QSKIP("/dev/full is not available here");
-    RecordFile f(QStringLiteral("/dev/full"), 4);
-    QCOMPARE(thrownNumber([&] { f.writeRecord(1, "abcd"); }), 61);
+    TmpfsMount disk(path(QStringLiteral("small-disk")), 64 * 1024);
+    if (!disk.mounted())
+        QSKIP(qPrintable(disk.why()));
+    RecordFile f(path(QStringLiteral("small-disk/settings.dat")), 4096);
+    // The rest of the disk taken by another file.
+    {
+        QFile filler(path(QStringLiteral("small-disk/filler")));
+        QVERIFY(filler.open(QIODevice::WriteOnly));
+        const QByteArray block(4096, 'x');
+        while (filler.write(block) == block.size() && filler.flush()) {
+        }
+    }
+    QCOMPARE(thrownNumber([&] { f.writeRecord(8, QByteArray(4096, 'r')); }), 61);
+}
+
+void TestRecordFile::deviceOrPipeIsNeverOpened_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("device") << "device";
+    QTest::newRow("FIFO") << "FIFO";
+    QTest::newRow("folder") << "folder";
+}
+
+void TestRecordFile::deviceOrPipeIsNeverOpened()
+{
+    // /dev/full would swallow every read; a FIFO would wait for a writer for good.
+    QFETCH(QString, what);
+    QString p = QStringLiteral("/dev/full");
+    if (what == "FIFO") {
+        p = path(QStringLiteral("settings.fifo"));
+        QCOMPARE(::mkfifo(QFile::encodeName(p).constData(), 0600), 0);
+    } else if (what == "folder") {
+        p = path(QStringLiteral("settings.folder"));
+        QVERIFY(QDir().mkdir(p));
+    }
+    for (auto access : {RecordFile::Access::ReadWrite, RecordFile::Access::ReadWriteOrRead})
+        QCOMPARE(thrownNumber([&] { RecordFile f(p, 4, access); }), 75);
+}
+
+void TestRecordFile::lockedFileIsReadWhenAsked()
+{
+    const QString p = path(QStringLiteral("locked.dat"));
+    QFile f(p);
+    QVERIFY(f.open(QIODevice::WriteOnly));
+    f.write("abcdefgh");
+    f.close();
+    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner));
+    QByteArray read;
+    int plain = -1, reading = -1, writing = -1;
+    QVERIFY(runWithoutCapabilities([&] {
+        plain = thrownNumber([&] { RecordFile r(p, 4); });
+        reading = thrownNumber([&] {
+            RecordFile r(p, 4, RecordFile::Access::ReadWriteOrRead);
+            read = r.readRecord(2);
+            writing = thrownNumber([&] { r.writeRecord(1, "wxyz"); });
+        });
+    }));
+    QVERIFY(QFile::setPermissions(p, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(plain, 70);
+    QCOMPARE(reading, -1);
+    QCOMPARE(read, QByteArray("efgh"));
+    QVERIFY(writing > 0);
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(f.readAll(), QByteArray("abcdefgh"));
 }
 
 void TestRecordFile::recordReadErrorIs57()

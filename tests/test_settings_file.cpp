@@ -4,6 +4,7 @@
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
 #include "thrown.h"
+#include "unprivileged.h"
 
 #include <QtTest>
 
@@ -36,6 +37,7 @@ private slots:
     void malformedRecordFails_data();
     void malformedRecordFails();
     void writeThenRead();
+    void readOnlyFileIsRead();
     void writeKeepsTheRestOfTheFile();
     void tooLongDirectoryIsNotWritten();
     void missingDirectoryFails();
@@ -92,6 +94,11 @@ void TestSettingsFile::malformedRecordFails_data()
     QTest::newRow("length past the end") << QByteArray("\x14\x00/short/", 9)
                                          << int(platform::ERR_INPUT_PAST_END);
     QTest::newRow("NUL inside") << QByteArray("\x06\x00/a\0/b/", 8) << int(platform::ERR_INPUT_PAST_END);
+    // No writer of ours stores one: a relative directory would name another folder after each
+    // change of the current directory.
+    QTest::newRow("relative directory") << QByteArray("\x04\x00sub/", 6) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("current directory") << QByteArray("\x02\x00./", 4) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("home shorthand") << QByteArray("\x07\x00~/batch", 9) << int(platform::ERR_INPUT_PAST_END);
 }
 
 void TestSettingsFile::malformedRecordFails()
@@ -117,6 +124,27 @@ void TestSettingsFile::writeThenRead()
     WriteBatchPath(ini, "/a/BATCH/");
     QCOMPARE(readFile(ini), QByteArray("\x09\x00/a/BATCH/", 11));
     QCOMPARE(ReadBatchPath(ini), QStringLiteral("/a/BATCH/"));
+}
+
+void TestSettingsFile::readOnlyFileIsRead()
+{
+    // A file that cannot be opened for writing (read-only, immutable, on a read-only mount) still
+    // tells the directory; writing it fails as it must.
+    QTemporaryDir dir;
+    const QString ini = dir.filePath("kestrova.inf");
+    WriteBatchPath(ini, "/a/BATCH/");
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner));
+    QString read;
+    int readError = 0, writeError = 0;
+    QVERIFY(runWithoutCapabilities([&] {
+        readError = thrownNumber([&] { read = ReadBatchPath(ini); });
+        writeError = thrownNumber([&] { WriteBatchPath(ini, "/b/"); });
+    }));
+    QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
+    QCOMPARE(readError, -1);
+    QCOMPARE(read, QStringLiteral("/a/BATCH/"));
+    QCOMPARE(writeError, int(platform::ERR_PERMISSION_DENIED));
+    QCOMPARE(readFile(ini), QByteArray("\x09\x00/a/BATCH/", 11));
 }
 
 void TestSettingsFile::writeKeepsTheRestOfTheFile()

@@ -1,7 +1,6 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // LineReader against real files in a temporary directory.
 
-#include "interrupt_storm.h"
 #include "platform/errors.h"
 #include "platform/files/text_file.h"
 #include "proc_stats.h"
@@ -10,18 +9,18 @@
 #include "unprivileged.h"
 
 #include <QDir>
+#include <QElapsedTimer>
 #include <QFile>
 #include <QFileInfo>
 #include <QRandomGenerator>
 #include <QTemporaryDir>
 #include <QTest>
 
-#include <atomic>
-#include <chrono>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/socket.h>
 #include <sys/stat.h>
-#include <thread>
+#include <sys/un.h>
 #include <unistd.h>
 
 using namespace platform;
@@ -93,7 +92,8 @@ private slots:
     void firstLineOfHugeFileReadsOneChunk();
     void streamsWithoutLoadingTheFile();
     void readerClosesItsFile();
-    void interruptedReadsAreRetried();
+    void nonRegularFileIsRefusedAtOnce_data();
+    void nonRegularFileIsRefusedAtOnce();
 
 private:
     QString path(const QString &name) const { return dir_.filePath(name); }
@@ -500,68 +500,67 @@ void TestTextFile::readerClosesItsFile()
     QCOMPARE(openDescriptors(), before);
 }
 
-void TestTextFile::interruptedReadsAreRetried()
+void TestTextFile::nonRegularFileIsRefusedAtOnce_data()
 {
-    // A FIFO whose writer pauses, while signals keep interrupting the reader's blocked open() and
-    // read() calls with EINTR.
-    const QByteArray fifo = QFile::encodeName(path(QStringLiteral("slow.fifo")));
-    if (::mkfifo(fifo.constData(), 0600) != 0)
-        QSKIP("cannot make a FIFO here");
+    QTest::addColumn<QString>("what");
+    QTest::newRow("FIFO without a writer") << "fifo";
+    QTest::newRow("FIFO with a writer") << "fifo with writer";
+    QTest::newRow("socket") << "socket";
+    QTest::newRow("endless device") << "device";
+    QTest::newRow("folder") << "folder";
+}
 
-    InterruptStorm storm;
-    // Without this the reader below could pass without ever meeting an interrupted call.
-    QVERIFY(storm.interruptsBlockedCalls());
-
-    // The writer opens only once the reader has been interrupted in open() a few times, and writes
-    // each part only after a few more interrupts of the reader's read(). "first\r" then "\nsec" also
-    // makes the CR LF look-ahead read wait on the FIFO.
-    const int before = storm.count();
-    std::atomic<bool> readerDone{false};
-    std::atomic<bool> starved{false};
-    std::thread writer([&] {
-        int wanted = before;
-        auto pause = [&] {
-            wanted += 5;
-            if (!storm.awaitCount(wanted, readerDone))
-                starved = true;
-        };
-        pause();
-        // Non-blocking, so that a reader that failed before its open() leaves no writer hanging;
-        // the reader blocked in open() already counts as the FIFO's reader.
-        int fd = -1;
-        while (fd < 0 && !readerDone.load()) {
-            fd = ::open(fifo.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
-            if (fd < 0)
-                std::this_thread::sleep_for(std::chrono::milliseconds(1));
+void TestTextFile::nonRegularFileIsRefusedAtOnce()
+{
+    // Each of these would wait for good, or never end, if it were read as a file.
+    QFETCH(QString, what);
+    QString p = path(QStringLiteral("THING.BAT"));
+    const QByteArray native = QFile::encodeName(p);
+    QFile::remove(p);
+    QDir().rmdir(p);
+    int reader = -1, writer = -1, socket = -1;
+    if (what.startsWith("fifo")) {
+        QCOMPARE(::mkfifo(native.constData(), 0600), 0);
+        if (what == "fifo with writer") {
+            reader = ::open(native.constData(), O_RDONLY | O_NONBLOCK | O_CLOEXEC);
+            writer = ::open(native.constData(), O_WRONLY | O_NONBLOCK | O_CLOEXEC);
+            QVERIFY(writer >= 0);
+            QCOMPARE(::write(writer, "REM x\r\n", 7), ssize_t(7));
         }
-        if (fd < 0)
-            return;
-        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
-        const char *parts[] = {"first\r", "\nsec", "ond\n", "third"};
-        for (const char *part : parts) {
-            pause();
-            [[maybe_unused]] ssize_t w = ::write(fd, part, strlen(part));
-        }
-        ::close(fd);
-    });
-
-    Lines got;
-    int thrown = -1;
-    try {
-        LineReader r(QString::fromLocal8Bit(fifo));
-        while (!r.atEnd())
-            got.append(r.readLine());
-    } catch (const PlatformError &e) {
-        thrown = e.number();
+    } else if (what == "socket") {
+        socket = ::socket(AF_UNIX, SOCK_STREAM | SOCK_CLOEXEC, 0);
+        sockaddr_un address{};
+        address.sun_family = AF_UNIX;
+        QVERIFY(size_t(native.size()) < sizeof address.sun_path);
+        std::memcpy(address.sun_path, native.constData(), size_t(native.size()));
+        QCOMPARE(::bind(socket, reinterpret_cast<sockaddr *>(&address), sizeof address), 0);
+        QCOMPARE(::listen(socket, 1), 0);
+    } else if (what == "device") {
+        p = QStringLiteral("/dev/zero");
+    } else if (what == "folder") {
+        QVERIFY(QDir().mkdir(p));
     }
-    readerDone = true;
-    writer.join();
-    storm.stop();
-
-    QVERIFY(!storm.failed());
-    QCOMPARE(thrown, -1);
-    QCOMPARE(got, (Lines{"first", "second", "third"}));
-    QVERIFY2(!starved.load(), "the reader was not interrupted while it waited for the writer");
+    // Two more while the FIFO is held open from both ends here.
+    const int before = openDescriptors();
+    QElapsedTimer timer;
+    timer.start();
+    QCOMPARE(thrownNumber([&] {
+                 LineReader r(p);
+                 r.readLine();
+             }),
+             75);
+    QVERIFY2(timer.elapsed() < 1000, qPrintable(QString::number(timer.elapsed())));
+    QCOMPARE(openDescriptors(), before);
+    if (writer >= 0)
+        ::close(writer);
+    if (reader >= 0)
+        ::close(reader);
+    if (socket >= 0)
+        ::close(socket);
+    if (what != "device") {
+        QFile::remove(p);
+        QDir().rmdir(p);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestTextFile)

@@ -2,7 +2,7 @@
 #include "description_line.h"
 
 #include "platform/files/codepage.h"
-#include "platform/files/text_file.h"
+#include "platform/files/line_search.h"
 
 namespace description_line {
 
@@ -24,13 +24,21 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line)
     return line.size() > markLength + 1 ? line.sliced(markLength + 1).toByteArray() : QByteArray();
 }
 
-std::optional<QString> ReadDescription(const QString &path)
+std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+                                       qint64 from, qint64 to)
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
-    platform::LineReader reader(path);
-    if (!reader.skipToLineStartingWith(marks))
+    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, abandoned, from, to);
+    if (!line)
         return std::nullopt;
-    return platform::decode8bit(*descriptionIn(reader.readLine()));
+    return platform::decode8bit(*descriptionIn(*line));
+}
+
+std::optional<QString> ReadDescription(const QString &path)
+{
+    static const std::atomic<bool> never{false};
+    platform::LineSearch file(path);
+    return ReadDescription(file, never);
 }
 
 } // namespace description_line

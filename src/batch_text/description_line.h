@@ -7,19 +7,35 @@
 #include <QByteArrayView>
 #include <QString>
 
+#include <atomic>
+#include <limits>
 #include <optional>
+
+namespace platform {
+class LineSearch;
+}
 
 namespace description_line {
 
 // What lblDescription shows for a file without a description line; the editor compares with it.
 inline const QString noDescription = QStringLiteral("No description available");
 
+// A description is held to this many characters; the rest of its line is never read. Far more
+// than the panel shows, and no line of any length can exhaust memory or the panel's text layout.
+constexpr qsizetype maxDescriptionLength = 4096;
+
 // The description the line gives, or nullopt when it is no description line.
 std::optional<QByteArray> descriptionIn(QByteArrayView line);
 
 // Reads path up to its first description line and no further; nullopt when it has none. Lines
 // before it are skipped without being kept, however long. Throws PlatformError when the file
-// cannot be opened or read.
+// cannot be opened or read; a FIFO, socket, device or folder in the file's place is never read
+// (75).
 std::optional<QString> ReadDescription(const QString &path);
+
+// The same on a file already open, from any thread, among the lines that begin at from or later and
+// before to; nullopt too once abandoned is true.
+std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+                                       qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max());
 
 } // namespace description_line

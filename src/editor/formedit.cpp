@@ -119,7 +119,7 @@ void formEditor::Form_Load()
     platform::centreOnScreen(this);
     if (NewFileFlag == QLatin1String("Yes"))
         return;
-    EditFile = inBatchPath(forms::formBatch->fileBatch->fileName());
+    EditFile = forms::formBatch->ListedFile(forms::formBatch->fileBatch->fileName());
     txtEdit->setText(loaded_text::ReadBody(EditFile));
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)

@@ -6,6 +6,7 @@
 #include "about/formload.h"
 #include "editor/formedit.h"
 #include "batch_text/description_line.h"
+#include "platform/files/line_search.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/remove_file.h"
 #include "platform/platform.h"
@@ -19,6 +20,10 @@ namespace {
 
 const QString noFileSelected = QStringLiteral("No file selected.");
 
+// This much of a file is searched at once, within the highlight, where most descriptions are; the
+// rest of a larger file on a thread of its own, so that no file holds the window up for long.
+constexpr qint64 describedAtOnce = 1 << 20;
+
 // The hourglass for as long as it lives: a failure puts the pointer back before it is reported.
 class WaitPointer {
 public:
@@ -30,14 +35,56 @@ public:
 
 } // namespace
 
+QString formBatch::ListedFile(const QString &name) const
+{
+    const QString folder = fileBatch->path();
+    if (folder.isEmpty())
+        return name;
+    return folder.endsWith(QLatin1Char('/')) ? folder + name : folder + QLatin1Char('/') + name;
+}
+
 void formBatch::fileBatch_Click()
 {
-    SelectedFile = inBatchPath(fileBatch->fileName());
-    // A file that has gone or cannot be read leaves the description as it was.
+    SelectedFile = ListedFile(fileBatch->fileName());
+    AbandonDescription();
+    // A file that has gone or cannot be read, or is no regular file, leaves the description as it
+    // was.
     Silently([this] {
-        const auto description = description_line::ReadDescription(SelectedFile);
-        lblDescription->setCaption(description.value_or(description_line::noDescription));
+        auto file = std::make_unique<platform::LineSearch>(SelectedFile);
+        static const std::atomic<bool> never{false};
+        const auto head = description_line::ReadDescription(*file, never, 0, describedAtOnce);
+        if (head || file->size() <= describedAtOnce) {
+            ShowDescription({head});
+            return;
+        }
+        descriptionScan_ = new DescriptionScan(std::move(file), describedAtOnce, this);
+        connect(descriptionScan_, &DescriptionScan::finished, this, &formBatch::ShowDescription);
     });
+}
+
+void formBatch::ShowDescription(const DescriptionScan::Outcome &outcome)
+{
+    AbandonDescription();
+    if (!outcome.failed)
+        lblDescription->setCaption(outcome.description.value_or(description_line::noDescription));
+}
+
+void formBatch::AwaitDescription()
+{
+    if (!descriptionScan_)
+        return;
+    const WaitPointer wait;
+    ShowDescription(descriptionScan_->wait());
+}
+
+void formBatch::AbandonDescription()
+{
+    // Deleted later, not now: this may run within the scan's own signal.
+    if (descriptionScan_) {
+        descriptionScan_->abandon();
+        descriptionScan_->deleteLater();
+    }
+    descriptionScan_ = nullptr;
 }
 
 void formBatch::fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos)
@@ -51,7 +98,8 @@ void formBatch::cmdRunBatch_Click()
 {
     const WaitPointer wait;
     // No entry highlighted gives an empty name, which fails to start and is reported.
-    platform::current().StartProgram(fileBatch->fileName(), platform::WINDOW_NORMAL_FOCUS);
+    const QString name = fileBatch->fileName();
+    platform::current().StartProgram(name.isEmpty() ? name : ListedFile(name), platform::WINDOW_NORMAL_FOCUS);
 }
 
 // Steps 1 to 3 of View and Edit. An editor already open comes forward as it is, on the file it
@@ -62,6 +110,8 @@ formEditor *formBatch::OpenEditor()
         platform::current().MsgBox(noFileSelected);
         return nullptr;
     }
+    // The editor takes the description shown: a search still running is waited for.
+    AwaitDescription();
     setWindowState(Qt::WindowMinimized);
     return formEditor::ShowForm(false);
 }
@@ -104,6 +154,7 @@ void formBatch::cmdDelete_Click()
         return;
     platform::removeFile(SelectedFile);
     fileBatch->refresh();
+    AbandonDescription();
     lblDescription->setCaption(QString());
     RefreshBatchList();
 }

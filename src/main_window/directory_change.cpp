@@ -44,6 +44,7 @@ void formBatch::ShowBatchDirectory()
     lblPath->setText(BatchPath);
     fileBatch->setPath(BatchPath);
     platform::current().ChDir(fileBatch->path());
+    AbandonDescription();
     lblDescription->setCaption(QString());
     lblCountFiles->setText(CountText());
 }
@@ -60,6 +61,7 @@ void formBatch::RestoreBatchDirectory(const QString &previous)
     // With no directory stored yet the list shows the Windows directory, as at start-up.
     Noting(failure, [&] { fileBatch->setPath(previous.isEmpty() ? WinDir : previous); });
     Noting(failure, [&] { platform::current().ChDir(fileBatch->path()); });
+    AbandonDescription();
     lblDescription->setCaption(QString());
     lblCountFiles->setText(CountText());
     if (failure)

@@ -3,6 +3,7 @@
 // formBatch, the main window: the batch files of the batch directory, their descriptions and the
 // commands on them.
 
+#include "main_window/description_scan.h"
 #include "platform/controls/button3d.h"
 #include "platform/controls/file_list_box.h"
 #include "platform/controls/panel3d.h"
@@ -26,6 +27,10 @@ public:
 
     // The count text of lblCountFiles for the list as it stands.
     QString CountText() const;
+
+    // The full path of the file called name in the directory the list shows: every command on a
+    // listed file names it so, whatever the settings file holds by then.
+    QString ListedFile(const QString &name) const;
 
     // System commands and the resource meter (system_commands.cpp).
     void cmdReboot_Click();
@@ -92,6 +97,11 @@ private:
     // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).
     void ConnectBatchCommands();
     void fileBatch_Click();
+    // A large file's description is searched while the window answers (description_scan.h); a
+    // new highlight, a deletion or a directory change abandons it, and View and Edit wait for it.
+    void ShowDescription(const DescriptionScan::Outcome &outcome);
+    void AwaitDescription();
+    void AbandonDescription();
     void fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos);
     void cmdRunBatch_Click();
     void cmdView_Click();
@@ -109,4 +119,5 @@ private:
     void RestoreBatchDirectory(const QString &previous);
 
     bool shownOnce_ = false;
+    DescriptionScan *descriptionScan_ = nullptr;
 };

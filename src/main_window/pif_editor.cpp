@@ -54,5 +54,5 @@ void formBatch::StartPifEditor(const QString &PifEditorPath)
     }
     // Started by path with no arguments: what the user typed is never read by a shell.
     system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
-    system.ClipboardSetText(inBatchPath(entry));
+    system.ClipboardSetText(ListedFile(entry));
 }

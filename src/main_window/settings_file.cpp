@@ -39,7 +39,8 @@ QString PathIn(const QString &windowsDir)
 QString ReadBatchPath(const QString &iniFile)
 {
     requireUsableFolder(iniFile);
-    platform::RecordFile file(iniFile, RecordLength);
+    // A file we may not write is read all the same, so the window shows what it holds.
+    platform::RecordFile file(iniFile, RecordLength, platform::RecordFile::Access::ReadWriteOrRead);
     const QByteArray record = file.readRecord(1);
     file.close();
     if (record.isEmpty())
@@ -54,6 +55,10 @@ QString ReadBatchPath(const QString &iniFile)
     const QByteArray text = record.mid(2, length);
     // A NUL ends a name for every system call: the text stops short of its length.
     if (text.contains('\0'))
+        platform::raise(platform::ERR_INPUT_PAST_END);
+    // Every directory the program stores is absolute; a relative one would name another folder
+    // after each change of the current directory.
+    if (!text.isEmpty() && !text.startsWith('/'))
         platform::raise(platform::ERR_INPUT_PAST_END);
     return platform::decodePath(text);
 }

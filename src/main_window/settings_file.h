@@ -18,9 +18,10 @@ bool UsableFolder(const QString &folder);
 // a usable folder.
 QString PathIn(const QString &windowsDir);
 
-// Opens the file (created empty when missing), reads record 1 and closes it. An empty file reads as
-// an empty directory. Throws PlatformError when the file cannot be opened or read, or its record is
-// malformed: a length over 126 (59), past the end of the file or over a NUL byte (62). The directory
+// Opens the file (created empty when missing; read-only when it may be read but not written), reads
+// record 1 and closes it. An empty file reads as an empty directory. Throws PlatformError when the
+// file cannot be opened or read, or its record is malformed: a length over 126 (59), past the end
+// of the file, over a NUL byte or a directory that is not absolute (62). The directory
 // comes back byte for byte (see platform/files/path_codec.h). A file outside a usable folder fails
 // with 76 and is never opened.
 QString ReadBatchPath(const QString &iniFile);

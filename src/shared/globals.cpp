@@ -6,10 +6,3 @@ void ResetGlobals()
     for (QString *value : {&WinDir, &IniFile, &BatchPath, &SelectedFile, &NewFileFlag})
         value->clear();
 }
-
-QString inBatchPath(const QString &name)
-{
-    if (BatchPath.isEmpty() || BatchPath.endsWith(QLatin1Char('/')))
-        return BatchPath + name;
-    return BatchPath + QLatin1Char('/') + name;
-}

@@ -10,9 +10,5 @@ inline QString BatchPath;    // the batch directory, ending with "/" once the us
 inline QString SelectedFile; // full path of the file last highlighted in fileBatch
 inline QString NewFileFlag;  // "Yes" while the editor runs in new mode
 
-// The file name in BatchPath. A directory stored without its closing "/" still names the file in
-// it, never a file beside it; with no directory stored, the bare name.
-QString inBatchPath(const QString &name);
-
 // Back to the values at start; for a test that runs several program lifetimes in one process.
 void ResetGlobals();

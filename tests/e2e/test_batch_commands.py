@@ -7,6 +7,7 @@ alone with `/usr/bin/python3 test_batch_commands.py KESTROVA_BINARY`.
 """
 
 import os
+import stat
 import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
@@ -125,6 +126,32 @@ def test_exit_shows_about_then_ends(s):
                what="the About window")
     s.key("Return")
     wait_until(lambda: not s.program.alive(), what="the program ended")
+
+
+def test_a_fifo_named_bat_never_holds_the_window(s):
+    batch = make_batch_dir(s, {b"A.BAT": b"REM alpha\r\n", b"PIPE.BAT": b"REM pipe\r\n",
+                               b"Z.BAT": b"REM zulu\r\n"})
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "A.BAT"))
+    s.find(name="alpha")
+    # Replaced by a FIFO once listed: read as a file, it would wait for a writer for good.
+    pipe = os.path.join(batch, "PIPE.BAT")
+    os.remove(pipe)
+    os.mkfifo(pipe)
+    s.click(item(s, "PIPE.BAT"))
+    wait_for_value(lambda: selected(s), ["PIPE.BAT"], what="the FIFO highlighted")
+    s.key("Down")  # the window still answers: the highlight moves on, the next description shows
+    s.find(name="zulu")
+    s.key("Up")
+    wait_for_value(lambda: selected(s), ["PIPE.BAT"], what="the FIFO highlighted again")
+    s.click(s.find(name="Edit", role="push button"))
+    told = lambda: [t for t in (s.text_of(l) for l in s.find_all(role="label"))
+                    if t.startswith("Path/File access error")]
+    wait_until(told, what="the editor's refusal")
+    s.key("Return")
+    wait_until(lambda: not told(), what="the message closed")
+    assert [s.window_name(w) for w in s.windows()] == ["Kestrova"], "an editor opened on the FIFO"
+    assert stat.S_ISFIFO(os.stat(pipe).st_mode)
 
 
 if __name__ == "__main__":

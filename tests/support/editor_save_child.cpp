@@ -30,7 +30,9 @@ int main(int argc, char **argv)
         if (main.fileBatch->list(i) == name)
             main.fileBatch->setListIndex(i);
     }
-    formEditor *editor = formEditor::ShowForm(false);
+    // As the user opens it: a large file's description is waited for first.
+    main.cmdEdit->click();
+    formEditor *editor = forms::formEditor;
     if (!editor)
         return 3;
     const qsizetype size = QByteArray(argv[4]).toLongLong();

@@ -21,6 +21,7 @@
 #include <thread>
 #include <cstdlib>
 #include <sys/stat.h>
+#include <sys/statvfs.h>
 #include <unistd.h>
 
 namespace platform {
@@ -200,6 +201,61 @@ void syncFolder(const QByteArray &folder)
     }
 }
 
+qint64 totalSize(std::span<const QByteArrayView> pieces)
+{
+    qint64 total = 0;
+    for (const QByteArrayView piece : pieces)
+        total += piece.size();
+    return total;
+}
+
+// Room for size bytes in the file at fd, asked before a byte of it is overwritten: reserved where
+// the file system can reserve, otherwise looked up as the free space beyond what the file holds.
+void reserveRoom(int fd, qint64 size)
+{
+    if (size == 0)
+        return;
+    int r;
+    do {
+        r = ::fallocate(fd, FALLOC_FL_KEEP_SIZE, 0, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    if (r == 0)
+        return;
+    if (errno != EOPNOTSUPP && errno != ENOSYS)
+        raiseFromErrno(errno);
+    struct stat st;
+    struct statvfs fs;
+    if (::fstat(fd, &st) != 0 || ::fstatvfs(fd, &fs) != 0)
+        raiseFromErrno(errno);
+    const qint64 held = qint64(st.st_blocks) * 512;
+    if (size - held > qint64(fs.f_bavail) * qint64(fs.f_frsize))
+        raise(ERR_DISK_FULL);
+}
+
+// When no temporary file can be made beside it (a folder that takes no new entries), a file that
+// may itself be written is written where it stands: once its room is sure, its bytes, its new
+// length, then the disk. Only a failure of the disk itself halfway leaves a mixture.
+void writeInPlace(const QByteArray &target, std::span<const QByteArrayView> pieces)
+{
+    const int fd = detail::openFile(decodePath(target), O_WRONLY);
+    struct Closer {
+        int fd;
+        ~Closer() { ::close(fd); }
+    } closer{fd};
+    const qint64 size = totalSize(pieces);
+    reserveRoom(fd, size);
+    ChunkWriter out(fd);
+    for (const QByteArrayView piece : pieces)
+        out.write(piece);
+    int r;
+    do {
+        r = ::ftruncate(fd, off_t(size));
+    } while (r != 0 && errno == EINTR);
+    if (r != 0)
+        raiseFromErrno(errno);
+    syncFile(fd);
+}
+
 } // namespace
 
 void writeFileAtomically(const QString &path, QByteArrayView bytes)
@@ -237,7 +293,16 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
     std::optional<OldFile> oldFile;
     if (replacing)
         oldFile.emplace(target);
-    TemporaryFile temp(folder, name, replacing ? 0600 : 0666);
+    std::optional<TemporaryFile> made;
+    try {
+        made.emplace(folder, name, replacing ? 0600 : 0666);
+    } catch (const PlatformError &e) {
+        if (!replacing || e.number() != ERR_PERMISSION_DENIED)
+            throw;
+        writeInPlace(target, pieces);
+        return;
+    }
+    TemporaryFile &temp = *made;
     if (replacing) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             // Only root may give a file away; anyone may keep a group they belong to.

@@ -12,6 +12,7 @@
 
 #include <cerrno>
 #include <sys/stat.h>
+#include <unistd.h>
 
 namespace platform::detail {
 
@@ -26,18 +27,42 @@ bool parentDirectoryExists(const QByteArray &native)
     return ::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
+bool isWanted(const struct stat &st, bool folder)
+{
+    return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
+}
+
 } // namespace
 
 int openFile(const QString &path, int flags, mode_t mode)
 {
     const QByteArray native = nativePath(path);
+    const bool folder = (flags & O_DIRECTORY) != 0;
+    // A FIFO, socket or device is never opened at all where it can be told beforehand: opening one
+    // can wait for a writer or act on the device. A new name (O_EXCL) is refused by open() itself.
+    struct stat st;
+    if (!(flags & O_EXCL) && ::stat(native.constData(), &st) == 0 && !isWanted(st, folder))
+        raise(ERR_PATH_FILE_ACCESS);
+
+    // Without blocking, for whatever took the name's place since: a FIFO then opens at once.
     int fd;
     do {
-        fd = ::open(native.constData(), flags | O_CLOEXEC, mode);
+        fd = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
-    if (fd >= 0)
-        return fd;
-    raisePathError(errno, native);
+    if (fd < 0)
+        raisePathError(errno, native);
+    if (::fstat(fd, &st) != 0) {
+        const int err = errno;
+        ::close(fd);
+        raiseFromErrno(err);
+    }
+    if (!isWanted(st, folder)) {
+        ::close(fd);
+        raise(ERR_PATH_FILE_ACCESS);
+    }
+    if (!(flags & O_NONBLOCK))
+        ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+    return fd;
 }
 
 void raisePathError(int err, const QByteArray &native)

@@ -10,9 +10,12 @@
 
 namespace platform::detail {
 
-// A descriptor of path opened with flags (close-on-exec added), retried while a signal interrupts the
-// call. Throws PlatformError: 64 for a bad name, 53 for a missing file, 76 for a missing directory on
-// the way, otherwise what errno says.
+// A descriptor of the regular file at path (the folder, with O_DIRECTORY) opened with flags
+// (close-on-exec added), retried while a signal interrupts the call. Every reader and writer of
+// files opens through here: the open never waits (it is made without blocking, which is then
+// cleared unless flags ask for it), and a FIFO, socket, device or folder in the file's place fails
+// with 75 before a byte is read or written. Throws PlatformError: 64 for a bad name, 53 for a
+// missing file, 76 for a missing directory on the way, otherwise what errno says.
 int openFile(const QString &path, int flags, mode_t mode = 0);
 
 // Throws the error of a failed call on the file at native: a missing file is 53, unless a directory

@@ -25,12 +25,18 @@ off_t recordOffset(int n, int recordLength)
 
 } // namespace
 
-RecordFile::RecordFile(const QString &path, int recordLength)
+RecordFile::RecordFile(const QString &path, int recordLength, Access access)
     : recordLength_(recordLength)
 {
     if (recordLength < 1)
         raise(ERR_BAD_RECORD_LENGTH);
-    fd_ = detail::openFile(path, O_RDWR | O_CREAT, 0666);
+    try {
+        fd_ = detail::openFile(path, O_RDWR | O_CREAT, 0666);
+    } catch (const PlatformError &e) {
+        if (access != Access::ReadWriteOrRead || e.number() != ERR_PERMISSION_DENIED)
+            throw;
+        fd_ = detail::openFile(path, O_RDONLY);
+    }
 }
 
 RecordFile::~RecordFile()

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // A file of fixed-length records, opened for reading and writing (created empty when missing) and
-// closed when the object goes away. Every failure throws PlatformError.
+// closed when the object goes away. Every failure throws PlatformError; anything but a regular file
+// in its place fails with 75 and is never read or written.
 
 #include <QByteArray>
 #include <QString>
@@ -10,7 +11,13 @@ namespace platform {
 
 class RecordFile {
 public:
-    RecordFile(const QString &path, int recordLength);
+    enum class Access {
+        ReadWrite,
+        // Read-only where the file may be read but not written (an immutable or read-only file,
+        // a read-only file system): reading it still works, and every write fails.
+        ReadWriteOrRead,
+    };
+    RecordFile(const QString &path, int recordLength, Access access = Access::ReadWrite);
     ~RecordFile();
     RecordFile(const RecordFile &) = delete;
     RecordFile &operator=(const RecordFile &) = delete;

@@ -13,9 +13,14 @@ namespace platform {
 void removeFile(const QString &path)
 {
     const QByteArray native = detail::nativePath(path);
-    // unlink() never follows a link and never removes a directory.
-    if (::unlink(native.constData()) != 0)
+    // unlink() never follows a link; a FIFO, socket or device goes like a file. A folder in the
+    // file's place goes only when it is empty: nothing in it was ever listed.
+    if (::unlink(native.constData()) == 0)
+        return;
+    if (errno != EISDIR)
         detail::raisePathError(errno, native);
+    if (::rmdir(native.constData()) != 0)
+        raise(errno == ENOTEMPTY || errno == EEXIST ? ERR_PATH_FILE_ACCESS : errorFromErrno(errno));
 }
 
 } // namespace platform

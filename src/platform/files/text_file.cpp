@@ -20,17 +20,11 @@ namespace platform {
 LineReader::LineReader(const QString &path)
 {
     const int fd = detail::openFile(path, O_RDONLY);
-
-    // A directory opens for reading on Linux and fails only at read(); say so at once.
     struct stat st;
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
         raiseFromErrno(err);
-    }
-    if (S_ISDIR(st.st_mode)) {
-        ::close(fd);
-        raiseFromErrno(EISDIR);
     }
     size_ = qint64(st.st_size);
     fd_ = fd;

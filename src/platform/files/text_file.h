@@ -12,7 +12,7 @@ namespace platform {
 class LineReader {
 public:
     // Opens path for reading; throws PlatformError (53 for a missing file, 76 for a missing directory
-    // on the way, 70 for no permission, ...).
+    // on the way, 70 for no permission, 75 for anything but a regular file, ...).
     explicit LineReader(const QString &path);
     ~LineReader();
     LineReader(const LineReader &) = delete;

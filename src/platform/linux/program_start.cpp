@@ -108,8 +108,9 @@ StartCommand startCommandFor(const QString &name, const QString &currentDir, con
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
         detail::raisePathError(errno, native);
-    if (S_ISDIR(st.st_mode))
-        raiseFromErrno(EISDIR);
+    // A FIFO, socket, device or folder is no program, whatever its name says.
+    if (!S_ISREG(st.st_mode))
+        raise(ERR_PATH_FILE_ACCESS);
 
     if (!isBatchFile(path)) {
         if (::access(native.constData(), X_OK) != 0)
