@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTextCursor>
 
 namespace {
 
@@ -133,9 +132,7 @@ void formEditor::cmdCut_Click()
         return;
     }
     system.ClipboardSetText(selection);
-    QTextCursor cursor = txtEdit->textCursor();
-    cursor.removeSelectedText();
-    txtEdit->setTextCursor(cursor);
+    txtEdit->removeSelectedText();
 }
 
 void formEditor::cmdPaste_Click()
@@ -143,7 +140,7 @@ void formEditor::cmdPaste_Click()
     auto &system = platform::current();
     txtEdit->setFocus();
     QWidget *focused = focusWidget();
-    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused);
+    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<platform::TextBox *>(focused);
     if (textBox && system.ClipboardHasText())
         txtEdit->insertPlainText(system.ClipboardGetText());
 }
