@@ -152,8 +152,13 @@ void formEditor::cmdSave_Click()
     // was, it adds nothing to the file.
     const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
     const QString description = placeholder ? QString() : txtDescription->text();
-    // The body goes straight into bytes; only text that does not fit is looked at again, to say where.
-    const std::optional<platform::Bytes8bit> body = txtEdit->text8bit();
+    // The body goes straight into bytes, the text box's own when they are ASCII; only text that
+    // does not fit is looked at again, to say where. Held across the dialogs below: they are modal,
+    // so the text cannot change meanwhile.
+    std::optional<platform::Bytes8bit> encoded;
+    std::optional<QByteArrayView> body = txtEdit->asciiBytes();
+    if (!body && (encoded = txtEdit->text8bit()))
+        body = encoded->bytes();
     if (!body || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
         return;
@@ -185,7 +190,7 @@ void formEditor::cmdSave_Click()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    const saved_text::Pieces saved(body->bytes(), line);
+    const saved_text::Pieces saved(*body, line);
     platform::writeFileAtomically(target, saved.views());
     EditFile = target;
 

@@ -41,7 +41,10 @@ bool onlyCrLf(const QByteArray &bytes)
             return false;
         ++lfs;
     }
-    return bytes.count('\r') == lfs;
+    qsizetype crs = 0;
+    for (const char *p = d, *end = d + n; (p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)))); ++p)
+        ++crs;
+    return crs == lfs;
 }
 
 // Bytes (UTF-8 or 8-bit: CR and LF are the same in both) with every line break made CR LF: a lone
@@ -194,6 +197,14 @@ std::optional<Bytes8bit> TextBox::text8bit() const
     if (!bytes)
         return std::nullopt;
     return Bytes8bit(std::move(*bytes));
+}
+
+std::optional<QByteArrayView> TextBox::asciiBytes() const
+{
+    const QByteArrayView bytes = buffer();
+    if (!isAscii(bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 QString TextBox::selectedText() const

@@ -31,6 +31,9 @@ public:
     QString text() const;
     // text() in the 8-bit code page; nullopt when a character has no byte there.
     std::optional<Bytes8bit> text8bit() const;
+    // The same bytes without a copy, when every character is ASCII (the same bytes in the code page
+    // as in the box); nullopt otherwise. Valid until the text next changes.
+    std::optional<QByteArrayView> asciiBytes() const;
 
     // The selected text, its line breaks as CR LF; empty when nothing is selected.
     QString selectedText() const;

@@ -282,6 +282,11 @@ std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf)
     return Bytes8bit(std::move(text), n);
 }
 
+bool isAscii(QByteArrayView bytes)
+{
+    return firstNonAscii(bytes.data(), bytes.size()) == bytes.size();
+}
+
 QByteArray utf8From8bit(const QByteArray &bytes)
 {
     const char *in = bytes.constData();

@@ -53,6 +53,9 @@ private:
 // nullopt when a character has no byte.
 std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf = {});
 
+// True when every byte is ASCII: text that is the same bytes in the code page and in UTF-8.
+bool isAscii(QByteArrayView bytes);
+
 // The same text as UTF-8, for widgets that hold UTF-8: decode8bit(bytes).toUtf8() in one pass, and
 // text that is all ASCII comes back shared, not copied.
 QByteArray utf8From8bit(const QByteArray &bytes);
