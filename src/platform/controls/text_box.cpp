@@ -6,6 +6,8 @@
 #include <Qsci/qscicommand.h>
 #include <Qsci/qscicommandset.h>
 
+#include <QClipboard>
+#include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMimeData>
 
@@ -16,6 +18,10 @@ namespace platform {
 namespace {
 
 using Sci = QsciScintillaBase;
+
+// Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
+constexpr int textMargin = 4;
+constexpr int tabStop = 80;
 
 // Scintilla's commands that a plain text box does not have: a key that did nothing there must not
 // cut, copy, delete or change the case of a whole line here.
@@ -90,8 +96,9 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     setWrapMode(WrapNone);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
-    SendScintilla(Sci::SCI_SETMARGINLEFT, 0UL, 2L);
-    SendScintilla(Sci::SCI_SETMARGINRIGHT, 0UL, 2L);
+    // The gap a plain text box leaves between its frame and the text.
+    SendScintilla(Sci::SCI_SETMARGINLEFT, 0UL, long(textMargin));
+    SendScintilla(Sci::SCI_SETMARGINRIGHT, 0UL, long(textMargin));
     // The horizontal scroll bar spans the longest line shown so far, as a plain text box's does.
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
@@ -124,6 +131,8 @@ void TextBox::takeLook()
     setSelectionForegroundColor(p.color(QPalette::HighlightedText));
     setSelectionBackgroundColor(p.color(QPalette::Highlight));
     setCaretForegroundColor(p.color(QPalette::Text));
+    // Scintilla counts tab stops in blanks.
+    setTabWidth(qMax(1, qRound(double(tabStop) / qMax(1, fontMetrics().horizontalAdvance(QLatin1Char(' '))))));
     takingLook_ = false;
 }
 
@@ -145,7 +154,32 @@ bool TextBox::event(QEvent *event)
             return true;
         }
     }
+    if (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
+        return true;
     return QsciScintilla::event(event);
+}
+
+// Cut, Copy and Paste from the keyboard through Qt's clipboard, by length: Scintilla's own would
+// end the text at its first NUL.
+bool TextBox::clipboardKey(const QKeyEvent *key)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool cut = key->matches(QKeySequence::Cut);
+    if (cut || key->matches(QKeySequence::Copy)) {
+        const QString selection = selectedText();
+        if (!selection.isEmpty()) {
+            clipboard->setText(selection);
+            if (cut)
+                removeSelectedText();
+        }
+        return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        if (const QMimeData *data = clipboard->mimeData(); data && data->hasText())
+            insertPlainText(data->text());
+        return true;
+    }
+    return false;
 }
 
 QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) const

@@ -15,6 +15,8 @@
 
 #include <optional>
 
+class QKeyEvent;
+
 namespace platform {
 
 class TextBox : public QsciScintilla {
@@ -54,6 +56,7 @@ protected:
 private:
     void replaceAll(const QByteArray &utf8);
     QByteArrayView buffer() const;
+    bool clipboardKey(const QKeyEvent *key);
     void takeLook();
     void leaveOutExtraKeys();
 
