@@ -211,6 +211,8 @@ void TestTextBox::keysOfAPlainTextBoxOnly_data()
     QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << unchanged;
     QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << unchanged;
     QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl << unchanged;
+    QTest::newRow("Alt+Shift+Up, then Delete") << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier)
+                                                 << "abc\r\ndf\r\n";
     // What it has: deleting, cutting, undo.
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "abc\r\ndf\r\n";
     QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "abc\r\ndf\r\n";
@@ -229,6 +231,8 @@ void TestTextBox::keysOfAPlainTextBoxOnly()
     box.setFocus();
     select(box, 6, 1);
     QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
+    if (modifiers & Qt::AltModifier) // a selection, not a rectangle: Delete takes what it held
+        QTest::keyClick(&box, Qt::Key_Delete);
     QCOMPARE(box.text(), text);
 }
 

@@ -24,15 +24,23 @@ constexpr int textMargin = 4;
 constexpr int tabStop = 80;
 
 // Scintilla's commands that a plain text box does not have: a key that did nothing there must not
-// cut, copy, delete or change the case of a whole line here.
+// cut, copy, delete or change the case of a whole line here, nor select a rectangle, whose text
+// Cut and Copy would not take as it is shown.
 const QsciCommand::Command extraCommands[] = {
-    QsciCommand::LineDelete,         QsciCommand::LineCut,          QsciCommand::LineCopy,
-    QsciCommand::LineTranspose,      QsciCommand::LineDuplicate,    QsciCommand::SelectionDuplicate,
-    QsciCommand::SelectionLowerCase, QsciCommand::SelectionUpperCase, QsciCommand::DeleteLineLeft,
-    QsciCommand::DeleteLineRight,    QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown,
-    QsciCommand::EditToggleOvertype, QsciCommand::ZoomIn,           QsciCommand::ZoomOut,
-    QsciCommand::ParaDown,           QsciCommand::ParaDownExtend,   QsciCommand::ParaUp,
-    QsciCommand::ParaUpExtend,
+    QsciCommand::LineDelete,          QsciCommand::LineCut,
+    QsciCommand::LineCopy,            QsciCommand::LineTranspose,
+    QsciCommand::LineDuplicate,       QsciCommand::SelectionDuplicate,
+    QsciCommand::SelectionLowerCase,  QsciCommand::SelectionUpperCase,
+    QsciCommand::DeleteLineLeft,      QsciCommand::DeleteLineRight,
+    QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown,
+    QsciCommand::EditToggleOvertype,  QsciCommand::ZoomIn,
+    QsciCommand::ZoomOut,             QsciCommand::ParaDown,
+    QsciCommand::ParaDownExtend,      QsciCommand::ParaUp,
+    QsciCommand::ParaUpExtend,        QsciCommand::CharLeftRectExtend,
+    QsciCommand::CharRightRectExtend, QsciCommand::HomeRectExtend,
+    QsciCommand::VCHomeRectExtend,    QsciCommand::LineEndRectExtend,
+    QsciCommand::LineUpRectExtend,    QsciCommand::LineDownRectExtend,
+    QsciCommand::PageUpRectExtend,    QsciCommand::PageDownRectExtend,
 };
 
 // True when every line break of bytes is CR LF already: each LF follows a CR, and there are as
@@ -103,6 +111,9 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // A rectangle is selected with the mouse only with the Super key, which desktops keep for
+    // themselves, not with Alt.
+    SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONMODIFIER, Sci::SCMOD_SUPER);
     leaveOutExtraKeys();
     takeLook();
 }
