@@ -217,9 +217,11 @@ void TextBox::setText(const QString &text)
     replaceAll(plainUtf8(text));
 }
 
-void TextBox::setText8bit(const QByteArray &bytes)
+void TextBox::setText8bit(QByteArray bytes)
 {
-    replaceAll(withCrLf(utf8From8bit(bytes)));
+    const QByteArray utf8 = withCrLf(utf8From8bit(bytes));
+    bytes = QByteArray();
+    replaceAll(utf8);
 }
 
 QByteArrayView TextBox::buffer() const

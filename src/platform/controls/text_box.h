@@ -27,8 +27,9 @@ public:
 
     // Lines broken at CR LF, LF or a lone CR. Undo starts afresh and the text counts as unmodified.
     void setText(const QString &text) override;
-    // The same for text in the 8-bit code page: bytes as a batch file holds them.
-    void setText8bit(const QByteArray &bytes);
+    // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
+    // that bytes handed over are let go before the box makes its own copy.
+    void setText8bit(QByteArray bytes);
     // Lines joined with CR LF.
     QString text() const;
     // text() in the 8-bit code page; nullopt when a character has no byte there.
