@@ -185,6 +185,8 @@ constexpr auto utf8Length = [] {
 void copyAsciiRun(const char *in, qsizetype &i, qsizetype n, char *out, qsizetype &o)
 {
     const qsizetype run = firstNonAscii(in + i, n - i);
+    if (run == 0) // an empty text may have no storage at all
+        return;
     std::memcpy(out + o, in + i, size_t(run));
     i += run;
     o += run;
