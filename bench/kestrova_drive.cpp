@@ -25,7 +25,6 @@
 #include <QFile>
 #include <QIcon>
 #include <QPixmap>
-#include <QTextDocument>
 
 #include <cstdio>
 #include <cstring>
@@ -114,7 +113,7 @@ int main(int argc, char *argv[])
         leave(1);
     }
     untilPainted(editor->txtEdit->viewport());
-    std::printf("editor: %lld characters\n", static_cast<long long>(editor->txtEdit->document()->characterCount()));
+    std::printf("editor: %lld bytes\n", static_cast<long long>(editor->txtEdit->length()));
     if (mode == "open")
         leave(0);
 

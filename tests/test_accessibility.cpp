@@ -5,6 +5,8 @@
 #include "platform/controls/accessibility.h"
 #include "platform/controls/button3d.h"
 #include "platform/controls/panel3d.h"
+#include "platform/controls/text_box.h"
+#include "platform/files/codepage.h"
 #include "platform/look/look.h"
 #include "pixels.h"
 
@@ -32,6 +34,7 @@ private slots:
     void buttonAccessibleName();
     void pictureButtonKeepsWindowName();
     void buttonAccessiblePress();
+    void textBoxReadsItsCharacters();
 };
 
 void TestAccessibility::initTestCase()
@@ -172,6 +175,26 @@ void TestAccessibility::buttonAccessiblePress()
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
     QTRY_COMPARE(clicked.count(), 1);
+}
+
+// A screen reader reads the multi-line box's characters as the box shows them: the code page's, a
+// byte 0x80 as the euro sign, CR LF and all.
+void TestAccessibility::textBoxReadsItsCharacters()
+{
+    TextBox box;
+    box.setAccessibleName(QStringLiteral("Batch file text"));
+    const QByteArray bytes("echo \x80\x81\xe9\r\nnext\r\n");
+    box.setText8bit(bytes);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&box);
+    QVERIFY(reader);
+    QCOMPARE(reader->role(), QAccessible::EditableText);
+    QCOMPARE(reader->text(QAccessible::Name), QStringLiteral("Batch file text"));
+    QAccessibleTextInterface *text = reader->textInterface();
+    QVERIFY(text);
+    const QString expected = platform::decode8bit(bytes);
+    QCOMPARE(text->characterCount(), int(expected.size()));
+    QCOMPARE(text->text(0, text->characterCount()), expected);
+    QCOMPARE(text->text(5, 8), QStringLiteral("\u20ac\u0081\u00e9"));
 }
 
 QTEST_MAIN(TestAccessibility)

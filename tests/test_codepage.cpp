@@ -26,6 +26,10 @@ private slots:
     void appendKeepsWhatWasThere();
     void inPlaceGivesTheSameBytes_data();
     void inPlaceGivesTheSameBytes();
+    void utf8RoundTrips_data();
+    void utf8RoundTrips();
+    void utf8WithoutBytes_data();
+    void utf8WithoutBytes();
 };
 
 void TestCodepage::decodeAscii()
@@ -234,6 +238,55 @@ void TestCodepage::inPlaceGivesTheSameBytes()
     QCOMPARE(inPlace->bytes(), QByteArrayView(expected));
     // A copy shared with another string is not written over.
     QCOMPARE(text, kept);
+}
+
+// For a text box that holds UTF-8: the same characters as decode8bit, and back to the same bytes,
+// a high byte found at every place within and after a run of ASCII.
+void TestCodepage::utf8RoundTrips_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    QByteArray every;
+    for (int b = 0; b < 256; ++b)
+        every += char(b);
+    QTest::newRow("empty") << QByteArray();
+    QTest::newRow("every byte, NUL included") << every;
+    QTest::newRow("every byte, many times") << every.repeated(300);
+    const QByteArray ascii(37, 'a');
+    for (const char high : {'\x80', '\x81', '\xe9', '\x9f'}) {
+        for (qsizetype at : {0, 1, 15, 16, 17, 31, 32, 36, 37})
+            QTest::addRow("0x%02x at %lld", uint8_t(high), qlonglong(at)) << QByteArray(ascii).insert(at, high);
+    }
+}
+
+void TestCodepage::utf8RoundTrips()
+{
+    QFETCH(QByteArray, bytes);
+    const QByteArray utf8 = utf8From8bit(bytes);
+    QCOMPARE(utf8, decode8bit(bytes).toUtf8());
+    QCOMPARE(utf8To8bit(utf8), std::optional<QByteArray>(bytes));
+    QCOMPARE(isAscii(bytes), utf8.size() == bytes.size());
+    // ASCII is the same bytes in both: not copied.
+    if (isAscii(bytes))
+        QCOMPARE(utf8.constData(), bytes.constData());
+}
+
+void TestCodepage::utf8WithoutBytes_data()
+{
+    QTest::addColumn<QByteArray>("utf8");
+    const QByteArray run(20, 'a');
+    QTest::newRow("a Greek letter") << run + QStringLiteral("\u03b1").toUtf8() + run;
+    QTest::newRow("a character outside the BMP") << run + QStringLiteral("\U0001F600").toUtf8();
+    QTest::newRow("a C1 control the code page has no byte for") << QStringLiteral("\u0080").toUtf8();
+    QTest::newRow("a stray continuation byte") << run + "\x80";
+    QTest::newRow("a sequence cut short") << run + "\xe2\x82";
+    QTest::newRow("an overlong form") << QByteArray("\xc1\x81");
+    QTest::newRow("a surrogate") << QByteArray("\xed\xa0\x80");
+}
+
+void TestCodepage::utf8WithoutBytes()
+{
+    QFETCH(QByteArray, utf8);
+    QCOMPARE(utf8To8bit(utf8), std::optional<QByteArray>());
 }
 
 QTEST_GUILESS_MAIN(TestCodepage)

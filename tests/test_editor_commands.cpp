@@ -12,7 +12,6 @@
 #include <QDirIterator>
 #include <QMenu>
 #include <QScrollBar>
-#include <QTextCursor>
 
 #include <sys/stat.h>
 #include <unistd.h>
@@ -50,6 +49,13 @@ void typeDescription(formEditor *e, const QString &text)
     e->txtDescription->selectAll();
     QTest::keyClick(e->txtDescription, Qt::Key_Delete);
     typeText(e->txtDescription, text);
+}
+
+// Selects length characters of the box's text from from, counted in the text as text() gives it
+// (ASCII here, CR LF two characters); the caret ends at the selection's end.
+void select(platform::TextBox *box, int from, int length)
+{
+    box->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), long(from + length));
 }
 
 QStringList messages(const FakePlatform &fake)
@@ -150,7 +156,7 @@ void TestEditorCommands::saveInEditMode()
     if (!typedDescription.isNull())
         typeDescription(e, typedDescription);
     if (!typedBody.isNull()) {
-        e->txtEdit->moveCursor(QTextCursor::End);
+        e->txtEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
         QTest::keyClicks(e->txtEdit, typedBody);
     }
     const QString before = e->txtEdit->text();
@@ -497,8 +503,8 @@ void TestEditorCommands::clipboardCommands_data()
 {
     QTest::addColumn<QString>("command"); // Cut, Copy or Paste
     QTest::addColumn<bool>("fromMenuInViewMode");
-    QTest::addColumn<int>("from");        // the selection in txtEdit, a line break one character:
-                                          // from, length (0: only a caret)
+    QTest::addColumn<int>("from");        // the selection in txtEdit, CR LF two characters: from,
+                                          // length (0: only a caret)
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("focusInDescription"); // with a selection of its own there
     QTest::addColumn<std::optional<QString>>("clipboardBefore");
@@ -510,13 +516,13 @@ void TestEditorCommands::clipboardCommands_data()
     const std::optional<QString> old = QStringLiteral("old");
 
     QTest::newRow("Copy: the selection, across a line end")
-        << "Copy" << false << 5 << 8 << false << old << text << std::optional<QString>("one\r\necho") << "";
+        << "Copy" << false << 5 << 9 << false << old << text << std::optional<QString>("one\r\necho") << "";
     QTest::newRow("Copy: txtEdit's selection, though the focus was in the description")
-        << "Copy" << false << 14 << 3 << true << none << text << std::optional<QString>("two") << "";
+        << "Copy" << false << 15 << 3 << true << none << text << std::optional<QString>("two") << "";
     QTest::newRow("Copy, nothing selected: told, and the clipboard emptied")
         << "Copy" << false << 3 << 0 << false << old << text << none << "No text selected.  Nothing to copy.";
     QTest::newRow("Cut: taken out of the text")
-        << "Cut" << false << 5 << 4 << false << none << "echo echo two\r\n" << std::optional<QString>("one\r\n")
+        << "Cut" << false << 5 << 5 << false << none << "echo echo two\r\n" << std::optional<QString>("one\r\n")
         << "";
     QTest::newRow("Cut in view mode, from the popup menu")
         << "Cut" << true << 0 << 5 << false << none << "one\r\necho two\r\n" << std::optional<QString>("echo ")
@@ -527,7 +533,7 @@ void TestEditorCommands::clipboardCommands_data()
         << "Paste" << false << 5 << 3 << false << std::optional<QString>("ONE") << "echo ONE\r\necho two\r\n"
         << std::optional<QString>("ONE") << "";
     QTest::newRow("Paste at the caret, lines and all, from the description's focus")
-        << "Paste" << false << 9 << 0 << true << std::optional<QString>("cls\r\n")
+        << "Paste" << false << 10 << 0 << true << std::optional<QString>("cls\r\n")
         << "echo one\r\ncls\r\necho two\r\n" << std::optional<QString>("cls\r\n") << "";
     QTest::newRow("Paste without text on the clipboard: nothing") << "Paste" << false << 5 << 3 << false << none << text
                                                                   << none << "";
@@ -551,10 +557,7 @@ void TestEditorCommands::clipboardCommands()
     formEditor *e = inst.edit("C.BAT", "echo one\r\necho two\r\n", fromMenuInViewMode);
     e->show();
     QVERIFY(QTest::qWaitForWindowActive(e));
-    QTextCursor cursor = e->txtEdit->textCursor();
-    cursor.setPosition(from);
-    cursor.setPosition(from + length, QTextCursor::KeepAnchor);
-    e->txtEdit->setTextCursor(cursor);
+    select(e->txtEdit, from, length);
     if (focusInDescription) {
         e->txtDescription->setFocus();
         e->txtDescription->setText("described");
@@ -585,10 +588,7 @@ void TestEditorCommands::popupMenuOnlyForTheRightButtonOverTheText()
     formEditor *e = inst.edit("M.BAT", "echo one\r\n");
     e->show();
     QVERIFY(QTest::qWaitForWindowExposed(e));
-    QTextCursor cursor = e->txtEdit->textCursor();
-    cursor.setPosition(5);
-    cursor.setPosition(8, QTextCursor::KeepAnchor);
-    e->txtEdit->setTextCursor(cursor);
+    select(e->txtEdit, 5, 3);
     QWidget *area = e->txtEdit->viewport();
     const QPoint at(40, 8);
 

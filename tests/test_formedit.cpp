@@ -266,7 +266,7 @@ void TestFormEditor::window()
     QVERIFY(qAbs(e->frameGeometry().center().y() - screen.center().y()) <= 1);
 
     // Long lines scroll sideways, with both scroll bars always there.
-    QCOMPARE(e->txtEdit->lineWrapMode(), QPlainTextEdit::NoWrap);
+    QCOMPARE(e->txtEdit->wrapMode(), platform::TextBox::WrapNone);
     QCOMPARE(e->txtEdit->horizontalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
     QCOMPARE(e->txtEdit->verticalScrollBarPolicy(), Qt::ScrollBarAlwaysOn);
 

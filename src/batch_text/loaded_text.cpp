@@ -7,7 +7,7 @@
 
 namespace loaded_text {
 
-QString ReadBody(const QString &path)
+QByteArray ReadBody8bit(const QString &path)
 {
     platform::LineReader reader(path);
     if (reader.size() > largestFile)
@@ -21,7 +21,12 @@ QString ReadBody(const QString &path)
         if (body.size() > 2 * largestFile + 2)
             platform::raise(platform::ERR_OUT_OF_MEMORY);
     }
-    return platform::decode8bit(body);
+    return body;
+}
+
+QString ReadBody(const QString &path)
+{
+    return platform::decode8bit(ReadBody8bit(path));
 }
 
 } // namespace loaded_text

@@ -2,6 +2,7 @@
 #pragma once
 // What the editor shows of a batch file: its lines, each followed by CR LF, one character a byte.
 
+#include <QByteArray>
 #include <QString>
 
 namespace loaded_text {
@@ -9,8 +10,11 @@ namespace loaded_text {
 // Far past any batch file; a bigger file would only exhaust memory in the text box.
 constexpr qint64 largestFile = 64 * 1024 * 1024;
 
-// The whole file at path as the editor's body. Throws PlatformError when it cannot be read, and 7
-// (out of memory) when it is larger than largestFile.
+// The whole file at path as the editor's body, in the 8-bit code page. Throws PlatformError when it
+// cannot be read, and 7 (out of memory) when it is larger than largestFile.
+QByteArray ReadBody8bit(const QString &path);
+
+// The same body as text.
 QString ReadBody(const QString &path);
 
 } // namespace loaded_text

@@ -17,7 +17,6 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
-#include <QTextCursor>
 
 namespace {
 
@@ -133,9 +132,7 @@ void formEditor::cmdCut_Click()
         return;
     }
     system.ClipboardSetText(selection);
-    QTextCursor cursor = txtEdit->textCursor();
-    cursor.removeSelectedText();
-    txtEdit->setTextCursor(cursor);
+    txtEdit->removeSelectedText();
 }
 
 void formEditor::cmdPaste_Click()
@@ -143,7 +140,7 @@ void formEditor::cmdPaste_Click()
     auto &system = platform::current();
     txtEdit->setFocus();
     QWidget *focused = focusWidget();
-    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<QPlainTextEdit *>(focused);
+    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<platform::TextBox *>(focused);
     if (textBox && system.ClipboardHasText())
         txtEdit->insertPlainText(system.ClipboardGetText());
 }
@@ -155,8 +152,13 @@ void formEditor::cmdSave_Click()
     // was, it adds nothing to the file.
     const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
     const QString description = placeholder ? QString() : txtDescription->text();
-    // The body goes straight into bytes; only text that does not fit is looked at again, to say where.
-    const std::optional<platform::Bytes8bit> body = txtEdit->text8bit();
+    // The body goes straight into bytes, the text box's own when they are ASCII; only text that
+    // does not fit is looked at again, to say where. Held across the dialogs below: they are modal,
+    // so the text cannot change meanwhile.
+    std::optional<platform::Bytes8bit> encoded;
+    std::optional<QByteArrayView> body = txtEdit->asciiBytes();
+    if (!body && (encoded = txtEdit->text8bit()))
+        body = encoded->bytes();
     if (!body || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
         return;
@@ -188,7 +190,7 @@ void formEditor::cmdSave_Click()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    const saved_text::Pieces saved(body->bytes(), line);
+    const saved_text::Pieces saved(*body, line);
     platform::writeFileAtomically(target, saved.views());
     EditFile = target;
 

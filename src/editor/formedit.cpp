@@ -120,7 +120,7 @@ void formEditor::Form_Load()
     if (NewFileFlag == QLatin1String("Yes"))
         return;
     EditFile = forms::formBatch->ListedFile(forms::formBatch->fileBatch->fileName());
-    txtEdit->setText(loaded_text::ReadBody(EditFile));
+    txtEdit->setText8bit(loaded_text::ReadBody8bit(EditFile));
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);

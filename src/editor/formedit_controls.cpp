@@ -75,7 +75,7 @@ void formEditor::CreateControls()
     platform::buildControls<formEditor>(*this, this, controls);
     txtDescription->setMaxLength(descriptionLength);
     // Long lines scroll sideways; Tab moves on to the next control, as in any text box here.
-    txtEdit->setLineWrapMode(QPlainTextEdit::NoWrap);
+    txtEdit->setWrapMode(platform::TextBox::WrapNone);
     txtEdit->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEdit->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOn);
     txtEdit->setTabChangesFocus(true);

@@ -86,6 +86,26 @@ def test_edit_change_save_close(s):
     assert read(os.path.join(batch, "OTHER.BAT")) == b"echo other\r\n"
 
 
+def test_code_page_characters_are_read_out_and_saved_as_they_were(s):
+    old = b"REM Caf\xe9 menu\r\necho \x80 5 \x81\r\n"
+    batch = make_batch_dir(s, {"MENU.BAT": old})
+    path = os.path.join(batch, "MENU.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "MENU.BAT"))
+    s.find(name="Caf\u00e9 menu")
+    s.click(s.find(name="Edit", role="push button"))
+
+    # A screen reader hears the code page's characters: the euro sign for 0x80.
+    body = s.find(name="Batch file text", role="text")
+    wait_for_value(lambda: content(body), "REM Caf\u00e9 menu\r\necho \u20ac 5 \u0081\r\n",
+                   what="the file in the editor, read out")
+    s.click(body)
+    s.key("ctrl+End")
+    type_text(s, "rem")
+    s.click(s.find(name="Save", role="push button"))
+    wait_for_value(lambda: read(path), old + b"rem\r\n", what="MENU.BAT after Save")
+
+
 def test_make_a_new_file_through_save_as(s):
     batch = make_batch_dir(s, {"OLD.BAT": b"REM Old one\r\n"})
     s.start_kestrova(os.path.join(s.tmp, "config"), batch)

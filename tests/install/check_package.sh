@@ -84,6 +84,10 @@ for lib in $needed; do
     module=${BASH_REMATCH[1]}
     wanted+=("libqt6${module,,}6")
   fi
+  # The text box's libqscintilla2_qt6.so.15 comes in libqscintilla2-qt6-15.
+  if [[ $lib =~ ^libqscintilla2_qt6\.so\.([0-9]+)$ ]]; then
+    wanted+=("libqscintilla2-qt6-${BASH_REMATCH[1]}")
+  fi
 done
 for pkg in "${wanted[@]}"; do
   depended "$pkg" || fail "Depends lacks $pkg: $depends"

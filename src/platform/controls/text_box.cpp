@@ -3,75 +3,279 @@
 
 #include "platform/files/codepage.h"
 
-#include <QTextBlock>
-#include <QTextCursor>
-#include <QTextDocument>
+#include <Qsci/qscicommand.h>
+#include <Qsci/qscicommandset.h>
 
-#include <algorithm>
-#include <string_view>
+#include <QClipboard>
+#include <QGuiApplication>
+#include <QKeyEvent>
+#include <QMimeData>
+
+#include <cstring>
 
 namespace platform {
 
 namespace {
 
-// The document breaks paragraphs with U+2029 and lines within one (Shift+Enter) with U+2028; both
-// are line breaks to the user, and CR LF in the file.
-const QString breaks = QStringLiteral("\u2029\u2028");
+using Sci = QsciScintillaBase;
 
-bool isBreak(char16_t c)
+// Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
+constexpr int textMargin = 4;
+constexpr int tabStop = 80;
+
+// Scintilla's commands that a plain text box does not have: a key that did nothing there must not
+// cut, copy, delete or change the case of a whole line here, nor select a rectangle, whose text
+// Cut and Copy would not take as it is shown.
+const QsciCommand::Command extraCommands[] = {
+    QsciCommand::LineDelete,          QsciCommand::LineCut,
+    QsciCommand::LineCopy,            QsciCommand::LineTranspose,
+    QsciCommand::LineDuplicate,       QsciCommand::SelectionDuplicate,
+    QsciCommand::SelectionLowerCase,  QsciCommand::SelectionUpperCase,
+    QsciCommand::DeleteLineLeft,      QsciCommand::DeleteLineRight,
+    QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown,
+    QsciCommand::EditToggleOvertype,  QsciCommand::ZoomIn,
+    QsciCommand::ZoomOut,             QsciCommand::ParaDown,
+    QsciCommand::ParaDownExtend,      QsciCommand::ParaUp,
+    QsciCommand::ParaUpExtend,        QsciCommand::CharLeftRectExtend,
+    QsciCommand::CharRightRectExtend, QsciCommand::HomeRectExtend,
+    QsciCommand::VCHomeRectExtend,    QsciCommand::LineEndRectExtend,
+    QsciCommand::LineUpRectExtend,    QsciCommand::LineDownRectExtend,
+    QsciCommand::PageUpRectExtend,    QsciCommand::PageDownRectExtend,
+};
+
+// True when every line break of bytes is CR LF already: each LF follows a CR, and there are as
+// many CRs as LFs.
+bool onlyCrLf(const QByteArray &bytes)
 {
-    return c == QChar::ParagraphSeparator || c == QChar::LineSeparator;
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    qsizetype lfs = 0;
+    for (const char *p = d, *end = d + n; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p) {
+        if (p == d || p[-1] != '\r')
+            return false;
+        ++lfs;
+    }
+    qsizetype crs = 0;
+    for (const char *p = d, *end = d + n; (p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)))); ++p)
+        ++crs;
+    return crs == lfs;
 }
 
-qsizetype breakCount(const QString &text)
+// Bytes (UTF-8 or 8-bit: CR and LF are the same in both) with every line break made CR LF: a lone
+// CR, a lone LF. Text whose breaks are CR LF already comes back shared, not copied.
+QByteArray withCrLf(const QByteArray &bytes)
 {
-    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
-    return std::count_if(in, in + text.size(), isBreak);
-}
-
-// In one pass: QString::replace moves the rest of the text once per break.
-QString withCrLf(const QString &text)
-{
-    const qsizetype count = breakCount(text);
-    if (count == 0)
-        return text;
-    QString out(text.size() + count, Qt::Uninitialized);
-    auto *o = reinterpret_cast<char16_t *>(out.data());
-    const auto *in = reinterpret_cast<const char16_t *>(text.utf16());
-    for (const char16_t c : std::u16string_view(in, size_t(text.size()))) {
-        if (isBreak(c)) {
-            *o++ = u'\r';
-            *o++ = u'\n';
+    if (onlyCrLf(bytes))
+        return bytes;
+    QByteArray out;
+    out.reserve(bytes.size() + bytes.count('\n') + bytes.count('\r'));
+    const char *d = bytes.constData();
+    const qsizetype n = bytes.size();
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] == '\r' || d[i] == '\n') {
+            out.append("\r\n", 2);
+            if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
+                ++i;
         } else {
-            *o++ = c;
+            out.append(d[i]);
         }
     }
     return out;
 }
 
+// Text as UTF-8 with its line breaks made CR LF; the paragraph and line separators that rich text
+// brings along are line breaks too.
+QByteArray plainUtf8(QString text)
+{
+    text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
+    text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    return withCrLf(text.toUtf8());
+}
+
 } // namespace
 
-TextBox::TextBox(QWidget *parent) : QPlainTextEdit(parent) {}
+TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
+{
+    // The characters are held as UTF-8, so that each shows as the code page's character (a byte
+    // 0x80 as the euro sign) and screen readers read the same.
+    QsciScintilla::setUtf8(true);
+    setEolMode(EolWindows);
+    setEolVisibility(false);
+    setWrapMode(WrapNone);
+    for (int margin = 0; margin < 5; ++margin)
+        setMarginWidth(margin, 0);
+    // The gap a plain text box leaves between its frame and the text.
+    SendScintilla(Sci::SCI_SETMARGINLEFT, 0UL, long(textMargin));
+    SendScintilla(Sci::SCI_SETMARGINRIGHT, 0UL, long(textMargin));
+    // The horizontal scroll bar spans the longest line shown so far, as a plain text box's does.
+    SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
+    SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
+    setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    // A rectangle is selected with the mouse only with the Super key, which desktops keep for
+    // themselves, not with Alt.
+    SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONMODIFIER, Sci::SCMOD_SUPER);
+    leaveOutExtraKeys();
+    takeLook();
+}
+
+void TextBox::leaveOutExtraKeys()
+{
+    QsciCommandSet *commands = standardCommands();
+    for (const QsciCommand::Command command : extraCommands) {
+        if (QsciCommand *c = commands->find(command)) {
+            c->setKey(0);
+            c->setAlternateKey(0);
+        }
+    }
+}
+
+// The font and colours the form gave the widget, for Scintilla's styles: it draws with its own.
+void TextBox::takeLook()
+{
+    if (takingLook_)
+        return;
+    takingLook_ = true;
+    const QPalette p = palette();
+    QsciScintilla::setFont(font());
+    setColor(p.color(QPalette::Text));
+    setPaper(p.color(QPalette::Base));
+    setSelectionForegroundColor(p.color(QPalette::HighlightedText));
+    setSelectionBackgroundColor(p.color(QPalette::Highlight));
+    setCaretForegroundColor(p.color(QPalette::Text));
+    // Scintilla counts tab stops in blanks.
+    setTabWidth(qMax(1, qRound(double(tabStop) / qMax(1, fontMetrics().horizontalAdvance(QLatin1Char(' '))))));
+    takingLook_ = false;
+}
+
+void TextBox::changeEvent(QEvent *event)
+{
+    QsciScintilla::changeEvent(event);
+    if (event->type() == QEvent::FontChange || event->type() == QEvent::PaletteChange)
+        takeLook();
+}
+
+bool TextBox::event(QEvent *event)
+{
+    if (tabChangesFocus_ && event->type() == QEvent::KeyPress) {
+        const auto *key = static_cast<QKeyEvent *>(event);
+        const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
+        if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
+            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            QWidget::focusNextPrevChild(!back);
+            return true;
+        }
+    }
+    if (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
+        return true;
+    return QsciScintilla::event(event);
+}
+
+// Cut, Copy and Paste from the keyboard through Qt's clipboard, by length: Scintilla's own would
+// end the text at its first NUL.
+bool TextBox::clipboardKey(const QKeyEvent *key)
+{
+    QClipboard *clipboard = QGuiApplication::clipboard();
+    const bool cut = key->matches(QKeySequence::Cut);
+    if (cut || key->matches(QKeySequence::Copy)) {
+        const QString selection = selectedText();
+        if (!selection.isEmpty()) {
+            clipboard->setText(selection);
+            if (cut)
+                removeSelectedText();
+        }
+        return true;
+    }
+    if (key->matches(QKeySequence::Paste)) {
+        if (const QMimeData *data = clipboard->mimeData(); data && data->hasText())
+            insertPlainText(data->text());
+        return true;
+    }
+    return false;
+}
+
+QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) const
+{
+    rectangular = false;
+    return plainUtf8(source->text());
+}
+
+void TextBox::replaceAll(const QByteArray &utf8)
+{
+    // Not as a step to undo: the text a box is given is where its undo begins.
+    SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
+    SendScintilla(Sci::SCI_CLEARALL);
+    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+    SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
+    SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
+    SendScintilla(Sci::SCI_SETSAVEPOINT);
+    SendScintilla(Sci::SCI_GOTOPOS, 0);
+}
 
 void TextBox::setText(const QString &text)
 {
-    setPlainText(text);
+    replaceAll(plainUtf8(text));
+}
+
+void TextBox::setText8bit(QByteArray bytes)
+{
+    const QByteArray utf8 = withCrLf(utf8From8bit(bytes));
+    bytes = QByteArray();
+    replaceAll(utf8);
+}
+
+QByteArrayView TextBox::buffer() const
+{
+    // One run of bytes: the gap is moved to the end, once.
+    const auto *text = static_cast<const char *>(SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
+    return {text, SendScintilla(Sci::SCI_GETLENGTH)};
 }
 
 QString TextBox::text() const
 {
-    // Not toPlainText(): that turns every no-break space into a space.
-    return withCrLf(document()->toRawText());
+    // Not QsciScintilla::text(): it ends at the first NUL.
+    const QByteArrayView utf8 = buffer();
+    return QString::fromUtf8(utf8.data(), utf8.size());
 }
 
 std::optional<Bytes8bit> TextBox::text8bit() const
 {
-    return platform::encodeInPlace8bit(document()->toRawText(), breaks);
+    std::optional<QByteArray> bytes = utf8To8bit(buffer());
+    if (!bytes)
+        return std::nullopt;
+    return Bytes8bit(std::move(*bytes));
+}
+
+std::optional<QByteArrayView> TextBox::asciiBytes() const
+{
+    const QByteArrayView bytes = buffer();
+    if (!isAscii(bytes))
+        return std::nullopt;
+    return bytes;
 }
 
 QString TextBox::selectedText() const
 {
-    return withCrLf(textCursor().selectedText());
+    const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    const long end = SendScintilla(Sci::SCI_GETSELECTIONEND);
+    if (end <= start)
+        return QString();
+    const auto *text = reinterpret_cast<const char *>(
+        SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    return QString::fromUtf8(text, end - start);
+}
+
+void TextBox::insertPlainText(const QString &text)
+{
+    const QByteArray utf8 = plainUtf8(text);
+    const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    SendScintilla(Sci::SCI_BEGINUNDOACTION);
+    SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
+    SendScintilla(Sci::SCI_SETTARGETEND, static_cast<unsigned long>(SendScintilla(Sci::SCI_GETSELECTIONEND)));
+    // By length, not as a C string: a NUL is kept.
+    SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.constData());
+    SendScintilla(Sci::SCI_ENDUNDOACTION);
+    SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(start + utf8.size()));
 }
 
 } // namespace platform

@@ -2,31 +2,67 @@
 #pragma once
 // The multi-line text box: a plain-text editor whose text holds its line breaks as CR LF. What
 // text() returns is what setText() was given, line breaks aside: every character is kept as it is
-// (a no-break space stays a no-break space).
+// (a no-break space stays a no-break space, a NUL stays a NUL).
+//
+// It holds its text as UTF-8 in one gap buffer (Scintilla's), not as one block per line: a file of
+// many megabytes loads in a fraction of a second and is written out without going through a
+// QString. Scintilla's own extras (its context menu, margins, line commands) are left out, so that
+// it behaves as the plain text box it stands in for.
 
 #include "platform/files/codepage.h"
 
-#include <QPlainTextEdit>
+#include <Qsci/qsciscintilla.h>
 
 #include <optional>
 
+class QKeyEvent;
+
 namespace platform {
 
-class TextBox : public QPlainTextEdit {
+class TextBox : public QsciScintilla {
     Q_OBJECT
 
 public:
     explicit TextBox(QWidget *parent = nullptr);
 
-    // Lines broken at CR LF, LF or a lone CR.
-    void setText(const QString &text);
+    // Lines broken at CR LF, LF or a lone CR. Undo starts afresh and the text counts as unmodified.
+    void setText(const QString &text) override;
+    // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
+    // that bytes handed over are let go before the box makes its own copy.
+    void setText8bit(QByteArray bytes);
     // Lines joined with CR LF.
     QString text() const;
     // text() in the 8-bit code page; nullopt when a character has no byte there.
     std::optional<Bytes8bit> text8bit() const;
+    // The same bytes without a copy, when every character is ASCII (the same bytes in the code page
+    // as in the box); nullopt otherwise. Valid until the text next changes.
+    std::optional<QByteArrayView> asciiBytes() const;
 
     // The selected text, its line breaks as CR LF; empty when nothing is selected.
     QString selectedText() const;
+    // Replaces the selection with text (inserts it at the caret when nothing is selected), its line
+    // breaks made CR LF, as one step to undo; the caret ends after it.
+    void insertPlainText(const QString &text);
+
+    // Tab and Shift+Tab move the focus on instead of typing a tab.
+    void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
+    bool tabChangesFocus() const { return tabChangesFocus_; }
+
+protected:
+    bool event(QEvent *event) override;
+    void changeEvent(QEvent *event) override;
+    // What is pasted or dropped: plain text only, its line breaks made CR LF.
+    QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
+
+private:
+    void replaceAll(const QByteArray &utf8);
+    QByteArrayView buffer() const;
+    bool clipboardKey(const QKeyEvent *key);
+    void takeLook();
+    void leaveOutExtraKeys();
+
+    bool tabChangesFocus_ = false;
+    bool takingLook_ = false;
 };
 
 } // namespace platform

@@ -147,6 +147,51 @@ qsizetype encodeRun(const char16_t *in, qsizetype n, char *dst, QStringView asCr
     return o;
 }
 
+// Where the first byte with its top bit set is among the n at d; n when there is none. Sixteen
+// bytes a step: batch text is mostly ASCII.
+qsizetype firstNonAscii(const char *d, qsizetype n)
+{
+    qsizetype i = 0;
+#ifdef __SSE2__
+    for (; i + 16 <= n; i += 16) {
+        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i)));
+        if (high != 0)
+            return i + __builtin_ctz(unsigned(high));
+    }
+#endif
+    for (; i < n; ++i) {
+        if (uint8_t(d[i]) >= 0x80)
+            return i;
+    }
+    return n;
+}
+
+char16_t characterOf(uint8_t b)
+{
+    return (b >= 0x80 && b < 0xA0) ? highTable[b - 0x80] : char16_t(b);
+}
+
+// How many bytes of UTF-8 the character of each byte takes.
+constexpr auto utf8Length = [] {
+    std::array<uint8_t, 256> length{};
+    for (size_t b = 0; b < length.size(); ++b) {
+        const char16_t c = (b >= 0x80 && b < 0xA0) ? highTable[b - 0x80] : char16_t(b);
+        length[b] = c < 0x80 ? 1 : c < 0x800 ? 2 : 3;
+    }
+    return length;
+}();
+
+// Copies the run of ASCII bytes at in[i] to out[o] and steps both past it.
+void copyAsciiRun(const char *in, qsizetype &i, qsizetype n, char *out, qsizetype &o)
+{
+    const qsizetype run = firstNonAscii(in + i, n - i);
+    if (run == 0) // an empty text may have no storage at all
+        return;
+    std::memcpy(out + o, in + i, size_t(run));
+    i += run;
+    o += run;
+}
+
 qsizetype countOf(QStringView text, QStringView chars)
 {
     if (chars.isEmpty())
@@ -237,6 +282,75 @@ std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf)
     if (n < 0)
         return std::nullopt;
     return Bytes8bit(std::move(text), n);
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    return firstNonAscii(bytes.data(), bytes.size()) == bytes.size();
+}
+
+QByteArray utf8From8bit(const QByteArray &bytes)
+{
+    const char *in = bytes.constData();
+    const qsizetype n = bytes.size();
+    const qsizetype ascii = firstNonAscii(in, n);
+    if (ascii == n)
+        return bytes;
+    qsizetype size = ascii;
+    for (qsizetype i = ascii; i < n; ++i)
+        size += utf8Length[uint8_t(in[i])];
+    QByteArray out(size, Qt::Uninitialized);
+    char *dst = out.data();
+    qsizetype i = 0, o = 0;
+    for (;;) {
+        copyAsciiRun(in, i, n, dst, o);
+        if (i == n)
+            break;
+        const char16_t c = characterOf(uint8_t(in[i++]));
+        if (c < 0x800) {
+            dst[o++] = char(0xC0 | (c >> 6));
+        } else {
+            dst[o++] = char(0xE0 | (c >> 12));
+            dst[o++] = char(0x80 | ((c >> 6) & 0x3F));
+        }
+        dst[o++] = char(0x80 | (c & 0x3F));
+    }
+    return out;
+}
+
+std::optional<QByteArray> utf8To8bit(QByteArrayView utf8)
+{
+    const char *in = utf8.data();
+    const qsizetype n = utf8.size();
+    QByteArray out(n, Qt::Uninitialized); // one byte a character is never more than UTF-8
+    char *dst = out.data();
+    qsizetype i = 0, o = 0;
+    for (;;) {
+        copyAsciiRun(in, i, n, dst, o);
+        if (i == n)
+            break;
+        // A character of two or three bytes; one of four lies outside the code page.
+        const uint8_t lead = uint8_t(in[i]);
+        const int length = (lead & 0xE0) == 0xC0 ? 2 : (lead & 0xF0) == 0xE0 ? 3 : 0;
+        if (length == 0 || i + length > n)
+            return std::nullopt;
+        char32_t c = lead & (length == 2 ? 0x1F : 0x0F);
+        for (int k = 1; k < length; ++k) {
+            const uint8_t next = uint8_t(in[i + k]);
+            if ((next & 0xC0) != 0x80)
+                return std::nullopt;
+            c = (c << 6) | (next & 0x3F);
+        }
+        if (c < (length == 2 ? 0x80u : 0x800u)) // an overlong form
+            return std::nullopt;
+        const int b = byteOf(char16_t(c));
+        if (b < 0)
+            return std::nullopt;
+        dst[o++] = char(b);
+        i += length;
+    }
+    out.truncate(o);
+    return out;
 }
 
 } // namespace platform

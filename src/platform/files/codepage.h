@@ -30,18 +30,38 @@ bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf = {
 // megabytes needs no second buffer.
 class Bytes8bit {
 public:
-    QByteArrayView bytes() const { return {reinterpret_cast<const char *>(storage_.constData()), size_}; }
+    // Bytes that are in the code page already, kept as they are.
+    explicit Bytes8bit(QByteArray bytes) : raw_(std::move(bytes)), size_(raw_.size()) {}
+
+    QByteArrayView bytes() const
+    {
+        if (!raw_.isNull())
+            return raw_;
+        return {reinterpret_cast<const char *>(storage_.constData()), size_};
+    }
 
 private:
     friend std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf);
     Bytes8bit(QString storage, qsizetype size) : storage_(std::move(storage)), size_(size) {}
 
     QString storage_;
+    QByteArray raw_;
     qsizetype size_;
 };
 
 // What appendEncoded8bit would append of text to an empty array, written over text's own storage;
 // nullopt when a character has no byte.
 std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf = {});
+
+// True when every byte is ASCII: text that is the same bytes in the code page and in UTF-8.
+bool isAscii(QByteArrayView bytes);
+
+// The same text as UTF-8, for widgets that hold UTF-8: decode8bit(bytes).toUtf8() in one pass, and
+// text that is all ASCII comes back shared, not copied.
+QByteArray utf8From8bit(const QByteArray &bytes);
+
+// The bytes of UTF-8 text in the code page; nullopt when a character has none, or at a byte that
+// is no UTF-8.
+std::optional<QByteArray> utf8To8bit(QByteArrayView utf8);
 
 } // namespace platform
