@@ -65,6 +65,7 @@ private slots:
     void initTestCase() { platform::applyClassicLook(*qApp); }
     void followsFilesMadeRemovedAndRenamed();
     void highlightStaysAndItsDescriptionIsReadOnlyWhenItChanged();
+    void changeBeforeWatchingBeginsIsNotLost();
     void burstCostsAFewListings();
     void nothingRunsWhileNothingChanges();
     void followsTheDirectoryTheListShows();
@@ -129,9 +130,19 @@ void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItCha
 }
 
 // Made by another program while the window runs, as a script or an unpacker would.
+// Watching begins a moment after the window opens; what changed before that shows all the same.
+void TestBatchDirectoryWatch::changeBeforeWatchingBeginsIsNotLost()
+{
+    Window w;
+    write(w.batchDir + "/EARLY.BAT", "echo\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->fileBatch->listCount(), 3,
+                              BatchDirectoryWatch::startMilliseconds + showsWithin);
+}
+
 void TestBatchDirectoryWatch::burstCostsAFewListings()
 {
     Window w;
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
     QProcess maker;
     maker.setWorkingDirectory(w.batchDir);
@@ -156,6 +167,8 @@ void TestBatchDirectoryWatch::burstCostsAFewListings()
 void TestBatchDirectoryWatch::nothingRunsWhileNothingChanges()
 {
     Window w;
+    // Once watching has begun (the fixture's own files, just made, may cost one listing then).
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
     // Reading a file, as the description does, is no change.
     w.highlight("ALPHA.BAT");
@@ -174,6 +187,7 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     w.form->RefreshBatchList();
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
     write(w.batchDir + "/OLD.BAT", "echo\r\n");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);

@@ -23,6 +23,21 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
     // Connected after the window's own handler, so the state is taken once the description is read.
     connect(window->fileBatch, &platform::FileListBox::click, this, &BatchDirectoryWatch::noteHighlight);
     followList();
+    QTimer::singleShot(startMilliseconds, this, &BatchDirectoryWatch::start);
+}
+
+void BatchDirectoryWatch::start()
+{
+    started_ = true;
+    if (!directory_.isEmpty() && QFileInfo(directory_).isDir())
+        watcher_.addPath(directory_);
+    if (!described_.isEmpty() && QFileInfo(described_).isFile())
+        watcher_.addPath(described_);
+    // The file system's clock may lag the wall clock by a tick: a change just after the listing
+    // must not look older than it.
+    const QDateTime changed = QFileInfo(directory_).fileTime(QFileDevice::FileModificationTime);
+    if (changed.isValid() && changed >= listedAt_.addMSecs(-50))
+        changeHeard();
 }
 
 BatchDirectoryWatch::FileState BatchDirectoryWatch::stateOf(const QString &path)
@@ -36,13 +51,14 @@ BatchDirectoryWatch::FileState BatchDirectoryWatch::stateOf(const QString &path)
 
 void BatchDirectoryWatch::followList()
 {
+    listedAt_ = QDateTime::currentDateTime();
     const QString directory = window_->fileBatch->path();
     if (directory == directory_)
         return;
-    if (!directory_.isEmpty())
+    if (started_ && !directory_.isEmpty())
         watcher_.removePath(directory_);
     directory_ = directory;
-    if (!directory_.isEmpty() && QFileInfo(directory_).isDir())
+    if (started_ && !directory_.isEmpty() && QFileInfo(directory_).isDir())
         watcher_.addPath(directory_);
 }
 
@@ -53,10 +69,10 @@ void BatchDirectoryWatch::noteHighlight()
     const platform::FileListBox *list = window_->fileBatch;
     const QString described = QDir(list->path()).filePath(list->fileName());
     if (described != described_) {
-        if (!described_.isEmpty())
+        if (started_ && !described_.isEmpty())
             watcher_.removePath(described_);
         described_ = described;
-        if (QFileInfo(described_).isFile())
+        if (started_ && QFileInfo(described_).isFile())
             watcher_.addPath(described_);
     }
     describedState_ = stateOf(described_);

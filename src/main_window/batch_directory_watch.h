@@ -17,6 +17,9 @@ public:
     // How long the list waits after the first change it hears of: a burst of changes (a script
     // making thousands of files) costs one listing for each such wait, not one for each file.
     static constexpr int settleMilliseconds = 300;
+    // How long after the window is made the watching begins: off the start-up's path, since the
+    // kernel takes milliseconds to add a watch. A change meanwhile is caught by the directory's time.
+    static constexpr int startMilliseconds = 500;
 
 private:
     // What tells that a file has changed since its description was read.
@@ -29,6 +32,7 @@ private:
     };
     static FileState stateOf(const QString &path);
 
+    void start();
     void followList();
     void noteHighlight();
     void changeHeard();
@@ -37,7 +41,9 @@ private:
     formBatch *window_;
     QFileSystemWatcher watcher_;
     QTimer settle_;
+    bool started_ = false;
     QString directory_;
+    QDateTime listedAt_;
     // The highlighted file whose description is shown, and its state when it was read.
     QString described_;
     FileState describedState_;
