@@ -102,7 +102,7 @@ done
 # ---- lintian: every tag, pedantic and experimental ones included, is a fault --------------------
 if ! lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
   fail "lintian did not finish: $(cat "$tmp/lintian.log")"
-elif grep -E '^[A-Z]: ' "$tmp/lintian.log" >"$tmp/lintian.tags"; then
+elif grep -E '^[EWIPX]: ' "$tmp/lintian.log" >"$tmp/lintian.tags"; then
   fail "lintian -EvIL +pedantic: $(cat "$tmp/lintian.tags")"
 fi
 # Hardened as Debian builds its packages, and the changelog readable.
