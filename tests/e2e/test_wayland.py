@@ -48,8 +48,8 @@ def start_program(s, env_changes):
     config = os.path.join(s.tmp, "config")
     write_settings(config, batch)
     env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
-    env.update(XDG_CONFIG_HOME=config, XDG_SESSION_TYPE="wayland", QT_LINUX_ACCESSIBILITY_ALWAYS_ON="1",
-               WAYLAND_DISPLAY=SOCKET, **env_changes)
+    env.update({"XDG_CONFIG_HOME": config, "XDG_SESSION_TYPE": "wayland", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                "WAYLAND_DISPLAY": SOCKET, **env_changes})
     cwd = tempfile.mkdtemp(prefix="cwd-", dir=s.tmp)
     return s.spawn("kestrova", [s.binary], env=env, cwd=cwd)
 
