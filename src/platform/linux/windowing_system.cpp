@@ -47,7 +47,7 @@ bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why, con
                                   "qt6-wayland.");
         return false;
     }
-    // Named, not left to Qt: without XDG_SESSION_TYPE=wayland Qt would try X11 and abort.
+    // Named rather than left to Qt's guess from the session type.
     choose("wayland");
     return true;
 }
