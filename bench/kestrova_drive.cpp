@@ -14,17 +14,11 @@
 
 #include "editor/formedit.h"
 #include "main_window/kestrova.h"
-#include "platform/controls/accessibility.h"
 #include "platform/controls/text_box.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/look/look.h"
-#include "resources/images.h"
-#include "shared/program_title.h"
+#include "start_up/start_up.h"
 
 #include <QApplication>
 #include <QFile>
-#include <QIcon>
-#include <QPixmap>
 
 #include <cstdio>
 #include <cstring>
@@ -67,21 +61,14 @@ void say(const QByteArray &line)
 
 int main(int argc, char *argv[])
 {
-    platform::prepareClassicLook();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrova"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (!(mode == "main" || (argc == 3 && (mode == "highlight" || mode == "open" || mode == "save")))) {
         std::fprintf(stderr, "usage: kestrova_drive main | highlight NAME | open NAME | save NAME\n");
         return 2;
     }
-
-    platform::LinuxPlatform linuxPlatform(programTitle());
-    platform::install(&linuxPlatform);
-    platform::applyClassicLook(app);
-    platform::installAccessibility();
-    QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));
+    if (const std::optional<int> leave = startup::prepare(argc, argv, false))
+        return *leave;
+    startup::Application app(argc, argv);
 
     formBatch mainWindow;
     mainWindow.show();

@@ -17,7 +17,8 @@ string(JOIN "\n" CPACK_PACKAGE_DESCRIPTION
   "file. From the list a batch file is run in DOSBox, viewed, or edited together"
   "with its description; new batch files are made and old ones deleted.")
 set(CPACK_PACKAGING_INSTALL_PREFIX /usr)
-set(CPACK_STRIP_FILES ON)
+# Stripped as Debian strips a program (dh_strip): no debug information, no compiler notes.
+set(CPACK_PRE_BUILD_SCRIPTS ${CMAKE_CURRENT_LIST_DIR}/strip_package.cmake)
 
 set(KESTROVA_MAINTAINER "The Kestrova project <maintainers@kestrova.invalid>"
     CACHE STRING "The Maintainer field of the Debian package: a name and an address")
@@ -28,8 +29,11 @@ set(CPACK_DEBIAN_PACKAGE_SECTION utils)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 set(CPACK_DEBIAN_PACKAGE_DEPENDS "qt6-qpa-plugins")
-# DOSBox runs the batch files, fonts-wine holds the control font's strikes, CUPS prints.
-set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosbox, fonts-wine, cups")
+# DOSBox runs the batch files, fonts-wine holds the control font's strikes, Qt's Wayland plug-in
+# serves a Wayland session without XWayland. CUPS prints; a machine without it prints to no one,
+# and the print server is too much to bring in for that.
+set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "dosbox, fonts-wine, qt6-wayland")
+set(CPACK_DEBIAN_PACKAGE_SUGGESTS "cups")
 
 set(CPACK_SOURCE_GENERATOR TXZ)
 set(CPACK_SOURCE_IGNORE_FILES "/\\\\.git" "/build/" "__pycache__")

@@ -1,40 +1,12 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "main_window/kestrova.h"
-#include "platform/controls/accessibility.h"
-#include "platform/linux/linux_platform.h"
-#include "platform/look/look.h"
-#include "platform/twips.h"
-#include "resources/images.h"
-#include "shared/program_title.h"
-
-#include <QApplication>
-#include <QIcon>
-#include <QPixmap>
-
-#include <cstdio>
+#include "start_up/start_up.h"
 
 int main(int argc, char *argv[])
 {
-    QString why;
-    if (!platform::displayAvailable(&why)) {
-        std::fprintf(stderr, "%s\n", qPrintable(why));
-        return 1;
-    }
-    platform::shareOneHeap();
-    platform::prepareDpiScaling();
-    platform::prepareClassicLook();
-    QApplication app(argc, argv);
-    QApplication::setApplicationName(QStringLiteral("kestrova"));
-    QApplication::setApplicationVersion(QStringLiteral("1.0"));
-    // The desktop entry's name, so that the desktop ties the window to its entry and icon.
-    QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
-
-    platform::LinuxPlatform linuxPlatform(programTitle());
-    platform::install(&linuxPlatform);
-    platform::applyClassicLook(app);
-    platform::installAccessibility();
-    QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));
-
+    if (const std::optional<int> leave = startup::prepare(argc, argv, true))
+        return *leave;
+    startup::Application app(argc, argv);
     formBatch mainWindow;
     mainWindow.show();
     return app.exec();

@@ -62,6 +62,7 @@ private slots:
     void alignment_data();
     void alignment();
     void wordWrap();
+    void lowPanelKeepsDescenders();
     void blankCaptionDrawsNothing_data();
     void blankCaptionDrawsNothing();
     void shading_data();
@@ -277,6 +278,31 @@ void TestPanel3D::wordWrap()
     QVERIFY(narrow.captionRect().contains(narrowText));
     // Broken between words, not within them: no line is wider than its widest word allows.
     QVERIFY(narrowText.width() <= fm.horizontalAdvance(QStringLiteral("three four")));
+}
+
+// A panel barely a line high, as the editor's help line at its smallest: the caption's rectangle
+// is lower than the line, and the glyphs still come out whole, descenders included.
+void TestPanel3D::lowPanelKeepsDescenders()
+{
+    auto panel = [](int height) {
+        auto p = std::make_unique<Panel3D>();
+        p->setFont(controlFont(8.25, false));
+        p->setBevelOuter(Bevel::Raised);
+        p->setBevelInner(Bevel::Raised);
+        p->setBevelWidth(2);
+        p->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+        p->setCaption(QStringLiteral("Right-clicking: gjpqy"));
+        p->resize(300, height);
+        return p;
+    };
+    const auto low = panel(24);
+    const auto tall = panel(60);
+    QVERIFY(low->captionRect().height() < QFontMetrics(low->font()).height());
+    const QRect whole = boundsOf(grabImage(tall.get()), tall->captionRect(), isDark);
+    const QRect shown = boundsOf(grabImage(low.get()), low->rect().adjusted(5, 5, -5, -5), isDark);
+    QVERIFY(!whole.isNull());
+    QCOMPARE(shown.height(), whole.height());
+    QCOMPARE(shown.width(), whole.width());
 }
 
 void TestPanel3D::blankCaptionDrawsNothing_data()

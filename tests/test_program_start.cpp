@@ -60,6 +60,7 @@ class TestProgramStart : public QObject {
 private slots:
     void dosName_data();
     void dosName();
+    void refusalSaysWhatIsAccepted();
     void batchFileRunsInDosBox_data();
     void batchFileRunsInDosBox();
     void refused_data();
@@ -103,6 +104,23 @@ void TestProgramStart::dosName()
     QFETCH(QString, name);
     QFETCH(bool, dos);
     QCOMPARE(platform::isDosName(name), dos);
+}
+
+// The refusal's text lists the very characters a name may hold, no more and no fewer.
+void TestProgramStart::refusalSaysWhatIsAccepted()
+{
+    const QString text = platform::ErrorText(platform::ERR_NOT_A_DOS_NAME);
+    QVERIFY2(text.contains(QLatin1String("letters, digits or ")), qPrintable(text));
+    const QString listed = text.section(QLatin1String("letters, digits or "), 1).section(QLatin1String(" before"), 0, 0);
+    for (char16_t c = 0x21; c < 0x7f; ++c) {
+        if (c == u'.')
+            continue;
+        const QChar ch(c);
+        const bool accepted = platform::isDosName(QStringLiteral("A%1.BAT").arg(ch));
+        const bool said = ch.isLetterOrNumber() || listed.split(QLatin1Char(' ')).contains(QString(ch));
+        QVERIFY2(accepted == said, qPrintable(QStringLiteral("'%1': accepted %2, listed %3 in: %4")
+                                                 .arg(ch).arg(accepted).arg(said).arg(text)));
+    }
 }
 
 void TestProgramStart::batchFileRunsInDosBox_data()

@@ -25,7 +25,8 @@ FORBIDDEN = {
     "about/": ["main_window/"],
     "batch_text/": WINDOWS + ["shared/", "resources/", "platform/controls/", "platform/look/",
                               "platform/linux/"],
-    "shared/": WINDOWS + ["batch_text/"],
+    "shared/": WINDOWS + ["batch_text/", "start_up/"],
+    "start_up/": WINDOWS + ["batch_text/"],
     "resources/": WINDOWS + ["shared/", "batch_text/"],
     "platform/": WINDOWS + ["shared/", "batch_text/", "resources/"],
 }

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "kestrova.h"
 
+#include "main_window/batch_directory_watch.h"
 #include "main_window/settings_file.h"
 #include "platform/errors.h"
 #include "platform/files/current_directory.h"
@@ -37,6 +38,7 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     ConnectPifEditor();
     ConnectBatchCommands();
     connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
+    new BatchDirectoryWatch(this);
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
     resize(area.size());

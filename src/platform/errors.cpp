@@ -35,8 +35,9 @@ constexpr ErrorEntry errorTable[] = {
     {ERR_PATH_NOT_FOUND, "Path not found"},
     {ERR_PRINTER, "Printer error"},
     {ERR_DOS_WINDOW_MISSING, "No DOS window: install the package \"dosbox\" to run batch files"},
-    {ERR_NOT_A_DOS_NAME, "Not a DOS file name: DOS runs names of up to 8 letters or digits before "
-                         ".BAT, unique in any letter case, in folders without \" or %"},
+    {ERR_NOT_A_DOS_NAME, "Not a DOS file name: DOS runs names of up to 8 letters, digits or "
+                         "! # $ & ' ( ) - @ ^ _ ` { } ~ before .BAT, unique in any letter case, in "
+                         "folders without \" or %"},
 };
 
 constexpr const char *unknownErrorText = "Application-defined or object-defined error";

@@ -5,7 +5,7 @@ gives it a fresh, started Session s and ends everything afterwards, pass or fail
 journeys need another screen says so in a module-level DESKTOP = {"screen": "2048x1536x24",
 "dpi": 192} (by default 1024x768 at 96 dpi).
 
-    s.start_kestrova(config_home, batch_dir)   the program, its settings file naming batch_dir
+    s.start_kestrova(config_home, batch_dir, arguments)   the program, its settings file naming batch_dir
     s.start_probe()                            the panel probe (panel_probe.cpp) instead
     s.stop_program()                           ends it; its exit code
     s.find(name=..., role=...)                 a control of the running program, through AT-SPI
@@ -66,14 +66,15 @@ class Session(Desktop):
 
     # ---- the program ------------------------------------------------------------------------
 
-    def start_kestrova(self, config_home, batch_dir=None):
+    def start_kestrova(self, config_home, batch_dir=None, arguments=()):
         """Starts Kestrova with XDG_CONFIG_HOME=config_home (after writing a settings file naming
-        batch_dir, when given) and waits until its window "Kestrova" is mapped."""
+        batch_dir, when given) and the command-line arguments given, and waits until its window
+        "Kestrova" is mapped."""
         if not self.binary:
             raise HarnessError("no Kestrova binary given")
         if batch_dir is not None:
             write_settings(config_home, batch_dir)
-        return self._start("kestrova", [self.binary], "kestrova", "Kestrova",
+        return self._start("kestrova", [self.binary, *arguments], "kestrova", "Kestrova",
                            {"XDG_CONFIG_HOME": str(config_home)})
 
     def start_probe(self, *captions):

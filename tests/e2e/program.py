@@ -141,12 +141,16 @@ def click(desktop, acc, button=1, times=1):
     box = a11y.extents(acc)
     if box.width <= 0 or box.height <= 0:
         raise HarnessError(f"cannot click {acc.getRoleName()} {acc.name!r}: extents {box}")
-    x, y = box.x + box.width // 2, box.y + box.height // 2
-    desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
+    move_pointer(desktop, box.x + box.width // 2, box.y + box.height // 2)
     desktop.run("xdotool", "click", "--repeat", str(times), "--delay", "80", str(button))
 
 
 def move_pointer(desktop, x, y):
+    # --sync waits for the pointer to move, so for good when it is there already.
+    where = dict(line.split("=", 1) for line in
+                 desktop.run("xdotool", "getmouselocation", "--shell").split())
+    if (int(where["X"]), int(where["Y"])) == (x, y):
+        return
     desktop.run("xdotool", "mousemove", "--sync", str(x), str(y))
 
 

@@ -132,25 +132,22 @@ def test_a_fifo_named_bat_never_holds_the_window(s):
     batch = make_batch_dir(s, {b"A.BAT": b"REM alpha\r\n", b"PIPE.BAT": b"REM pipe\r\n",
                                b"Z.BAT": b"REM zulu\r\n"})
     s.start_kestrova(os.path.join(s.tmp, "config"), batch)
-    s.click(item(s, "A.BAT"))
-    s.find(name="alpha")
-    # Replaced by a FIFO once listed: read as a file, it would wait for a writer for good.
+    s.click(item(s, "PIPE.BAT"))
+    s.find(name="pipe")
+    # Replaced by a FIFO while highlighted: read as a file, it would wait for a writer for good.
+    # The list follows the folder and lists regular files only, so the FIFO leaves it; the
+    # description stays, nothing waits, and the window goes on answering.
     pipe = os.path.join(batch, "PIPE.BAT")
     os.remove(pipe)
     os.mkfifo(pipe)
-    s.click(item(s, "PIPE.BAT"))
-    wait_for_value(lambda: selected(s), ["PIPE.BAT"], what="the FIFO highlighted")
-    s.key("Down")  # the window still answers: the highlight moves on, the next description shows
+    wait_for_value(lambda: [s.text_of(i) for i in items(s)], ["A.BAT", "Z.BAT"], what="the FIFO left the list")
+    s.find(name="2 Files")
+    s.find(name="pipe")
+    s.click(item(s, "Z.BAT"))
     s.find(name="zulu")
     s.key("Up")
-    wait_for_value(lambda: selected(s), ["PIPE.BAT"], what="the FIFO highlighted again")
-    s.click(s.find(name="Edit", role="push button"))
-    told = lambda: [t for t in (s.text_of(l) for l in s.find_all(role="label"))
-                    if t.startswith("Path/File access error")]
-    wait_until(told, what="the editor's refusal")
-    s.key("Return")
-    wait_until(lambda: not told(), what="the message closed")
-    assert [s.window_name(w) for w in s.windows()] == ["Kestrova"], "an editor opened on the FIFO"
+    wait_for_value(lambda: selected(s), ["A.BAT"], what="the highlight moved up")
+    s.find(name="alpha")
     assert stat.S_ISFIFO(os.stat(pipe).st_mode)
 
 

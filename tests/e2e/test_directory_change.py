@@ -78,3 +78,25 @@ def test_choose_a_subdirectory_and_find_it_after_a_restart(s):
 if __name__ == "__main__":
     import run_e2e
     sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))
+
+
+def test_a_long_directory_name_is_where_it_is_reported(s):
+    # The entry's extents, as a screen reader gets them, lie within the list, so a pointer sent to
+    # their centre opens that entry.
+    config = os.path.join(s.tmp, "config")
+    first = os.path.join(s.tmp, "batch")
+    long_name = "a directory whose name runs on far past the right edge of the list"
+    chosen = os.path.join(first, long_name)
+    make_batch(first, ["FIRST.BAT"])
+    make_batch(chosen, ["LONG.BAT"])
+    s.start_kestrova(config, first)
+    s.click(s.find(name="Change Batch Directory", role="push button"))
+    chooser = s.find(name="Select a Directory", role="dialog")
+    directories = s.find(name="Directories", role="list", root=chooser)
+    entry = wait_until(lambda: next(iter(s.find_all(name=long_name, role="list item", root=directories)), None),
+                       what="the long entry")
+    box, shown = s.extents(entry), s.extents(directories)
+    assert shown.x <= box.x and box.x + box.width <= shown.x + shown.width, \
+        f"the entry reaches {box.x}..{box.x + box.width}, the list {shown.x}..{shown.x + shown.width}"
+    s.double_click(entry)
+    s.find(name=chosen, role="label", root=chooser)

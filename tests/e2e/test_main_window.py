@@ -166,9 +166,18 @@ def documented_batch_dir():
 
 
 def test_main_window_looks_as_documented(s):
+    looks_as_documented(s)
+
+
+def test_qt_options_are_taken_and_the_style_stays(s):
+    # Qt's own options pass the command line; a style asked for there gives way to the fixed look.
+    looks_as_documented(s, ["-platform", "xcb", "-style", "fusion"])
+
+
+def looks_as_documented(s, arguments=()):
     # The picture is of the window as it opens: "Run" has the focus, nothing is selected.
     with documented_batch_dir() as batch:
-        s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+        s.start_kestrova(os.path.join(s.tmp, "config"), batch, arguments)
         s.find(name="4 Files", role="label")
         s.find(name=batch + "/", role="label")
         run = s.find(name="Run", role="push button")

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # SPDX-License-Identifier: GPL-3.0-or-later
-# Builds the Debian package with CPack, reads its contents and control fields, installs it into a
-# temporary root with dpkg, checks what landed there and that the installed program starts, then
-# removes it again.
+# Builds the Debian package with CPack, reads its contents and control fields, has lintian check
+# it, installs it into a temporary root with dpkg, checks what landed there and that the installed
+# program starts, then removes it again.
 #
 #     check_package.sh BUILD_DIR APP_ID BUILT_BINARY
 set -euo pipefail
@@ -29,11 +29,17 @@ arch=$(dpkg --print-architecture)
 expected_files="-rwxr-xr-x ./usr/bin/kestrova
 -rw-r--r-- ./usr/share/applications/$app_id.desktop
 -rw-r--r-- ./usr/share/doc/kestrova/NOTICE
+-rw-r--r-- ./usr/share/doc/kestrova/changelog.Debian.gz
 -rw-r--r-- ./usr/share/doc/kestrova/copyright
 -rw-r--r-- ./usr/share/icons/hicolor/128x128/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/16x16/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/22x22/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/24x24/apps/$app_id.png
 -rw-r--r-- ./usr/share/icons/hicolor/256x256/apps/$app_id.png
 -rw-r--r-- ./usr/share/icons/hicolor/32x32/apps/$app_id.png
+-rw-r--r-- ./usr/share/icons/hicolor/48x48/apps/$app_id.png
 -rw-r--r-- ./usr/share/icons/hicolor/64x64/apps/$app_id.png
+-rw-r--r-- ./usr/share/lintian/overrides/kestrova
 -rw-r--r-- ./usr/share/man/man1/kestrova.1.gz
 -rw-r--r-- ./usr/share/metainfo/$app_id.metainfo.xml"
 dpkg-deb -c "$deb" >"$tmp/contents"
@@ -57,7 +63,8 @@ expect_field Version 1.0-1
 expect_field Architecture "$arch"
 expect_field Section utils
 expect_field Priority optional
-expect_field Recommends "dosbox, fonts-wine, cups"
+expect_field Recommends "dosbox, fonts-wine, qt6-wayland"
+expect_field Suggests cups
 [[ $(field Maintainer) =~ ^[^\<]+\ \<[^@\>]+@[^\>]+\>$ ]] || fail "Maintainer '$(field Maintainer)' is no 'Name <address>'"
 [[ $(field Description | head -1) == "run, view, edit and create the DOS batch files of one folder" ]] \
   || fail "Description's first line is '$(field Description | head -1)'"
@@ -96,6 +103,22 @@ for module in core gui widgets dbus; do
   [[ " ${wanted[*]} " == *" libqt6${module}6 "* ]] || fail "the binary does not link libQt6 $module"
 done
 
+# ---- lintian: every tag, pedantic and experimental ones included, is a fault --------------------
+if ! lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
+  fail "lintian did not finish: $(cat "$tmp/lintian.log")"
+elif grep -E '^[EWIPX]: ' "$tmp/lintian.log" >"$tmp/lintian.tags"; then
+  fail "lintian -EvIL +pedantic: $(cat "$tmp/lintian.tags")"
+fi
+# Hardened as Debian builds its packages, and the changelog readable.
+hardening=$(readelf -d -W "$built_binary")
+[[ $hardening == *"BIND_NOW"* || $hardening == *"FLAGS"*"NOW"* ]] || fail "the binary is not linked with -z now"
+[[ $(readelf -l -W "$built_binary") == *GNU_RELRO* ]] || fail "the binary has no read-only relocations"
+symbols=$(readelf --dyn-syms -W "$built_binary")
+[[ $symbols =~ __[a-z]+_chk@ ]] || fail "the binary calls no fortified function"
+[[ $symbols == *__stack_chk_fail@* ]] || fail "the binary has no stack protection"
+[[ $(dpkg-deb --fsys-tarfile "$deb" | tar -xO ./usr/share/doc/kestrova/changelog.Debian.gz | zcat | head -1) \
+   == "kestrova (1.0-1) "* ]] || fail "changelog.Debian.gz does not begin with this version"
+
 # ---- installed into a temporary root -------------------------------------------------------------
 root=$tmp/root
 mkdir -p "$root/var/lib/dpkg/info" "$root/var/lib/dpkg/updates"
@@ -124,7 +147,7 @@ grep -qx "Icon=$app_id" "$usr/applications/$app_id.desktop" || fail "the desktop
 if ! out=$(appstreamcli validate-tree --no-net "$root" 2>&1); then
   fail "appstreamcli validate-tree: $out"
 fi
-for size in 32 64 128 256; do
+for size in 16 22 24 32 48 64 128 256; do
   info=$(file -b "$usr/icons/hicolor/${size}x${size}/apps/$app_id.png")
   [[ $info == "PNG image data, $size x $size,"* ]] || fail "${size}x${size} icon: $info"
 done

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QStyledItemDelegate>
 
+#include <algorithm>
+
 namespace platform {
 
 namespace {
@@ -125,7 +127,23 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), model_(new Director
     setSelectionMode(QAbstractItemView::SingleSelection);
     setEditTriggers(QAbstractItemView::NoEditTriggers);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+    // A long name is cut at the list's edge, as it always was, not shortened with an ellipsis.
+    setTextElideMode(Qt::ElideNone);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirListBox::open);
+}
+
+// An entry is as wide as its name, and the list does not scroll sideways: a long name's place is
+// cut at the list's visible width, so that whatever asks where an entry is (a screen reader, a
+// pointer aimed at its centre) is told where it can be seen.
+QRect DirListBox::visualRect(const QModelIndex &index) const
+{
+    QRect r = QListView::visualRect(index);
+    if (r.isValid()) {
+        const QRect shown = viewport()->rect();
+        r.setLeft(std::max(r.left(), shown.left()));
+        r.setRight(std::min(r.right(), shown.right()));
+    }
+    return r;
 }
 
 DirListBox::~DirListBox() = default;

@@ -35,6 +35,8 @@ public:
     int listIndex() const;
     void setListIndex(int index);
 
+    QRect visualRect(const QModelIndex &index) const override;
+
 signals:
     // The path changed, by assignment or by opening an entry.
     void change();

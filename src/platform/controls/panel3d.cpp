@@ -97,7 +97,9 @@ void Panel3D::paintEvent(QPaintEvent *)
     p.setClipRect(r);
     p.setFont(font());
     const QRect text = captionRect();
-    const int flags = int(alignment_) | Qt::TextWordWrap;
+    // A line taller than the caption's rectangle may use the margin up to the bevels: a low panel
+    // such as the editor's help line would otherwise lose its descenders.
+    const int flags = int(alignment_) | Qt::TextWordWrap | Qt::TextDontClip;
 
     auto drawAt = [&](const QColor &colour, int dx, int dy) {
         p.setPen(colour);

@@ -298,15 +298,4 @@ void shareOneHeap()
     mallopt(M_ARENA_MAX, 1);
 }
 
-bool displayAvailable(QString *why)
-{
-    if (!qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM") || !qEnvironmentVariableIsEmpty("DISPLAY")
-        || !qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY"))
-        return true;
-    if (why)
-        *why = QStringLiteral("kestrova: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                              "start it from a graphical session.");
-    return false;
-}
-
 } // namespace platform

@@ -57,9 +57,6 @@ private:
     Meminfo meminfo_;
 };
 
-// True when a windowing system can be reached; the reason in one line otherwise.
-bool displayAvailable(QString *why);
-
 // One heap for all of the program's threads, set before any starts. They are few and allocate
 // little; without this the start-up's font thread gets an arena of its own, and the font data it
 // leaves behind keeps that arena's pages for the rest of the run.

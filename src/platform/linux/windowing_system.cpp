@@ -1,0 +1,62 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+#include "windowing_system.h"
+
+#include <QFileInfo>
+#include <QLibraryInfo>
+
+namespace platform {
+
+namespace {
+
+// Set when the choice was ours, so that it can be taken back once Qt has read it.
+bool chosenHere = false;
+
+bool waylandPluginInstalled(const QString &pluginDirectory)
+{
+    const QString directory =
+        pluginDirectory.isEmpty() ? QLibraryInfo::path(QLibraryInfo::PluginsPath) : pluginDirectory;
+    return QFileInfo::exists(directory + QLatin1String("/platforms/libqwayland-generic.so"));
+}
+
+void choose(const char *name)
+{
+    qputenv("QT_QPA_PLATFORM", name);
+    chosenHere = true;
+}
+
+} // namespace
+
+bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why, const QString &pluginDirectory)
+{
+    if (!commandLinePlatform.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
+        return true;
+    if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
+        choose("xcb");
+        return true;
+    }
+    if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
+        if (why)
+            *why = QStringLiteral("kestrova: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                                  "start it from a graphical session.");
+        return false;
+    }
+    if (!waylandPluginInstalled(pluginDirectory)) {
+        if (why)
+            *why = QStringLiteral("kestrova: this Wayland session has no XWayland (DISPLAY is not set), "
+                                  "and Qt's Wayland plug-in is not installed: install the package "
+                                  "qt6-wayland.");
+        return false;
+    }
+    // Named rather than left to Qt's guess from the session type.
+    choose("wayland");
+    return true;
+}
+
+void forgetWindowingSystemChoice()
+{
+    if (chosenHere)
+        qunsetenv("QT_QPA_PLATFORM");
+    chosenHere = false;
+}
+
+} // namespace platform

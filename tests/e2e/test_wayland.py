@@ -1,0 +1,118 @@
+# SPDX-License-Identifier: GPL-3.0-or-later
+"""Journeys on a Wayland session: a headless weston with XWayland, started by the journey on the
+session's own runtime directory and ended by its pid. With XWayland there (DISPLAY set) the
+program opens as an X11 client, centred as on X11; with Wayland alone it opens as a Wayland client
+and works as far as Wayland lets it, without a message and without a crash.
+
+Each test_* function receives a running harness.Session; run them with run_e2e.py.
+"""
+
+import os
+import re
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import a11y  # noqa: E402
+from harness import START_TIMEOUT, HarnessError, wait_until, write_settings  # noqa: E402
+
+SCREEN = (1024, 768)
+SOCKET = "wayland-kestrova"
+# Time for a message box or a crash that must not come.
+GRACE = 1.5
+
+
+def start_weston(s):
+    """weston on the session's XDG_RUNTIME_DIR, headless, with XWayland; (its Proc, X display)."""
+    env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+    proc = s.spawn("weston", ["weston", "--backend=headless-backend.so", "--xwayland", "--no-config",
+                              f"--socket={SOCKET}", f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
+                              "--idle-time=0"], env=env)
+
+    def display():
+        if not proc.alive():
+            raise HarnessError(f"weston exited: {proc.output()[-2000:]}")
+        found = re.search(r"xserver listening on display (:\d+)", proc.output())
+        return found.group(1) if found and os.path.exists(os.path.join(s.runtime_dir, SOCKET)) else None
+    return proc, wait_until(display, START_TIMEOUT, "weston's Wayland socket and XWayland display")
+
+
+def start_program(s, env_changes):
+    """Kestrova on the weston session, with no QT_QPA_PLATFORM: the program chooses."""
+    batch = os.path.join(s.tmp, "batch")
+    os.makedirs(batch, exist_ok=True)
+    with open(os.path.join(batch, "HELLO.BAT"), "wb") as f:
+        f.write(b"REM Says hello\r\n@echo hello\r\n")
+    config = os.path.join(s.tmp, "config")
+    write_settings(config, batch)
+    env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+    env.update({"XDG_CONFIG_HOME": config, "XDG_SESSION_TYPE": "wayland", "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1",
+                "WAYLAND_DISPLAY": SOCKET, **env_changes})
+    cwd = tempfile.mkdtemp(prefix="cwd-", dir=s.tmp)
+    return s.spawn("kestrova", [s.binary], env=env, cwd=cwd)
+
+
+def mapped_libraries(pid):
+    with open(f"/proc/{pid}/maps") as f:
+        return f.read()
+
+
+def frame_named(app, name):
+    return next((w for w in a11y.find_all(app, role="frame") if w.name == name), None)
+
+
+def test_xwayland_session_opens_on_x11_centred(s):
+    weston, x_display = start_weston(s)
+    program = start_program(s, {"DISPLAY": x_display})
+    x_env = dict(s.env, DISPLAY=x_display)
+    on_x = lambda *cmd: subprocess.run(cmd, env=x_env, capture_output=True, text=True, timeout=5).stdout
+    window = wait_until(lambda: on_x("xdotool", "search", "--onlyvisible", "--pid", str(program.pid),
+                                     "--name", "^Kestrova$").split(),
+                        START_TIMEOUT, "the main window on XWayland")[0]
+    maps = mapped_libraries(program.pid)
+    assert "libqxcb.so" in maps and "libqwayland" not in maps, "not an X11 client"
+
+    def centred():
+        out = on_x("xwininfo", "-id", window)
+        field = lambda label: int(next(l.split(":")[1] for l in out.splitlines()
+                                       if l.strip().startswith(label)))
+        x, y = field("Absolute upper-left X"), field("Absolute upper-left Y")
+        w, h = field("Width"), field("Height")
+        # weston's window manager announces no frame extents, so the window is centred by its
+        # client area and its frame, border and title bar, hangs right and below that place.
+        left, top = (SCREEN[0] - w) // 2, (SCREEN[1] - h) // 2
+        return (x, y) if 0 <= x - left <= 8 and 0 <= y - top <= 40 else None
+    wait_until(centred, 10, "the main window centred on the screen")
+    assert program.alive()
+    s.end(program)
+    s.end(weston)
+
+
+def test_wayland_alone_opens_a_wayland_client(s):
+    weston, _ = start_weston(s)
+    program = start_program(s, {})
+    app = a11y.application("kestrova", program.pid, START_TIMEOUT)
+    main = wait_until(lambda: frame_named(app, "Kestrova"), START_TIMEOUT, "the main window's frame")
+    maps = mapped_libraries(program.pid)
+    assert "libqwayland" in maps and "libqxcb.so" not in maps, "not a Wayland client"
+    # What Wayland does not allow (placing the window, keeping it above) is left undone quietly:
+    # the list is filled, and no message box stands in the way.
+    count = a11y.find(app, name="1 Files")
+    assert count is not None
+    time.sleep(GRACE)
+    assert program.alive(), f"the program ended: {program.output()}"
+    frames = [w.name for w in a11y.find_all(app, role="frame")] + \
+             [w.name for w in a11y.find_all(app, role="dialog")]
+    assert frames == ["Kestrova"], f"windows: {frames}"
+    # The directory chooser centres itself too; on Wayland that is asked of no one, and it opens.
+    update = a11y.find(main, role="push button", name="Change Batch Directory")
+    update.queryAction().doAction(0)
+    wait_until(lambda: frame_named(app, "Select a Directory") or
+               next((w for w in a11y.find_all(app, role="dialog") if w.name == "Select a Directory"), None),
+               10, "the directory chooser")
+    assert program.alive(), f"the program ended: {program.output()}"
+    assert program.output() == "", f"the program said: {program.output()}"
+    s.end(program)
+    s.end(weston)
