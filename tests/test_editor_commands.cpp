@@ -123,8 +123,8 @@ void TestEditorCommands::saveInEditMode_data()
     QTest::newRow("no description, one typed: a new first line")
         << QByteArray("echo\r\n") << "Made now" << QString() << false
         << QByteArray("REM Made now\r\necho\r\n") << "Made now";
-    QTest::newRow("no description, a single blank typed")
-        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("REM  \r\necho\r\n") << " ";
+    QTest::newRow("no description, its blank typed again: the box as it was, nothing added")
+        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("echo\r\n") << noDescription;
     QTest::newRow("description emptied: the line stays, the label too")
         << QByteArray("REM Kept\r\necho\r\n") << "" << QString() << false
         << QByteArray("REM Kept\r\necho\r\n") << "Kept";

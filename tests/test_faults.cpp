@@ -721,16 +721,18 @@ void TestFaults::hostileNameEditAndSave()
     desk.main->cmdEdit->click();
     formEditor *editor = forms::formEditor;
     QVERIFY(editor);
-    editor->txtEdit->setText(QStringLiteral("REM the one\r\necho changed\r\n"));
+    const QString description = kind == Kind::File ? "the one" : "outside";
+    editor->txtEdit->setText("REM " + description + "\r\necho changed\r\n");
     QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
     QCOMPARE(desk.texts(), QStringList());
+    const QByteArray saved = "REM " + description.toLatin1() + "\r\necho changed\r\n";
     if (kind == Kind::File) {
-        QCOMPARE(readRaw(desk.file(name)), QByteArray("REM the one\r\necho changed\r\n"));
+        QCOMPARE(readRaw(desk.file(name)), saved);
         QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
     } else {
-        // Saved where the link points; the link stays a link.
+        // Saved where the link points, as it did when the file was opened; the link stays a link.
         QVERIFY(isLink(desk.file(name)));
-        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho changed\r\n"));
+        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), saved);
     }
     // No temporary file left beside it, nothing new in the directory.
     QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);

@@ -3,10 +3,13 @@
 
 #include "about/formload.h"
 #include "editor/loaded_text.h"
+#include "editor/saved_text.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
+#include "platform/files/path_codec.h"
 #include "platform/files/text_file.h"
+#include "platform/platform.h"
 #include "platform/linux/window_placement.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
@@ -15,6 +18,7 @@
 #include "shared/handlers.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
@@ -82,7 +86,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     ConnectCommands();
 }
 
-formEditor *formEditor::ShowForm(bool modal)
+formEditor *formEditor::ShowForm(bool modal, const std::function<void(formEditor *)> &whenCreated)
 {
     if (formEditor *open = forms::formEditor; open && !open->closed_) {
         // Not read again: what the user has typed stays, and so does the file it will be saved to.
@@ -91,6 +95,8 @@ formEditor *formEditor::ShowForm(bool modal)
     }
 
     auto *editor = new formEditor;
+    if (whenCreated)
+        whenCreated(editor);
     bool loaded = false;
     Reporting([&] {
         editor->Form_Load();
@@ -120,12 +126,16 @@ void formEditor::Form_Load()
     if (NewFileFlag == QLatin1String("Yes"))
         return;
     EditFile = inBatchPath(forms::formBatch->fileBatch->fileName());
-    txtEdit->setText(loaded_text::ReadBody(EditFile));
+    const QString body = loaded_text::ReadBody(EditFile);
+    txtEdit->setText(body);
+    txtEdit->document()->setModified(false);
+    openedLine_ = saved_text::descriptionLineOf(QStringView(body));
+    openedLinkTarget_ = linkTarget(EditFile);
+    // A file without a description keeps the box's blank, which Save leaves out while it stays.
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);
-    else
-        descriptionIsPlaceholder_ = true;
+    openedDescription_ = savedDescription_ = txtDescription->text();
 }
 
 void formEditor::Form_Resize()
@@ -148,8 +158,45 @@ void formEditor::Form_Unload()
 
 void formEditor::cmdExit_Click()
 {
+    if (!confirmClose())
+        return;
     Form_Unload();
     close();
+}
+
+QString formEditor::linkTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : QString();
+}
+
+bool formEditor::hasUnsavedChanges() const
+{
+    return txtEdit->document()->isModified() || txtDescription->text() != savedDescription_;
+}
+
+QString formEditor::nameForQuestion() const
+{
+    return EditFile.isEmpty() ? QStringLiteral("the new batch file") : platform::displayPath(EditFile);
+}
+
+bool formEditor::confirmClose()
+{
+    if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
+        return true;
+    bringForward();
+    const int answer = platform::current().MsgBox(
+        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDYES) {
+        bool done = false;
+        Reporting([&] { done = Save(); });
+        if (!done)
+            return false;
+    }
+    closeConfirmed_ = true;
+    return true;
 }
 
 void formEditor::cmdAbout_Click()
@@ -180,6 +227,10 @@ void formEditor::resizeEvent(QResizeEvent *event)
 
 void formEditor::closeEvent(QCloseEvent *event)
 {
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     closed_ = true;
     event->accept();

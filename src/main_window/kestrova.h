@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 class formBatch : public QMainWindow {
     Q_OBJECT
 
@@ -100,6 +102,9 @@ private:
     void mnuExit_Click();
     void mnuAbout_Click();
     class formEditor *OpenEditor();
+    void ConnectEditor(class formEditor *editor);
+    void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName);
+    bool EditorMayClose();
 
     // Changing the batch directory (directory_change.cpp).
     void cmdUpdate_Click();

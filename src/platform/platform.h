@@ -14,7 +14,7 @@ namespace platform {
 struct CommonDialog;
 
 // Button sets and answers of the message box, with the values the windows compare.
-enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
+enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
 enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Exit codes of ExitWindows.
