@@ -52,6 +52,19 @@ void typeDescription(formEditor *e, const QString &text)
     typeText(e->txtDescription, text);
 }
 
+// Types text over line `line` of the body as the user would: Ctrl+Home, Down to the line,
+// Shift+End, then the keys.
+void typeBodyLine(formEditor *e, int line, const QString &text)
+{
+    QTest::keyClick(e->txtEdit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i)
+        QTest::keyClick(e->txtEdit, Qt::Key_Down);
+    QTest::keyClick(e->txtEdit, Qt::Key_End, Qt::ShiftModifier);
+    if (text.isEmpty())
+        QTest::keyClick(e->txtEdit, Qt::Key_Delete);
+    typeText(e->txtEdit, text);
+}
+
 QStringList messages(const FakePlatform &fake)
 {
     QStringList texts;
@@ -70,6 +83,8 @@ private slots:
 
     void saveInEditMode_data();
     void saveInEditMode();
+    void saveKeepsWhatWasTyped_data();
+    void saveKeepsWhatWasTyped();
     void realFilesComeBackAsTheyWere_data();
     void realFilesComeBackAsTheyWere();
     void longDescriptionWithAccentsRoundTrips();
@@ -169,6 +184,90 @@ void TestEditorCommands::saveInEditMode()
     // The main window reads the same description from the file.
     if (label != noDescription)
         QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+}
+
+void TestEditorCommands::saveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");              // the body's line typed over; -1: none
+    QTest::addColumn<QString>("lineText");
+    QTest::addColumn<QString>("description");   // typed into the box; null: left as it was opened
+    QTest::addColumn<bool>("descriptionFirst"); // the box typed into before the body
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("label");
+    const QByteArray file("@echo off\r\nREM Alpha file\r\necho a\r\n");
+    const QString runs = QStringLiteral("REM Runs the nightly backup");
+    const QByteArray edited("@echo off\r\nREM Runs the nightly backup\r\necho a\r\n");
+    const QString none;
+
+    QTest::newRow("neither") << file << -1 << none << none << false << file << "Alpha file";
+    QTest::newRow("the body's description line only")
+        << file << 1 << runs << none << false << edited << "Runs the nightly backup";
+    QTest::newRow("the description only") << file << -1 << none << "Nightly" << false
+                                         << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("both, the body first")
+        << file << 1 << runs << "Nightly" << false << "REM Nightly\r\n" + edited << "Nightly";
+    QTest::newRow("both, the description first")
+        << file << 1 << runs << "Nightly" << true << "REM Nightly\r\n" + edited << "Nightly";
+    QTest::newRow("both, to the same words") << file << 1 << "REM Nightly" << "Nightly" << true
+                                            << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("a command and the description")
+        << file << 2 << "echo b" << "Nightly" << false << QByteArray("@echo off\r\nREM Nightly\r\necho b\r\n")
+        << "Nightly";
+    QTest::newRow("the description line emptied, a new description: on top")
+        << file << 1 << "" << "Nightly" << false << QByteArray("REM Nightly\r\n@echo off\r\n\r\necho a\r\n")
+        << "Nightly";
+    QTest::newRow("the box emptied, the line edited: the body as it stands")
+        << file << 1 << runs << "" << false << edited << "Runs the nightly backup";
+    QTest::newRow("a description line typed where there was none")
+        << QByteArray("echo a\r\n") << 0 << "rem Typed here" << none << false << QByteArray("rem Typed here\r\n")
+        << "Typed here";
+    // Longer than the box's 256 characters: opened and saved unchanged, every byte stays.
+    for (const int length : {300, 70000}) {
+        const QByteArray longFile = "REM " + QByteArray(length - 4, 'L') + "\r\necho\r\n";
+        QTest::addRow("a REM line of %d bytes, unchanged", length)
+            << longFile << -1 << none << none << false << longFile << QString(length - 4, 'L');
+    }
+    const QByteArray long300 = "REM " + QByteArray(296, 'L') + "\r\necho\r\n";
+    QTest::newRow("a REM line of 300 bytes, a new description: the line not cut")
+        << long300 << -1 << none << "Short" << false << "REM Short\r\n" + long300 << "Short";
+}
+
+// Edits typed as a user types them, in either order: Save writes every one of them, and the main
+// window shows what the saved file reads as.
+void TestEditorCommands::saveKeepsWhatWasTyped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, lineText);
+    QFETCH(QString, description);
+    QFETCH(bool, descriptionFirst);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, label);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("RUN.BAT", file);
+    QVERIFY(e);
+    auto typeIntoBox = [&] {
+        if (!description.isNull())
+            typeDescription(e, description);
+    };
+    if (descriptionFirst)
+        typeIntoBox();
+    if (line >= 0)
+        typeBodyLine(e, line, lineText);
+    if (!descriptionFirst)
+        typeIntoBox();
+    const QString typed = e->txtEdit->text();
+    QCOMPARE(e->hasUnsavedChanges(), line >= 0 || !description.isNull());
+    clickSave(e);
+
+    QCOMPARE(messages(inst.fake), QStringList());
+    QCOMPARE(readFile(inst.path("RUN.BAT")), saved);
+    QCOMPARE(inst.main->lblDescription->caption(), label);
+    QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+    // The editor keeps what was typed, and has nothing left to lose.
+    QCOMPARE(e->txtEdit->text(), typed);
+    QVERIFY(!e->hasUnsavedChanges());
 }
 
 void TestEditorCommands::realFilesComeBackAsTheyWere_data()
