@@ -100,6 +100,8 @@ private slots:
 
     void print_data();
     void print();
+    void keysSaveAndPrint_data();
+    void keysSaveAndPrint();
 
     void clipboardCommands_data();
     void clipboardCommands();
@@ -590,6 +592,38 @@ void TestEditorCommands::print()
     else
         QCOMPARE(messages(inst.fake), QStringList());
     QVERIFY(e->isVisible());
+}
+
+void TestEditorCommands::keysSaveAndPrint_data()
+{
+    QTest::addColumn<bool>("viewMode");
+    QTest::addColumn<bool>("inDescription"); // the focus in the description box, else in the body
+    QTest::newRow("edit mode, in the body") << false << false;
+    QTest::newRow("edit mode, in the description") << false << true;
+    QTest::newRow("view mode, as its popup menu does") << true << false;
+}
+
+// Ctrl+S saves and Ctrl+P prints wherever the focus is in the editor.
+void TestEditorCommands::keysSaveAndPrint()
+{
+    QFETCH(bool, viewMode);
+    QFETCH(bool, inDescription);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("K.BAT", "REM keys\r\n", viewMode);
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QWidget *box = inDescription ? static_cast<QWidget *>(e->txtDescription) : e->txtEdit;
+    box->setFocus();
+    QTest::keyClick(e->txtEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(e->txtEdit, "echo k");
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(inst.path("K.BAT")), QByteArray("REM keys\r\necho k\r\n"));
+    QTest::keyClick(box, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(inst.fake.printDialogs, 1);
+    QCOMPARE(inst.fake.printed, QStringList{"REM keys\r\necho k\r\n"});
+    QCOMPARE(messages(inst.fake), QStringList());
+    // Neither key typed anything.
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM keys\r\necho k"));
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("keys"));
 }
 
 void TestEditorCommands::clipboardCommands_data()

@@ -16,6 +16,9 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 
@@ -104,6 +107,14 @@ QString expectedReport(int error)
 // The scripted platform, except that Run starts programs as the real backend does.
 struct Platform : FakePlatform {
     bool realStart = false;
+    bool realSaveAs = false; // the Save As dialog of the real backend, driven by the test
+    void ShowSave(platform::CommonDialog &dialog) override
+    {
+        if (!realSaveAs)
+            return FakePlatform::ShowSave(dialog);
+        saveAsDialogs.append(dialog);
+        platform::LinuxPlatform(QStringLiteral("KESTROVA")).ShowSave(dialog);
+    }
     qint64 StartProgram(const QString &name, int windowMode) override
     {
         if (!realStart)
@@ -254,6 +265,10 @@ private slots:
     void listedFileRemoved();
 
     void killedDuringSaveLeavesOldOrNew();
+
+    void fileReplacedWhileEditing_data();
+    void fileReplacedWhileEditing();
+    void saveAsTypedNameOfAnotherCase();
 
     void hostileNameHighlightAndView_data() { hostileNames(); }
     void hostileNameHighlightAndView();
@@ -633,6 +648,109 @@ void TestFaults::killedDuringSaveLeavesOldOrNew()
           tally.old, tally.replaced);
     QVERIFY(tally.killed > 0);
     QVERIFY(tally.old > 0);
+}
+
+// ---- A file replaced while the editor has it open ----
+
+void TestFaults::fileReplacedWhileEditing_data()
+{
+    // What another program puts in the edited file's place before the user saves, and the answer
+    // to the question Save asks then (0: none asked).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a FIFO: told, the FIFO left alone, no wait") << "fifo" << 0;
+    QTest::newRow("a link elsewhere, not saved into it") << "link" << int(platform::IDNO);
+    QTest::newRow("a link elsewhere, saved into it") << "link" << int(platform::IDYES);
+}
+
+// Nothing the user typed is lost, and nothing they never saw is overwritten unasked.
+void TestFaults::fileReplacedWhileEditing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    Desk desk;
+    const QString file = desk.file("RUN.BAT"), elsewhere = desk.root.filePath("elsewhere.txt");
+    writeRaw(file, "REM run\r\necho old\r\n");
+    writeRaw(elsewhere, "precious\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("RUN.BAT");
+    desk.main->cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    editor->txtEdit->moveCursor(QTextCursor::End);
+    QTest::keyClicks(editor->txtEdit, "echo typed");
+    QVERIFY(::unlink(native(file).constData()) == 0);
+    if (how == "fifo")
+        QVERIFY(::mkfifo(native(file).constData(), 0644) == 0);
+    else
+        QVERIFY(::symlink(native(elsewhere).constData(), native(file).constData()) == 0);
+    if (answer)
+        desk.fake.msgBoxAnswers << answer;
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 2000);
+
+    const QByteArray typed("REM run\r\necho old\r\necho typed");
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->txtEdit->text().toLatin1(), typed);
+    if (how == "fifo") {
+        QCOMPARE(desk.texts(), QStringList{expectedReport(platform::ERR_PATH_FILE_ACCESS)});
+        struct stat st;
+        QVERIFY(::lstat(native(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    } else {
+        QCOMPARE(desk.texts().size(), 1);
+        const QString question = desk.texts().first();
+        QVERIFY2(question.startsWith(file + "\r\n") && question.contains(elsewhere), qPrintable(question));
+        QVERIFY(isLink(file));
+        QCOMPARE(readRaw(elsewhere), answer == platform::IDYES ? typed + "\r\n" : QByteArray("precious\r\n"));
+    }
+    QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
+    // Still something to lose, unless it went where the user said: closing asks.
+    QCOMPARE(editor->hasUnsavedChanges(), answer != platform::IDYES);
+}
+
+// Save As "OLD" typed beside OLD.BAT, through the real dialog as a user types it: the question
+// names OLD.BAT, and Yes replaces that file, under its own name.
+void TestFaults::saveAsTypedNameOfAnotherCase()
+{
+    Desk desk;
+    writeRaw(desk.file("OLD.BAT"), "REM old one\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.fake.realSaveAs = true;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        formEditor *e = forms::formEditor;
+        QVERIFY(e);
+        e->txtEdit->setText(QStringLiteral("echo made\r\n"));
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTRY_COMPARE(QApplication::focusWidget(), name);
+            for (const char c : QByteArray("OLD"))
+                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c, Qt::NoModifier);
+            QTimer::singleShot(50, [&, box] {
+                auto *ask = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(ask && ask != box);
+                question = ask->text();
+                ask->button(QMessageBox::Yes)->click();
+            });
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+        e->close();
+    });
+    desk.main->cmdMakeBatch->click();
+    QVERIFY2(question.startsWith("OLD.BAT already exists."), qPrintable(question));
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(QDir(desk.batchDir).entryList(QDir::Files | QDir::Hidden), QStringList{"OLD.BAT"});
+    QCOMPARE(readRaw(desk.file("OLD.BAT")), QByteArray("REM  \r\necho made\r\n"));
+    QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"OLD.BAT"});
 }
 
 // ---- Names that would mean something to a shell ----
