@@ -42,7 +42,8 @@ public:
 
     // --- Message and input boxes ---
 
-    // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
+    // Modal message box; buttons is one of MsgBoxButtons, its first button the default; an empty
+    // title shows the program's title. Escape, or closing the box, answers Cancel where there is one.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
     // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the
