@@ -24,7 +24,6 @@ namespace {
 const QString crLf = QStringLiteral("\r\n");
 const QString noDescription = QStringLiteral("No description available");
 
-
 // Where the first character of text that the code page has no byte for begins, or -1.
 qsizetype firstUnencodable(QStringView text)
 {
@@ -195,9 +194,10 @@ bool formEditor::Save()
             return false;
     } else if (const QString link = linkTarget(target); !link.isEmpty() && link != openedLinkTarget_) {
         // Saved through, the link would overwrite a file the user has never seen here.
+        const QString shown = platform::displayPath(link);
         const QString question = platform::displayPath(target) + crLf
-            + QStringLiteral("Another program has put a link to %1 in this file's place.").arg(platform::displayPath(link))
-            + crLf + QStringLiteral("Save into %1?").arg(platform::displayPath(link));
+            + QStringLiteral("Another program has put a link to %1 in this file's place.").arg(shown) + crLf
+            + QStringLiteral("Save into %1?").arg(shown);
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
             return false;
     }
