@@ -42,25 +42,23 @@ std::optional<QByteArray> descriptionLineOf(QByteArrayView body)
 
 std::optional<QByteArray> descriptionLineOf(QStringView body)
 {
-    // The marks are only searched for here; whether a line is a description line stays the rule's.
-    const QLatin1StringView lineEnd("\r\n");
-    qsizetype first = -1;
-    for (const char *mark : {"REM", "Rem", "rem"}) {
-        for (qsizetype at = body.indexOf(QLatin1StringView(mark)); at >= 0 && (first < 0 || at < first);
-             at = body.indexOf(QLatin1StringView(mark), at + 1)) {
-            if (at == 0 || body.first(at).endsWith(lineEnd)) {
-                first = at;
-                break;
-            }
-        }
+    for (qsizetype start = 0; start < body.size();) {
+        // The line's end: the next LF after a CR (the one character search is the quick one).
+        qsizetype lf = body.indexOf(u'\n', start);
+        while (lf > 0 && body[lf - 1] != u'\r')
+            lf = body.indexOf(u'\n', lf + 1);
+        const qsizetype end = lf < 0 ? body.size() : lf - 1;
+        // Whether it is a description line is the rule's to say, from its first characters; a
+        // character past ASCII is no part of a mark.
+        char head[kept];
+        qsizetype n = 0;
+        for (; n < kept && start + n < end && body[start + n].unicode() < 0x80; ++n)
+            head[n] = char(body[start + n].unicode());
+        if (description_line::descriptionIn(QByteArrayView(head, n)))
+            return platform::encode8bit(body.sliced(start, end - start));
+        start = lf < 0 ? body.size() : lf + 1;
     }
-    if (first < 0)
-        return std::nullopt;
-    const qsizetype end = body.indexOf(lineEnd, first);
-    const QByteArray line = platform::encode8bit(body.sliced(first, (end < 0 ? body.size() : end) - first));
-    if (!description_line::descriptionIn(line))
-        return std::nullopt;
-    return line;
+    return std::nullopt;
 }
 
 Placement placementOf(QByteArrayView body, std::optional<QByteArrayView> description,
