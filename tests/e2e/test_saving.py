@@ -117,6 +117,33 @@ def test_make_a_new_file_through_save_as(s):
     s.find(name="2 Files", role="label")
 
 
+def test_save_as_a_name_of_another_letter_case(s):
+    batch = make_batch_dir(s, {"OLD.BAT": b"REM Old one\r\n"})
+    old = os.path.join(batch, "OLD.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(s.find(name="Make", role="push button"))
+    body = s.find(name="Batch file text", role="text")
+    s.click(body)
+    s.key("ctrl+a")
+    type_text(s, "echo replaced")
+    s.click(s.find(name="Save", role="push button"))
+
+    # "OLD" typed in the name box, then Return, as a user does: that is OLD.BAT, and replacing it
+    # is asked under its own name.
+    dialog = s.find(name="Batch Editor", role="dialog")
+    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    type_text(s, "OLD")
+    s.key("Return")
+    s.find(name="OLD.BAT already exists.\nDo you want to replace it?")
+    s.click(s.find(name="Yes", role="push button"))
+    wait_for_value(lambda: read(old), b"REM  \r\necho replaced\r\n", what="OLD.BAT replaced")
+    assert sorted(os.listdir(batch)) == ["OLD.BAT"], os.listdir(batch)
+
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    wait_for_value(lambda: list_items(s), ["OLD.BAT"], what="the file list")
+
+
 def test_edit_the_rem_line_in_the_body_and_save(s):
     batch = make_batch_dir(s, {"ALPHA.BAT": b"@echo off\r\nREM Alpha file\r\necho a\r\n"})
     path = os.path.join(batch, "ALPHA.BAT")
