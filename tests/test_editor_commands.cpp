@@ -85,6 +85,7 @@ private slots:
     void saveInEditMode();
     void saveKeepsWhatWasTyped_data();
     void saveKeepsWhatWasTyped();
+    void descriptionShownIsTheHighlightedFiles();
     void realFilesComeBackAsTheyWere_data();
     void realFilesComeBackAsTheyWere();
     void longDescriptionWithAccentsRoundTrips();
@@ -270,6 +271,24 @@ void TestEditorCommands::saveKeepsWhatWasTyped()
     // The editor keeps what was typed, and has nothing left to lose.
     QCOMPARE(e->txtEdit->text(), typed);
     QVERIFY(!e->hasUnsavedChanges());
+}
+
+// The editor stays open while the user highlights another file in the main window: a Save then
+// leaves that file's description on show, and the next highlight of the saved one reads it anew.
+void TestEditorCommands::descriptionShownIsTheHighlightedFiles()
+{
+    EditorInstallation inst;
+    writeFile(inst.path("OTHER.BAT"), "REM Other one\r\n");
+    formEditor *e = inst.edit("RUN.BAT", "REM Run\r\necho\r\n");
+    QVERIFY(e);
+    inst.highlight("OTHER.BAT");
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Other one"));
+    typeDescription(e, "Runs it");
+    clickSave(e);
+    QCOMPARE(readFile(inst.path("RUN.BAT")), QByteArray("REM Runs it\r\necho\r\n"));
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Other one"));
+    inst.highlight("RUN.BAT");
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Runs it"));
 }
 
 void TestEditorCommands::realFilesComeBackAsTheyWere_data()
