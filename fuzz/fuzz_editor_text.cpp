@@ -54,8 +54,14 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(platform::encodable8bit(*shown), "a shown description can be saved");
         description = platform::encode8bit(*shown);
     }
-    const QByteArray saved = saved_text::withDescription(platform::encode8bit(body), description);
+    const QByteArray bytes = platform::encode8bit(body);
+    const QByteArray saved = saved_text::withDescription(bytes, description);
     fuzz::check(saved == withDosLineEnds(file), "load then save is the identity but for line ends");
+    // What an unchanged Save writes: the body as it stands.
+    const saved_text::Pieces unchanged(bytes, std::nullopt, saved_text::Placement::BodyAsItStands);
+    fuzz::check(unchanged.joined() == saved, "an unchanged Save writes the same bytes");
+    fuzz::check(saved_text::descriptionLineOf(QStringView(body)) == saved_text::descriptionLineOf(QByteArrayView(bytes)),
+                "the description line is found alike in the text and in its bytes");
 
     const QByteArray target = fuzz::scratchFile("saved");
     platform::writeFileAtomically(platform::decodePath(target), saved);

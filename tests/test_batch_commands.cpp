@@ -220,7 +220,8 @@ private slots:
     void exitWhileAboutIsOpen();
     void aboutIsModeless();
     void closingShowsAboutOnce();
-    void closingKeepsOpenEditor();
+    void exitAndCloseAskAboutTheEditor_data();
+    void exitAndCloseAskAboutTheEditor();
 };
 
 void TestBatchCommands::initTestCase()
@@ -858,9 +859,31 @@ void TestBatchCommands::closingShowsAboutOnce()
     QCOMPARE(inst.fake.endProgramCalls, 0);
 }
 
-void TestBatchCommands::closingKeepsOpenEditor()
+void TestBatchCommands::exitAndCloseAskAboutTheEditor_data()
 {
-    // What has been typed and not saved stays open; the program ends when the editor closes.
+    QTest::addColumn<QString>("how");      // mnuExit, cmdExit or close
+    QTest::addColumn<bool>("typed");       // something typed in the editor and not saved
+    QTest::addColumn<int>("answer");       // to "Save changes to ...?"
+    QTest::addColumn<bool>("goes");        // the program ends, or the main window closes
+    QTest::addColumn<QByteArray>("saved"); // A.BAT afterwards
+    const QByteArray old("REM a\r\n"), edited("REM a\r\nnot saved yet\r\n");
+    for (const char *how : {"mnuExit", "cmdExit", "close"}) {
+        QTest::addRow("%s, nothing typed", how) << how << false << 0 << true << old;
+        QTest::addRow("%s, Yes: saved first", how) << how << true << int(platform::IDYES) << true << edited;
+        QTest::addRow("%s, No: not saved", how) << how << true << int(platform::IDNO) << true << old;
+        QTest::addRow("%s, Cancel: nothing ends", how) << how << true << int(platform::IDCANCEL) << false << old;
+    }
+}
+
+// Exit Program, the Exit button and closing the main window ask about an editor with unsaved
+// edits before anything goes; the About window, where it comes, comes after the question.
+void TestBatchCommands::exitAndCloseAskAboutTheEditor()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, typed);
+    QFETCH(int, answer);
+    QFETCH(bool, goes);
+    QFETCH(QByteArray, saved);
     Installation inst;
     inst.add("A.BAT", "REM a\r\n");
     formBatch form;
@@ -869,18 +892,50 @@ void TestBatchCommands::closingKeepsOpenEditor()
     form.cmdEdit->click();
     QPointer<formEditor> editor = forms::formEditor;
     QVERIFY(editor);
-    editor->txtEdit->setText("not saved yet\r\n");
-    ModalWatcher watcher(pressOK);
-    QVERIFY(form.close());
-    QCOMPARE(watcher.shown, QStringList{"formLoad"});
-    QVERIFY(!form.isVisible());
+    if (typed) {
+        QTest::keyClick(editor->txtEdit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor->txtEdit, "not saved yet");
+    }
+    inst.fake.msgBoxAnswers << answer;
+    qsizetype asked = -1;
+    ModalWatcher watcher([&](QWidget *modal) {
+        asked = inst.fake.msgBoxes.size();
+        pressOK(modal);
+    });
+    if (how == "mnuExit")
+        form.mnuExit->trigger();
+    else if (how == "cmdExit")
+        form.cmdExit->click();
+    else
+        form.close();
     settle();
-    QVERIFY(editor && editor->isVisible());
-    QCOMPARE(editor->txtEdit->text(), QStringLiteral("not saved yet\r\n"));
-    editor->cmdExit->click(); // its closing steps still find the main window
-    settle();
-    QVERIFY(!editor);
-    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+
+    QCOMPARE(inst.texts(), typed ? QStringList{"Save changes to " + inst.file("A.BAT") + "?"} : QStringList());
+    if (typed)
+        QCOMPARE(inst.fake.msgBoxes[0].buttons, int(platform::MB_YESNOCANCEL));
+    QCOMPARE(readFile(inst.file("A.BAT")), saved);
+    const bool aboutShown = how != "mnuExit" && goes;
+    QCOMPARE(watcher.shown, aboutShown ? QStringList{"formLoad"} : QStringList());
+    if (aboutShown)
+        QCOMPARE(asked, inst.fake.msgBoxes.size()); // the question came before it
+    if (how == "close") {
+        QCOMPARE(form.isVisible(), !goes);
+        QCOMPARE(inst.fake.endProgramCalls, 0);
+        // The editor goes with the main window, its closing steps run.
+        QCOMPARE(bool(editor), !goes);
+        if (goes)
+            QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    } else {
+        QCOMPARE(inst.fake.endProgramCalls, goes ? 1 : 0);
+    }
+    if (!goes) {
+        QVERIFY(editor && editor->isVisible());
+        QVERIFY(editor->txtEdit->text().endsWith("not saved yet"));
+    }
+    if (editor) {
+        inst.fake.msgBoxAnswers = {platform::IDNO};
+        editor->close();
+    }
 }
 
 QTEST_MAIN(TestBatchCommands)

@@ -58,6 +58,19 @@ void select(platform::TextBox *box, int from, int length)
     box->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), long(from + length));
 }
 
+// Types text over line `line` of the body as the user would: Ctrl+Home, Down to the line,
+// Shift+End, then the keys.
+void typeBodyLine(formEditor *e, int line, const QString &text)
+{
+    QTest::keyClick(e->txtEdit, Qt::Key_Home, Qt::ControlModifier);
+    for (int i = 0; i < line; ++i)
+        QTest::keyClick(e->txtEdit, Qt::Key_Down);
+    QTest::keyClick(e->txtEdit, Qt::Key_End, Qt::ShiftModifier);
+    if (text.isEmpty())
+        QTest::keyClick(e->txtEdit, Qt::Key_Delete);
+    typeText(e->txtEdit, text);
+}
+
 QStringList messages(const FakePlatform &fake)
 {
     QStringList texts;
@@ -76,6 +89,9 @@ private slots:
 
     void saveInEditMode_data();
     void saveInEditMode();
+    void saveKeepsWhatWasTyped_data();
+    void saveKeepsWhatWasTyped();
+    void descriptionShownIsTheHighlightedFiles();
     void realFilesComeBackAsTheyWere_data();
     void realFilesComeBackAsTheyWere();
     void longDescriptionWithAccentsRoundTrips();
@@ -91,6 +107,8 @@ private slots:
 
     void print_data();
     void print();
+    void keysSaveAndPrint_data();
+    void keysSaveAndPrint();
 
     void clipboardCommands_data();
     void clipboardCommands();
@@ -129,8 +147,8 @@ void TestEditorCommands::saveInEditMode_data()
     QTest::newRow("no description, one typed: a new first line")
         << QByteArray("echo\r\n") << "Made now" << QString() << false
         << QByteArray("REM Made now\r\necho\r\n") << "Made now";
-    QTest::newRow("no description, a single blank typed")
-        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("REM  \r\necho\r\n") << " ";
+    QTest::newRow("no description, its blank typed again: the box as it was, nothing added")
+        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("echo\r\n") << noDescription;
     QTest::newRow("description emptied: the line stays, the label too")
         << QByteArray("REM Kept\r\necho\r\n") << "" << QString() << false
         << QByteArray("REM Kept\r\necho\r\n") << "Kept";
@@ -175,6 +193,110 @@ void TestEditorCommands::saveInEditMode()
     // The main window reads the same description from the file.
     if (label != noDescription)
         QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+}
+
+void TestEditorCommands::saveKeepsWhatWasTyped_data()
+{
+    QTest::addColumn<QByteArray>("file");
+    QTest::addColumn<int>("line");              // the body's line typed over; -1: none
+    QTest::addColumn<QString>("lineText");
+    QTest::addColumn<QString>("description");   // typed into the box; null: left as it was opened
+    QTest::addColumn<bool>("descriptionFirst"); // the box typed into before the body
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<QString>("label");
+    const QByteArray file("@echo off\r\nREM Alpha file\r\necho a\r\n");
+    const QString runs = QStringLiteral("REM Runs the nightly backup");
+    const QByteArray edited("@echo off\r\nREM Runs the nightly backup\r\necho a\r\n");
+    const QString none;
+
+    QTest::newRow("neither") << file << -1 << none << none << false << file << "Alpha file";
+    QTest::newRow("the body's description line only")
+        << file << 1 << runs << none << false << edited << "Runs the nightly backup";
+    QTest::newRow("the description only") << file << -1 << none << "Nightly" << false
+                                         << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("both, the body first")
+        << file << 1 << runs << "Nightly" << false << "REM Nightly\r\n" + edited << "Nightly";
+    QTest::newRow("both, the description first")
+        << file << 1 << runs << "Nightly" << true << "REM Nightly\r\n" + edited << "Nightly";
+    QTest::newRow("both, to the same words") << file << 1 << "REM Nightly" << "Nightly" << true
+                                            << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("a command and the description")
+        << file << 2 << "echo b" << "Nightly" << false << QByteArray("@echo off\r\nREM Nightly\r\necho b\r\n")
+        << "Nightly";
+    QTest::newRow("the description line emptied, a new description: on top")
+        << file << 1 << "" << "Nightly" << false << QByteArray("REM Nightly\r\n@echo off\r\n\r\necho a\r\n")
+        << "Nightly";
+    QTest::newRow("the box emptied, the line edited: the body as it stands")
+        << file << 1 << runs << "" << false << edited << "Runs the nightly backup";
+    QTest::newRow("a description line typed where there was none")
+        << QByteArray("echo a\r\n") << 0 << "rem Typed here" << none << false << QByteArray("rem Typed here\r\n")
+        << "Typed here";
+    // Longer than the box's 256 characters: opened and saved unchanged, every byte stays; the main
+    // window shows as much of it as it reads of any description.
+    for (const int length : {300, 70000}) {
+        const QByteArray longFile = "REM " + QByteArray(length - 4, 'L') + "\r\necho\r\n";
+        QTest::addRow("a REM line of %d bytes, unchanged", length)
+            << longFile << -1 << none << none << false << longFile
+            << QString(qMin<qsizetype>(length - 4, description_line::maxDescriptionLength), 'L');
+    }
+    const QByteArray long300 = "REM " + QByteArray(296, 'L') + "\r\necho\r\n";
+    QTest::newRow("a REM line of 300 bytes, a new description: the line not cut")
+        << long300 << -1 << none << "Short" << false << "REM Short\r\n" + long300 << "Short";
+}
+
+// Edits typed as a user types them, in either order: Save writes every one of them, and the main
+// window shows what the saved file reads as.
+void TestEditorCommands::saveKeepsWhatWasTyped()
+{
+    QFETCH(QByteArray, file);
+    QFETCH(int, line);
+    QFETCH(QString, lineText);
+    QFETCH(QString, description);
+    QFETCH(bool, descriptionFirst);
+    QFETCH(QByteArray, saved);
+    QFETCH(QString, label);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("RUN.BAT", file);
+    QVERIFY(e);
+    auto typeIntoBox = [&] {
+        if (!description.isNull())
+            typeDescription(e, description);
+    };
+    if (descriptionFirst)
+        typeIntoBox();
+    if (line >= 0)
+        typeBodyLine(e, line, lineText);
+    if (!descriptionFirst)
+        typeIntoBox();
+    const QString typed = e->txtEdit->text();
+    QCOMPARE(e->hasUnsavedChanges(), line >= 0 || !description.isNull());
+    clickSave(e);
+
+    QCOMPARE(messages(inst.fake), QStringList());
+    QCOMPARE(readFile(inst.path("RUN.BAT")), saved);
+    QCOMPARE(inst.main->lblDescription->caption(), label);
+    QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+    // The editor keeps what was typed, and has nothing left to lose.
+    QCOMPARE(e->txtEdit->text(), typed);
+    QVERIFY(!e->hasUnsavedChanges());
+}
+
+// The editor stays open while the user highlights another file in the main window: a Save then
+// leaves that file's description on show, and the next highlight of the saved one reads it anew.
+void TestEditorCommands::descriptionShownIsTheHighlightedFiles()
+{
+    EditorInstallation inst;
+    writeFile(inst.path("OTHER.BAT"), "REM Other one\r\n");
+    formEditor *e = inst.edit("RUN.BAT", "REM Run\r\necho\r\n");
+    QVERIFY(e);
+    inst.highlight("OTHER.BAT");
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Other one"));
+    typeDescription(e, "Runs it");
+    clickSave(e);
+    QCOMPARE(readFile(inst.path("RUN.BAT")), QByteArray("REM Runs it\r\necho\r\n"));
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Other one"));
+    inst.highlight("RUN.BAT");
+    QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Runs it"));
 }
 
 void TestEditorCommands::realFilesComeBackAsTheyWere_data()
@@ -497,6 +619,38 @@ void TestEditorCommands::print()
     else
         QCOMPARE(messages(inst.fake), QStringList());
     QVERIFY(e->isVisible());
+}
+
+void TestEditorCommands::keysSaveAndPrint_data()
+{
+    QTest::addColumn<bool>("viewMode");
+    QTest::addColumn<bool>("inDescription"); // the focus in the description box, else in the body
+    QTest::newRow("edit mode, in the body") << false << false;
+    QTest::newRow("edit mode, in the description") << false << true;
+    QTest::newRow("view mode, as its popup menu does") << true << false;
+}
+
+// Ctrl+S saves and Ctrl+P prints wherever the focus is in the editor.
+void TestEditorCommands::keysSaveAndPrint()
+{
+    QFETCH(bool, viewMode);
+    QFETCH(bool, inDescription);
+    EditorInstallation inst;
+    formEditor *e = inst.edit("K.BAT", "REM keys\r\n", viewMode);
+    QVERIFY(QTest::qWaitForWindowActive(e));
+    QWidget *box = inDescription ? static_cast<QWidget *>(e->txtDescription) : e->txtEdit;
+    box->setFocus();
+    QTest::keyClick(e->txtEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(e->txtEdit, "echo k");
+    QTest::keyClick(box, Qt::Key_S, Qt::ControlModifier);
+    QCOMPARE(readFile(inst.path("K.BAT")), QByteArray("REM keys\r\necho k\r\n"));
+    QTest::keyClick(box, Qt::Key_P, Qt::ControlModifier);
+    QCOMPARE(inst.fake.printDialogs, 1);
+    QCOMPARE(inst.fake.printed, QStringList{"REM keys\r\necho k\r\n"});
+    QCOMPARE(messages(inst.fake), QStringList());
+    // Neither key typed anything.
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM keys\r\necho k"));
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("keys"));
 }
 
 void TestEditorCommands::clipboardCommands_data()

@@ -18,6 +18,9 @@
 
 #include <QtTest>
 #include <QApplication>
+#include <QLineEdit>
+#include <QMessageBox>
+#include <QPushButton>
 #include <QProcess>
 #include <QRandomGenerator>
 #include <QThread>
@@ -100,6 +103,14 @@ void removeContents(const QString &dir)
 // The scripted platform, except that Run starts programs as the real backend does.
 struct Platform : FakePlatform {
     bool realStart = false;
+    bool realSaveAs = false; // the Save As dialog of the real backend, driven by the test
+    void ShowSave(platform::CommonDialog &dialog) override
+    {
+        if (!realSaveAs)
+            return FakePlatform::ShowSave(dialog);
+        saveAsDialogs.append(dialog);
+        platform::LinuxPlatform(QStringLiteral("KESTROVA")).ShowSave(dialog);
+    }
     qint64 StartProgram(const QString &name, int windowMode) override
     {
         if (!realStart)
@@ -264,6 +275,9 @@ private slots:
     void relativeDirectoryRecord();
     void lockedFolderSave_data();
     void lockedFolderSave();
+    void fileReplacedWhileEditing_data();
+    void fileReplacedWhileEditing();
+    void saveAsTypedNameOfAnotherCase();
 
     void hostileNameHighlightAndView_data() { hostileNames(); }
     void hostileNameHighlightAndView();
@@ -1003,6 +1017,109 @@ void TestFaults::killedDuringSaveLeavesOldOrNew()
     QVERIFY(tally.old > 0);
 }
 
+// ---- A file replaced while the editor has it open ----
+
+void TestFaults::fileReplacedWhileEditing_data()
+{
+    // What another program puts in the edited file's place before the user saves, and the answer
+    // to the question Save asks then (0: none asked).
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<int>("answer");
+    QTest::newRow("a FIFO: told, the FIFO left alone, no wait") << "fifo" << 0;
+    QTest::newRow("a link elsewhere, not saved into it") << "link" << int(platform::IDNO);
+    QTest::newRow("a link elsewhere, saved into it") << "link" << int(platform::IDYES);
+}
+
+// Nothing the user typed is lost, and nothing they never saw is overwritten unasked.
+void TestFaults::fileReplacedWhileEditing()
+{
+    QFETCH(QString, how);
+    QFETCH(int, answer);
+    Desk desk;
+    const QString file = desk.file("RUN.BAT"), elsewhere = desk.root.filePath("elsewhere.txt");
+    writeRaw(file, "REM run\r\necho old\r\n");
+    writeRaw(elsewhere, "precious\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("RUN.BAT");
+    desk.main->cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    QTest::keyClick(editor->txtEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor->txtEdit, "echo typed");
+    QVERIFY(::unlink(native(file).constData()) == 0);
+    if (how == "fifo")
+        QVERIFY(::mkfifo(native(file).constData(), 0644) == 0);
+    else
+        QVERIFY(::symlink(native(elsewhere).constData(), native(file).constData()) == 0);
+    if (answer)
+        desk.fake.msgBoxAnswers << answer;
+
+    QElapsedTimer clock;
+    clock.start();
+    QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
+    QVERIFY(clock.elapsed() < 2000);
+
+    const QByteArray typed("REM run\r\necho old\r\necho typed");
+    QVERIFY(editor && editor->isVisible());
+    QCOMPARE(editor->txtEdit->text().toLatin1(), typed);
+    if (how == "fifo") {
+        QCOMPARE(desk.texts(), QStringList{expectedReport(platform::ERR_PATH_FILE_ACCESS)});
+        struct stat st;
+        QVERIFY(::lstat(native(file).constData(), &st) == 0 && S_ISFIFO(st.st_mode));
+    } else {
+        QCOMPARE(desk.texts().size(), 1);
+        const QString question = desk.texts().first();
+        QVERIFY2(question.startsWith(file + "\r\n") && question.contains(elsewhere), qPrintable(question));
+        QVERIFY(isLink(file));
+        QCOMPARE(readRaw(elsewhere), answer == platform::IDYES ? typed + "\r\n" : QByteArray("precious\r\n"));
+    }
+    QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
+    // Still something to lose, unless it went where the user said: closing asks.
+    QCOMPARE(editor->hasUnsavedChanges(), answer != platform::IDYES);
+}
+
+// Save As "OLD" typed beside OLD.BAT, through the real dialog as a user types it: the question
+// names OLD.BAT, and Yes replaces that file, under its own name.
+void TestFaults::saveAsTypedNameOfAnotherCase()
+{
+    Desk desk;
+    writeRaw(desk.file("OLD.BAT"), "REM old one\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.fake.realSaveAs = true;
+    QString question;
+    QTimer::singleShot(0, [&] {
+        formEditor *e = forms::formEditor;
+        QVERIFY(e);
+        e->txtEdit->setText(QStringLiteral("echo made\r\n"));
+        QTimer::singleShot(50, [&] {
+            auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+            QVERIFY(box);
+            auto *name = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QVERIFY(name);
+            QTRY_COMPARE(QApplication::focusWidget(), name);
+            for (const char c : QByteArray("OLD"))
+                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c, Qt::NoModifier);
+            QTimer::singleShot(50, [&, box] {
+                auto *ask = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
+                QVERIFY(ask && ask != box);
+                question = ask->text();
+                ask->button(QMessageBox::Yes)->click();
+            });
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        });
+        QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+        e->close();
+    });
+    desk.main->cmdMakeBatch->click();
+    QVERIFY2(question.startsWith("OLD.BAT already exists."), qPrintable(question));
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(QDir(desk.batchDir).entryList(QDir::Files | QDir::Hidden), QStringList{"OLD.BAT"});
+    QCOMPARE(readRaw(desk.file("OLD.BAT")), QByteArray("REM  \r\necho made\r\n"));
+    QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"OLD.BAT"});
+}
+
 // ---- Names that would mean something to a shell ----
 
 void TestFaults::hostileNames()
@@ -1089,16 +1206,18 @@ void TestFaults::hostileNameEditAndSave()
     desk.main->cmdEdit->click();
     formEditor *editor = forms::formEditor;
     QVERIFY(editor);
-    editor->txtEdit->setText(QStringLiteral("REM the one\r\necho changed\r\n"));
+    const QString description = kind == Kind::File ? "the one" : "outside";
+    editor->txtEdit->setText("REM " + description + "\r\necho changed\r\n");
     QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
     QCOMPARE(desk.texts(), QStringList());
+    const QByteArray saved = "REM " + description.toLatin1() + "\r\necho changed\r\n";
     if (kind == Kind::File) {
-        QCOMPARE(readRaw(desk.file(name)), QByteArray("REM the one\r\necho changed\r\n"));
+        QCOMPARE(readRaw(desk.file(name)), saved);
         QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
     } else {
-        // Saved where the link points; the link stays a link.
+        // Saved where the link points, as it did when the file was opened; the link stays a link.
         QVERIFY(isLink(desk.file(name)));
-        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho changed\r\n"));
+        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), saved);
     }
     // No temporary file left beside it, nothing new in the directory.
     QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);

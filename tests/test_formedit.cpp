@@ -34,6 +34,12 @@ QByteArray record(const QByteArray &text)
     return r + QByteArray(128 - r.size(), '\0');
 }
 
+QByteArray readFile(const QString &path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
 void writeFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
@@ -146,6 +152,8 @@ private slots:
     void closing_data();
     void closing();
     void closingTwiceEqualsOnce();
+    void closingAsksWhenEditsWouldBeLost_data();
+    void closingAsksWhenEditsWouldBeLost();
     void aboutCommand_data();
     void aboutCommand();
     void aboutFromTheModalEditorIsModal();
@@ -620,6 +628,130 @@ void TestFormEditor::closingTwiceEqualsOnce()
     QCOMPARE(twice.mainState, once.mainState);
     QCOMPARE(twice.enabled, once.enabled);
     QCOMPARE(once.enabled, QList<bool>(5, true));
+}
+
+void TestFormEditor::closingAsksWhenEditsWouldBeLost_data()
+{
+    QTest::addColumn<bool>("newMode");
+    QTest::addColumn<QString>("change");      // body, description, undone, saved (Ctrl+S), or none
+    QTest::addColumn<bool>("byWindow");       // the frame's close (and Alt+F4), else the Close button
+    QTest::addColumn<QList<int>>("answers");  // to the question, in turn
+    QTest::addColumn<QString>("dialogAnswer"); // new mode's Save As: the name chosen, "" cancels
+    QTest::addColumn<bool>("saveFails");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("closed");
+    QTest::addColumn<QByteArray>("saved");    // the file afterwards
+    const QList<int> yes{platform::IDYES}, no{platform::IDNO}, cancel{platform::IDCANCEL};
+    const QByteArray old("REM a\r\necho a\r\n");
+    const QByteArray typed("xREM a\r\necho a\r\n");
+
+    QTest::newRow("unchanged: closes at once") << false << "none" << false << QList<int>() << QString() << false
+                                              << false << true << old;
+    QTest::newRow("typed, then undone: closes at once") << false << "undone" << true << QList<int>() << QString()
+                                                       << false << false << true << old;
+    QTest::newRow("saved with Ctrl+S: closes at once") << false << "saved" << false << QList<int>() << QString()
+                                                      << false << false << true << typed;
+    QTest::newRow("body, Close, Yes: saved and closed")
+        << false << "body" << false << yes << QString() << false << true << true << typed;
+    QTest::newRow("body, the frame's close, No: closed, nothing saved")
+        << false << "body" << true << no << QString() << false << true << true << old;
+    QTest::newRow("description, Close, Cancel: stays open")
+        << false << "description" << false << cancel << QString() << false << true << false << old;
+    QTest::newRow("description, the frame's close, Cancel: stays open")
+        << false << "description" << true << cancel << QString() << false << true << false << old;
+    QTest::newRow("Yes, the Save fails: stays open")
+        << false << "body" << false << yes << QString() << true << true << false << QByteArray("<directory>");
+    QTest::newRow("new mode, nothing typed: closes at once")
+        << true << "none" << false << QList<int>() << QString() << false << false << true << QByteArray("<missing>");
+    QTest::newRow("new mode, Yes, a name chosen: saved and closed")
+        << true << "body" << false << yes << "NEW.BAT" << false << true << true << QByteArray("REM  \r\nx \r\n");
+    QTest::newRow("new mode, Yes, the dialog cancelled: stays open")
+        << true << "body" << true << yes << "" << false << true << false << QByteArray("<missing>");
+}
+
+void TestFormEditor::closingAsksWhenEditsWouldBeLost()
+{
+    QFETCH(bool, newMode);
+    QFETCH(QString, change);
+    QFETCH(bool, byWindow);
+    QFETCH(QList<int>, answers);
+    QFETCH(QString, dialogAnswer);
+    QFETCH(bool, saveFails);
+    QFETCH(bool, asked);
+    QFETCH(bool, closed);
+    QFETCH(QByteArray, saved);
+    Installation inst;
+    const QString file = inst.path(newMode ? "NEW.BAT" : "A.BAT");
+    inst.fake.msgBoxAnswers = answers;
+    if (!dialogAnswer.isNull())
+        inst.fake.saveAsAnswers << (dialogAnswer.isEmpty() ? dialogAnswer : inst.path(dialogAnswer));
+    bool stillOpen = false;
+    Qt::WindowStates mainState;
+    QString flag;
+    auto tryToClose = [&](formEditor *e) {
+        QVERIFY(QTest::qWaitForWindowActive(e));
+        if (change != "none" && change != "description")
+            QTest::keyClicks(e->txtEdit, "x");
+        if (change == "description")
+            QTest::keyClicks(e->txtDescription, "x");
+        else if (change == "undone")
+            QTest::keyClick(e->txtEdit, Qt::Key_Z, Qt::ControlModifier);
+        else if (change == "saved")
+            QTest::keyClick(e->txtEdit, Qt::Key_S, Qt::ControlModifier);
+        if (saveFails)
+            QVERIFY(QFile::remove(file) && QDir().mkdir(file));
+        const QPointer<formEditor> editor = e;
+        if (byWindow)
+            e->windowHandle()->close(); // what the frame's close button and Alt+F4 send
+        else
+            QTest::mouseClick(e->cmdExit, Qt::LeftButton);
+        stillOpen = editor && editor->isVisible();
+        mainState = inst.main->windowState();
+        flag = NewFileFlag;
+        if (stillOpen)
+            QCOMPARE(editor->txtEdit->text().left(1), change == "description" ? QStringLiteral("R") : QStringLiteral("x"));
+    };
+    if (newMode) {
+        NewFileFlag = "Yes";
+        whileModal([&] { tryToClose(forms::formEditor); },
+                   [&] {
+                       // Leaves the modal loop: the question answered No this time.
+                       if (forms::formEditor && !forms::formEditor->isHidden()) {
+                           inst.fake.msgBoxAnswers = {platform::IDNO};
+                           forms::formEditor->close();
+                       }
+                   });
+        inst.main->setWindowState(Qt::WindowMinimized);
+        formEditor::ShowForm(true);
+    } else {
+        NewFileFlag = "";
+        formEditor *e = inst.edit("A.BAT", "REM a\r\necho a\r\n", "a");
+        QVERIFY(e);
+        tryToClose(e);
+    }
+    if (QTest::currentTestFailed())
+        return;
+
+    QStringList questions;
+    for (const auto &box : inst.fake.msgBoxes) {
+        if (box.text.startsWith("Save changes")) {
+            QCOMPARE(box.buttons, int(platform::MB_YESNOCANCEL));
+            questions << box.text;
+        }
+    }
+    const QString name = newMode ? QStringLiteral("the new batch file") : file;
+    QCOMPARE(questions.mid(0, asked ? 1 : 0), asked ? QStringList{"Save changes to " + name + "?"} : QStringList());
+    QCOMPARE(questions.size() >= 1, asked);
+    QCOMPARE(!stillOpen, closed);
+    // Kept open, the editor has run none of its closing steps.
+    QCOMPARE(flag, closed ? QStringLiteral("No") : QString(newMode ? "Yes" : ""));
+    QCOMPARE(mainState, closed ? Qt::WindowNoState : Qt::WindowMinimized);
+    if (saved == "<directory>")
+        QVERIFY(QFileInfo(file).isDir());
+    else if (saved == "<missing>")
+        QVERIFY(!QFileInfo::exists(file));
+    else
+        QCOMPARE(readFile(file), saved);
 }
 
 void TestFormEditor::aboutCommand_data()

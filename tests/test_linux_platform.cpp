@@ -211,6 +211,10 @@ void TestLinuxPlatform::messageBox_data()
     QTest::newRow("OK/Cancel, Cancel") << 1 << "" << "Cancel" << QStringList{"OK", "Cancel"} << "OK" << 2;
     QTest::newRow("Yes/No, Yes") << 4 << "Delete /b/X.BAT" << "Yes" << QStringList{"Yes", "No"} << "Yes" << 6;
     QTest::newRow("Yes/No, No") << 4 << "Delete /b/X.BAT" << "No" << QStringList{"Yes", "No"} << "Yes" << 7;
+    const QStringList yesNoCancel{"Yes", "No", "Cancel"};
+    QTest::newRow("Yes/No/Cancel, Yes") << 3 << "" << "Yes" << yesNoCancel << "Yes" << 6;
+    QTest::newRow("Yes/No/Cancel, No") << 3 << "" << "No" << yesNoCancel << "Yes" << 7;
+    QTest::newRow("Yes/No/Cancel, Cancel") << 3 << "" << "Cancel" << yesNoCancel << "Yes" << 2;
 }
 
 void TestLinuxPlatform::messageBox()
@@ -240,6 +244,7 @@ void TestLinuxPlatform::messageBoxEscape_data()
     QTest::addColumn<int>("answer");
     QTest::newRow("OK") << 0 << 1;
     QTest::newRow("OK/Cancel") << 1 << 2;
+    QTest::newRow("Yes/No/Cancel: Cancel, nothing lost") << 3 << 2;
 }
 
 void TestLinuxPlatform::messageBoxEscape()

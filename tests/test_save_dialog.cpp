@@ -79,6 +79,7 @@ private slots:
     void settingsAndListing();
     void typedName_data();
     void typedName();
+    void overwriteIsAsked_data();
     void overwriteIsAsked();
     void folderMustExist();
 };
@@ -166,39 +167,79 @@ void TestSaveDialog::typedName()
     QCOMPARE(d.flags & ~OFN_EXTENSIONDIFFERENT, OFN_PATHMUSTEXIST | OFN_OVERWRITEPROMPT);
 }
 
-// Choosing a file that exists asks first, in any letter case: No keeps the dialog open, Yes takes
-// the file.
+void TestSaveDialog::overwriteIsAsked_data()
+{
+    QTest::addColumn<bool>("typedWithReturn");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("named"); // the file the question names
+    // As a user does it: the focus in the name box, the name typed, Return. The box then keeps
+    // the name as typed, whatever the dialog selects.
+    QTest::newRow("typed, Return: another letter case") << true << "OLD" << "OLD.BAT";
+    QTest::newRow("typed, Return: lower case with an extension") << true << "old.bat" << "OLD.BAT";
+    QTest::newRow("typed, Return: the same letters") << true << "OLD.BAT" << "OLD.BAT";
+    QTest::newRow("set, Save pressed") << false << "OLD" << "OLD.BAT";
+}
+
+// Choosing a file that exists asks first, in any letter case: No goes back to the dialog, Yes
+// takes the file under the name it has.
 void TestSaveDialog::overwriteIsAsked()
 {
+    QFETCH(bool, typedWithReturn);
+    QFETCH(QString, typed);
+    QFETCH(QString, named);
     QTemporaryDir dir;
     writeFile(dir.filePath("OLD.BAT"), "old");
+    writeFile(dir.filePath("OTHER.BAT"), "other");
     LinuxPlatform system(QStringLiteral("KESTROVA"));
     CommonDialog d = batchDialog(dir.path());
-    QString question;
+    QStringList questions;
     bool stayedOpen = false;
+    // Keys reach the dialog's window as the keyboard's do: the focus widget takes them, or the
+    // name box's completion list while it is open.
+    auto choose = [typedWithReturn](QFileDialog *box) {
+        if (typedWithReturn)
+            QTest::keyClick(box->windowHandle(), Qt::Key_Return);
+        else
+            pressSave(box);
+    };
     onNextModal([&](QWidget *w) {
         auto *box = qobject_cast<QFileDialog *>(w);
-        typeName(box, "OLD");
+        if (typedWithReturn) {
+            QVERIFY(QTest::qWaitForWindowActive(box));
+            auto *edit = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
+            QCOMPARE(QApplication::focusWidget(), edit);
+            for (const QChar c : typed)
+                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c.toLatin1(), Qt::NoModifier);
+            QCOMPARE(edit->text(), typed);
+        } else {
+            typeName(box, typed);
+        }
         onNextModal(
             [&, box](QWidget *ask) {
-                question = qobject_cast<QMessageBox *>(ask)->text();
+                questions << qobject_cast<QMessageBox *>(ask)->text();
                 pressButton(qobject_cast<QMessageBox *>(ask), QMessageBox::No);
                 QTimer::singleShot(20, qApp, [&, box] {
                     stayedOpen = box->isVisible();
-                    onNextModal([](QWidget *again) { pressButton(qobject_cast<QMessageBox *>(again), QMessageBox::Yes); },
-                                box);
-                    pressSave(box);
+                    onNextModal(
+                        [&](QWidget *again) {
+                            questions << qobject_cast<QMessageBox *>(again)->text();
+                            pressButton(qobject_cast<QMessageBox *>(again), QMessageBox::Yes);
+                        },
+                        box);
+                    choose(box);
                 });
             },
             box);
-        pressSave(box);
+        choose(box);
     });
     system.ShowSave(d);
-    // "OLD" is the listed OLD.BAT, whatever the letter case of the extension added.
-    QVERIFY2(question.contains("OLD.BAT"), qPrintable(question));
+    QCOMPARE(questions.size(), 2);
+    QVERIFY2(questions[0].startsWith(named + " already exists."), qPrintable(questions[0]));
+    QCOMPARE(questions[1], questions[0]);
     QVERIFY(stayedOpen);
-    QCOMPARE(d.fileName, dir.filePath("OLD.BAT"));
+    QCOMPARE(d.fileName, dir.filePath(named));
     QCOMPARE(readFile(dir.filePath("OLD.BAT")), QByteArray("old")); // a dialog writes nothing
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), (QStringList{"OLD.BAT", "OTHER.BAT"}));
 }
 
 // A name in a folder that does not exist is refused with a word, and the dialog stays.

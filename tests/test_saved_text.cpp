@@ -20,6 +20,8 @@ private slots:
     void withDescription_data();
     void withDescription();
     void lineEndAcrossPieces();
+    void placement_data();
+    void placement();
 };
 
 void TestSavedText::withDescription_data()
@@ -86,6 +88,79 @@ void TestSavedText::withDescription()
         }
         QCOMPARE(read, description);
     }
+}
+
+void TestSavedText::placement_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<std::optional<QByteArray>>("description"); // nullopt: the box as it was opened
+    QTest::addColumn<std::optional<QByteArray>>("opened");      // the body's description line then
+    QTest::addColumn<QByteArray>("saved");
+    QTest::addColumn<std::optional<QByteArray>>("readBack");
+    const std::optional<QByteArray> none;
+    const QByteArray file("@echo off\r\nREM Alpha file\r\necho a\r\n");
+    const std::optional<QByteArray> alpha = QByteArray("REM Alpha file");
+    const std::optional<QByteArray> nightly = QByteArray("Nightly");
+    const QByteArray edited("@echo off\r\nREM Runs the nightly backup\r\necho a\r\n");
+
+    QTest::newRow("nothing changed") << file << none << alpha << file << std::optional<QByteArray>("Alpha file");
+    QTest::newRow("the body's line edited, the box not: the body as it stands")
+        << edited << none << alpha << edited << std::optional<QByteArray>("Runs the nightly backup");
+    QTest::newRow("the box changed, the line not: into the line")
+        << file << nightly << alpha << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << nightly;
+    QTest::newRow("both changed: the typed line kept, the description on top")
+        << edited << nightly << alpha << "REM Nightly\r\n" + edited << nightly;
+    QTest::newRow("both changed to the same words: the body as it stands")
+        << QByteArray("REM Nightly\r\n") << nightly << alpha << QByteArray("REM Nightly\r\n") << nightly;
+    QTest::newRow("the line's fourth character changed only: it is the user's")
+        << QByteArray("REM\tAlpha file\r\n") << nightly << alpha
+        << QByteArray("REM Nightly\r\nREM\tAlpha file\r\n") << nightly;
+    QTest::newRow("a line typed where there was none: kept, the description on top")
+        << QByteArray("rem typed\r\necho\r\n") << nightly << none
+        << QByteArray("REM Nightly\r\nrem typed\r\necho\r\n") << nightly;
+    QTest::newRow("the line deleted in the body: the description on top")
+        << QByteArray("@echo off\r\necho a\r\n") << nightly << alpha
+        << QByteArray("REM Nightly\r\n@echo off\r\necho a\r\n") << nightly;
+    QTest::newRow("marks inside lines are no description lines")
+        << QByteArray("echo remote\r\n REM no\r\nxREM\r\nRem found\r\nREM later\r\nrem last\r\n") << none << none
+        << QByteArray("echo remote\r\n REM no\r\nxREM\r\nRem found\r\nREM later\r\nrem last\r\n")
+        << std::optional<QByteArray>("found");
+    QTest::newRow("no description anywhere") << QByteArray("echo\r\n") << none << none << QByteArray("echo\r\n")
+                                             << none;
+    const QByteArray longLine = "REM " + QByteArray(296, 'x');
+    QTest::newRow("a line longer than the box holds: never cut, the description on top")
+        << longLine + "\r\necho\r\n" << nightly << std::optional<QByteArray>(longLine)
+        << "REM Nightly\r\n" + longLine + "\r\necho\r\n" << nightly;
+    const QByteArray fullLine = "REM " + QByteArray(256, 'y');
+    QTest::newRow("a line the box holds whole: into the line")
+        << fullLine + "\r\n" << nightly << std::optional<QByteArray>(fullLine) << QByteArray("REM Nightly\r\n")
+        << nightly;
+}
+
+// Where the description goes from what the user changed, and what the main window then reads.
+void TestSavedText::placement()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(std::optional<QByteArray>, description);
+    QFETCH(std::optional<QByteArray>, opened);
+    QFETCH(QByteArray, saved);
+    QFETCH(std::optional<QByteArray>, readBack);
+    const auto view = [](const std::optional<QByteArray> &b) {
+        return b ? std::optional<QByteArrayView>(*b) : std::nullopt;
+    };
+    const auto where = saved_text::placementOf(body, view(description), view(opened), 256);
+    const saved_text::Pieces pieces(body, view(description), where);
+    QCOMPARE(pieces.joined(), saved);
+    QCOMPARE(pieces.readBack(), readBack);
+    // What the main window reads from the bytes, the first description line by its own rule.
+    std::optional<QByteArray> read;
+    for (const QByteArray &line : saved.split('\n')) {
+        if ((read = description_line::descriptionIn(line.endsWith('\r') ? line.chopped(1) : line)))
+            break;
+    }
+    QCOMPARE(read, readBack);
+    // The description line of the body as the text box holds it is found as in its bytes.
+    QCOMPARE(saved_text::descriptionLineOf(QString::fromLatin1(body)), saved_text::descriptionLineOf(QByteArrayView(body)));
 }
 
 QTEST_GUILESS_MAIN(TestSavedText)

@@ -37,7 +37,6 @@ FORBIDDEN = {
 # so this list never claims more than there is.
 KNOWN = {
     ("editor/formedit.cpp", "main_window/kestrova.h"),
-    ("editor/editor_commands.cpp", "main_window/kestrova.h"),
 }
 
 # Only the program and the tests link the main window's library.

@@ -2,6 +2,7 @@
 #include "saved_text.h"
 
 #include "batch_text/description_line.h"
+#include "platform/files/codepage.h"
 
 namespace saved_text {
 
@@ -14,6 +15,7 @@ constexpr qsizetype kept = 4;
 
 struct Line {
     qsizetype start, end; // end: where its CR LF is, or the end of the body
+    QByteArrayView in(QByteArrayView body) const { return body.sliced(start, end - start); }
 };
 
 std::optional<Line> descriptionLine(QByteArrayView body)
@@ -31,11 +33,61 @@ std::optional<Line> descriptionLine(QByteArrayView body)
 
 } // namespace
 
-Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description)
+std::optional<QByteArray> descriptionLineOf(QByteArrayView body)
 {
-    if (!description) {
+    if (const auto line = descriptionLine(body))
+        return line->in(body).toByteArray();
+    return std::nullopt;
+}
+
+std::optional<QByteArray> descriptionLineOf(QStringView body)
+{
+    for (qsizetype start = 0; start < body.size();) {
+        // The line's end: the next LF after a CR (the one character search is the quick one).
+        qsizetype lf = body.indexOf(u'\n', start);
+        while (lf > 0 && body[lf - 1] != u'\r')
+            lf = body.indexOf(u'\n', lf + 1);
+        const qsizetype end = lf < 0 ? body.size() : lf - 1;
+        // Whether it is a description line is the rule's to say, from its first characters; a
+        // character past ASCII is no part of a mark.
+        char head[kept];
+        qsizetype n = 0;
+        for (; n < kept && start + n < end && body[start + n].unicode() < 0x80; ++n)
+            head[n] = char(body[start + n].unicode());
+        if (description_line::descriptionIn(QByteArrayView(head, n)))
+            return platform::encode8bit(body.sliced(start, end - start));
+        start = lf < 0 ? body.size() : lf + 1;
+    }
+    return std::nullopt;
+}
+
+Placement placementOf(QByteArrayView body, std::optional<QByteArrayView> description,
+                      std::optional<QByteArrayView> openedLine, qsizetype boxLength)
+{
+    if (!description)
+        return Placement::BodyAsItStands;
+    const auto line = descriptionLine(body);
+    if (!line)
+        return Placement::NewFirstLine;
+    const QByteArrayView now = line->in(body);
+    const QByteArray shown = *description_line::descriptionIn(now);
+    if (shown == *description)
+        return Placement::BodyAsItStands;
+    // A line whose description the box could not hold whole would lose its end.
+    if (openedLine && now == *openedLine && shown.size() <= boxLength)
+        return Placement::IntoDescriptionLine;
+    return Placement::NewFirstLine;
+}
+
+Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, Placement placement)
+{
+    if (placement == Placement::BodyAsItStands || !description) {
         add(body);
-    } else if (const auto line = descriptionLine(body)) {
+        // Read back as the main window reads it: held to the same length.
+        if (const auto line = descriptionLine(body))
+            readBack_ = description_line::descriptionIn(line->in(body).first(
+                qMin(line->end - line->start, kept + description_line::maxDescriptionLength)));
+    } else if (const auto line = placement == Placement::IntoDescriptionLine ? descriptionLine(body) : std::nullopt) {
         const qsizetype head = qMin(kept, line->end - line->start);
         if (head < kept)
             inserted_ = " ";
@@ -43,11 +95,13 @@ Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description)
         add(body.first(line->start + head));
         add(inserted_);
         add(body.sliced(line->end));
+        readBack_ = description->toByteArray();
     } else {
         inserted_.reserve(mark.size() + description->size() + crLf.size());
         inserted_.append(mark).append(*description).append(crLf);
         add(inserted_);
         add(body);
+        readBack_ = description->toByteArray();
     }
     if (size() > 0 && !endsWithCrLf())
         add(crLf);
@@ -90,7 +144,8 @@ QByteArray Pieces::joined() const
 
 QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description)
 {
-    return Pieces(body, description).joined();
+    return Pieces(body, description, description ? Placement::IntoDescriptionLine : Placement::BodyAsItStands)
+        .joined();
 }
 
 } // namespace saved_text

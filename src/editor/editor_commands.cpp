@@ -5,7 +5,6 @@
 #include "formedit.h"
 
 #include "batch_text/saved_text.h"
-#include "main_window/kestrova.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/codepage.h"
 #include "platform/files/current_directory.h"
@@ -17,10 +16,12 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QShortcut>
 
 namespace {
 
 const QString crLf = QStringLiteral("\r\n");
+const QString noDescription = QStringLiteral("No description available");
 
 // Where the first character of text that the code page has no byte for begins, or -1.
 qsizetype firstUnencodable(QStringView text)
@@ -72,6 +73,9 @@ void formEditor::ConnectCommands()
 {
     onEvent(cmdSave, &QPushButton::clicked, this, &formEditor::cmdSave_Click);
     onEvent(mnuSave, &QAction::triggered, this, &formEditor::cmdSave_Click);
+    // The keys every editor has; they run what the popup menu's entries run, in every mode.
+    onEvent(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &formEditor::cmdSave_Click);
+    onEvent(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this, &formEditor::cmdPrint_Click);
     onEvent(cmdPrint, &QPushButton::clicked, this, &formEditor::cmdPrint_Click);
     onEvent(mnuPrint, &QAction::triggered, this, &formEditor::cmdPrint_Click);
     onEvent(cmdCut, &QPushButton::clicked, this, &formEditor::cmdCut_Click);
@@ -147,26 +151,34 @@ void formEditor::cmdPaste_Click()
 
 void formEditor::cmdSave_Click()
 {
+    Save();
+}
+
+// True when the file was written. A failure to write throws, the editor's text kept for another try.
+bool formEditor::Save()
+{
     auto &system = platform::current();
-    // The space the box starts with for a file without a description is no description: left as it
-    // was, it adds nothing to the file.
-    const bool placeholder = descriptionIsPlaceholder_ && !txtDescription->isModified();
-    const QString description = placeholder ? QString() : txtDescription->text();
+    const bool newMode = NewFileFlag == QLatin1String("Yes");
+    // A description is written only where the user put one: in new mode, whatever the box holds;
+    // otherwise only a box changed from what it was opened with (its blank for a file without
+    // one, too). An emptied box takes nothing away.
+    const QString box = txtDescription->text();
+    const QString description = !box.isEmpty() && (newMode || box != openedDescription_) ? box : QString();
     // The body goes straight into bytes, the text box's own when they are ASCII; only text that
-    // does not fit is looked at again, to say where. Held across the dialogs below: they are modal,
-    // so the text cannot change meanwhile.
+    // does not fit is looked at again, to say where. Held across the questions and the dialog
+    // below: they are modal, so the text cannot change meanwhile.
     std::optional<platform::Bytes8bit> encoded;
     std::optional<QByteArrayView> body = txtEdit->asciiBytes();
     if (!body && (encoded = txtEdit->text8bit()))
         body = encoded->bytes();
     if (!body || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
-        return;
+        return false;
     }
 
     QString target = EditFile;
     bool named = false;
-    if (NewFileFlag == QLatin1String("Yes")) {
+    if (newMode) {
         DialogEditor.flags = platform::OFN_EXTENSIONDIFFERENT | platform::OFN_PATHMUSTEXIST
             | platform::OFN_OVERWRITEPROMPT;
         DialogEditor.initialDir = BatchPath;
@@ -181,27 +193,40 @@ void formEditor::cmdSave_Click()
             + QStringLiteral("This file is no longer there: another program may have deleted it.") + crLf
             + QStringLiteral("Save it anew?");
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
-            return;
+            return false;
+    } else if (const QString link = linkTarget(target); !link.isEmpty() && link != openedLinkTarget_) {
+        // Saved through, the link would overwrite a file the user has never seen here.
+        const QString shown = platform::displayPath(link);
+        const QString question = platform::displayPath(target) + crLf
+            + QStringLiteral("Another program has put a link to %1 in this file's place.").arg(shown) + crLf
+            + QStringLiteral("Save into %1?").arg(shown);
+        if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
+            return false;
     }
     // New mode before any name was chosen.
     if (target.isEmpty())
-        return;
+        return false;
 
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    const saved_text::Pieces saved(*body, line);
+    const auto placement = saved_text::placementOf(*body, line, newMode ? std::nullopt : openedLine_,
+                                                   txtDescription->maxLength());
+    const saved_text::Pieces saved(*body, line, placement);
     platform::writeFileAtomically(target, saved.views());
     EditFile = target;
+    openedLinkTarget_ = linkTarget(target);
+    txtEdit->setModified(false);
+    savedDescription_ = box;
 
-    if (formBatch *main = forms::formBatch) {
-        if (!description.isEmpty())
-            main->lblDescription->setCaption(description);
-        // The list's highlight is on some other file, whose description this is not.
-        if (named)
-            main->lblDescription->setCaption(QString());
-        main->fileBatch->refresh();
-    }
+    // New mode keeps to the box: the description shown is the one typed, when there is one.
+    std::optional<QString> shown;
+    if (!newMode)
+        shown = saved.readBack() ? platform::decode8bit(*saved.readBack()) : noDescription;
+    else if (!description.isEmpty())
+        shown = description;
+    emit this->saved(target, shown, named);
+    return true;
 }
 
 void formEditor::cmdPrint_Click()

@@ -3,11 +3,14 @@
 
 #include "about/formload.h"
 #include "batch_text/loaded_text.h"
+#include "batch_text/saved_text.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
+#include "platform/files/path_codec.h"
 #include "platform/files/text_file.h"
 #include "platform/controls/window_placement.h"
+#include "platform/platform.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "resources/images.h"
@@ -15,6 +18,7 @@
 #include "shared/handlers.h"
 
 #include <QCloseEvent>
+#include <QFileInfo>
 #include <QEventLoop>
 #include <QIcon>
 #include <QPixmap>
@@ -82,7 +86,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     ConnectCommands();
 }
 
-formEditor *formEditor::ShowForm(bool modal)
+formEditor *formEditor::ShowForm(bool modal, const std::function<void(formEditor *)> &whenCreated)
 {
     if (formEditor *open = forms::formEditor; open && !open->closed_) {
         // Not read again: what the user has typed stays, and so does the file it will be saved to.
@@ -91,6 +95,8 @@ formEditor *formEditor::ShowForm(bool modal)
     }
 
     auto *editor = new formEditor;
+    if (whenCreated)
+        whenCreated(editor);
     bool loaded = false;
     Reporting([&] {
         editor->Form_Load();
@@ -120,12 +126,15 @@ void formEditor::Form_Load()
     if (NewFileFlag == QLatin1String("Yes"))
         return;
     EditFile = forms::formBatch->ListedFile(forms::formBatch->fileBatch->fileName());
-    txtEdit->setText8bit(loaded_text::ReadBody8bit(EditFile));
+    const QByteArray body = loaded_text::ReadBody8bit(EditFile);
+    txtEdit->setText8bit(body);
+    openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
+    openedLinkTarget_ = linkTarget(EditFile);
+    // A file without a description keeps the box's blank, which Save leaves out while it stays.
     const QString description = forms::formBatch->lblDescription->caption();
     if (description != noDescription)
         txtDescription->setText(description);
-    else
-        descriptionIsPlaceholder_ = true;
+    openedDescription_ = savedDescription_ = txtDescription->text();
 }
 
 void formEditor::Form_Resize()
@@ -148,8 +157,45 @@ void formEditor::Form_Unload()
 
 void formEditor::cmdExit_Click()
 {
+    if (!confirmClose())
+        return;
     Form_Unload();
     close();
+}
+
+QString formEditor::linkTarget(const QString &path)
+{
+    const QFileInfo info(path);
+    return info.isSymLink() ? info.symLinkTarget() : QString();
+}
+
+bool formEditor::hasUnsavedChanges() const
+{
+    return txtEdit->isModified() || txtDescription->text() != savedDescription_;
+}
+
+QString formEditor::nameForQuestion() const
+{
+    return EditFile.isEmpty() ? QStringLiteral("the new batch file") : platform::displayPath(EditFile);
+}
+
+bool formEditor::confirmClose()
+{
+    if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
+        return true;
+    bringForward();
+    const int answer = platform::current().MsgBox(
+        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDYES) {
+        bool done = false;
+        Reporting([&] { done = Save(); });
+        if (!done)
+            return false;
+    }
+    closeConfirmed_ = true;
+    return true;
 }
 
 void formEditor::cmdAbout_Click()
@@ -180,6 +226,10 @@ void formEditor::resizeEvent(QResizeEvent *event)
 
 void formEditor::closeEvent(QCloseEvent *event)
 {
+    if (!confirmClose()) {
+        event->ignore();
+        return;
+    }
     Form_Unload();
     closed_ = true;
     event->accept();

@@ -12,6 +12,9 @@
 #include <QPushButton>
 #include <QWidget>
 
+#include <functional>
+#include <optional>
+
 class QAction;
 class QMenu;
 
@@ -26,7 +29,16 @@ public:
     // window is set back to normal and no editor opens: the result is nullptr.
     // While an editor is open, it is brought forward instead, without reading anything: a modeless
     // request returns it, a modal one returns nullptr at once and leaves it as it is.
-    static formEditor *ShowForm(bool modal);
+    // whenCreated runs on a new editor before it loads, so that the opener can connect to it.
+    static formEditor *ShowForm(bool modal, const std::function<void(formEditor *)> &whenCreated = {});
+
+    // True when the editor may go: nothing would be lost, or the user has been asked "Save changes
+    // to NAME?" and answered No, or Yes and the Save succeeded. Cancel, or a Save that failed or
+    // was cancelled, keeps the editor open and gives false. Asked once: a later close goes ahead.
+    bool confirmClose();
+    // Whether closing now would lose an edit of the body or the description made since the file
+    // was last loaded or saved.
+    bool hasUnsavedChanges() const;
 
     // The file this editor read and that Save writes; empty in new mode until a name is chosen.
     QString EditFile;
@@ -53,6 +65,11 @@ public:
     QAction *mnuPaste = nullptr;
     QAction *mnuAbout = nullptr;
 
+signals:
+    // A Save wrote path. description: what the main window's description line is to show for it
+    // (nullopt: leave it as it is); newName: the name was chosen by this Save, in new mode.
+    void saved(const QString &path, const std::optional<QString> &description, bool newName);
+
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
@@ -74,6 +91,11 @@ private:
     // the popup menu by ConnectCommands.
     void ConnectCommands();
     void cmdSave_Click();
+    bool Save();
+    // What the close question calls the file.
+    QString nameForQuestion() const;
+    // Where a link at path points; empty when path is no link.
+    static QString linkTarget(const QString &path);
     void cmdPrint_Click();
     void cmdCut_Click();
     void cmdCopy_Click();
@@ -82,7 +104,15 @@ private:
     void txtDescription_Change();
 
     bool closed_ = false;
-    // The description box holds the space it starts with because the file has no description.
-    bool descriptionIsPlaceholder_ = false;
+    bool closeConfirmed_ = false;
+    // What the description box held when the file was opened, and the body's description line then
+    // (nullopt: it had none, or nothing was opened): Save writes a description only where the user
+    // changed the box, and into that line only while the user has left it as it was.
+    QString openedDescription_ = QStringLiteral(" ");
+    std::optional<QByteArray> openedLine_;
+    // Where a link at EditFile pointed when it was opened; empty when it was no link.
+    QString openedLinkTarget_;
+    // The description box as last loaded or saved; the body's own is its document's modified flag.
+    QString savedDescription_ = QStringLiteral(" ");
     forms::Instance<formEditor> instance_{forms::formEditor, this};
 };

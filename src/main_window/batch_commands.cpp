@@ -119,6 +119,7 @@ formEditor *formBatch::OpenEditor()
 void formBatch::cmdView_Click()
 {
     if (formEditor *editor = OpenEditor()) {
+        ConnectEditor(editor);
         for (QPushButton *button :
              {editor->cmdSave, editor->cmdCut, editor->cmdCopy, editor->cmdPaste, editor->cmdPrint})
             button->setEnabled(false);
@@ -127,7 +128,25 @@ void formBatch::cmdView_Click()
 
 void formBatch::cmdEdit_Click()
 {
-    OpenEditor();
+    if (formEditor *editor = OpenEditor())
+        ConnectEditor(editor);
+}
+
+// What the editor's Save does here. Called again for an editor brought forward: connected once.
+void formBatch::ConnectEditor(formEditor *editor)
+{
+    connect(editor, &formEditor::saved, this, &formBatch::formEditor_Saved, Qt::UniqueConnection);
+}
+
+void formBatch::formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName)
+{
+    // A file named just now is not the highlighted one; in edit and view mode the description
+    // shown is the highlighted file's, which the user may have moved on from meanwhile.
+    if (newName)
+        lblDescription->setCaption(QString());
+    else if (description && (NewFileFlag == QLatin1String("Yes") || path == SelectedFile))
+        lblDescription->setCaption(*description);
+    fileBatch->refresh();
 }
 
 void formBatch::cmdMakeBatch_Click()
@@ -135,7 +154,7 @@ void formBatch::cmdMakeBatch_Click()
     NewFileFlag = QStringLiteral("Yes");
     setWindowState(Qt::WindowMinimized);
     // An editor open already comes forward and stays as it is; the request returns at once.
-    formEditor::ShowForm(true);
+    formEditor::ShowForm(true, [this](formEditor *editor) { ConnectEditor(editor); });
     // A failed refresh is told, and Make still ends as it should.
     Reporting([this] { RefreshBatchList(); });
     NewFileFlag.clear();
@@ -159,8 +178,16 @@ void formBatch::cmdDelete_Click()
     RefreshBatchList();
 }
 
+// An editor with something to lose asks first; Cancel there keeps the program running.
+bool formBatch::EditorMayClose()
+{
+    return !forms::formEditor || forms::formEditor->confirmClose();
+}
+
 void formBatch::cmdExit_Click()
 {
+    if (!EditorMayClose())
+        return;
     formLoad::ShowForm(true);
     // At once: no window's close handling runs, so the About window does not come back.
     platform::current().EndProgram();
@@ -168,6 +195,8 @@ void formBatch::cmdExit_Click()
 
 void formBatch::mnuExit_Click()
 {
+    if (!EditorMayClose())
+        return;
     platform::current().EndProgram();
 }
 
@@ -178,8 +207,13 @@ void formBatch::mnuAbout_Click()
 
 void formBatch::closeEvent(QCloseEvent *event)
 {
+    if (!EditorMayClose()) {
+        event->ignore();
+        return;
+    }
     formLoad::ShowForm(true);
-    // An editor still open stays, with whatever has not been saved yet; the program ends when it
-    // closes.
+    // Asked about already: the editor goes with the window it was opened from.
+    if (forms::formEditor)
+        forms::formEditor->close();
     event->accept();
 }

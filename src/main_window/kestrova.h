@@ -14,6 +14,8 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <optional>
+
 class formBatch : public QMainWindow {
     Q_OBJECT
 
@@ -112,6 +114,9 @@ private:
     void mnuExit_Click();
     void mnuAbout_Click();
     class formEditor *OpenEditor();
+    void ConnectEditor(class formEditor *editor);
+    void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName);
+    bool EditorMayClose();
 
     // Changing the batch directory (directory_change.cpp).
     void cmdUpdate_Click();

@@ -14,7 +14,7 @@ namespace platform {
 struct CommonDialog;
 
 // Button sets and answers of the message box, with the values the windows compare.
-enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNO = 4 };
+enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
 enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
 
 // Exit codes of ExitWindows.
@@ -42,7 +42,8 @@ public:
 
     // --- Message and input boxes ---
 
-    // Modal message box; buttons is one of MsgBoxButtons; an empty title shows the program's title.
+    // Modal message box; buttons is one of MsgBoxButtons, its first button the default; an empty
+    // title shows the program's title. Escape, or closing the box, answers Cancel where there is one.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 
     // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the

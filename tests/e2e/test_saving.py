@@ -137,6 +137,90 @@ def test_make_a_new_file_through_save_as(s):
     s.find(name="2 Files", role="label")
 
 
+def test_save_as_a_name_of_another_letter_case(s):
+    batch = make_batch_dir(s, {"OLD.BAT": b"REM Old one\r\n"})
+    old = os.path.join(batch, "OLD.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(s.find(name="Make", role="push button"))
+    body = s.find(name="Batch file text", role="text")
+    s.click(body)
+    s.key("ctrl+a")
+    type_text(s, "echo replaced")
+    s.click(s.find(name="Save", role="push button"))
+
+    # "OLD" typed in the name box, then Return, as a user does: that is OLD.BAT, and replacing it
+    # is asked under its own name.
+    dialog = s.find(name="Batch Editor", role="dialog")
+    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    type_text(s, "OLD")
+    s.key("Return")
+    s.find(name="OLD.BAT already exists.\nDo you want to replace it?")
+    s.click(s.find(name="Yes", role="push button"))
+    wait_for_value(lambda: read(old), b"REM  \r\necho replaced\r\n", what="OLD.BAT replaced")
+    assert sorted(os.listdir(batch)) == ["OLD.BAT"], os.listdir(batch)
+
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    wait_for_value(lambda: list_items(s), ["OLD.BAT"], what="the file list")
+
+
+def test_edit_the_rem_line_in_the_body_and_save(s):
+    batch = make_batch_dir(s, {"ALPHA.BAT": b"@echo off\r\nREM Alpha file\r\necho a\r\n"})
+    path = os.path.join(batch, "ALPHA.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "ALPHA.BAT"))
+    s.find(name="Alpha file")
+    s.click(s.find(name="Edit", role="push button"))
+
+    body = s.find(name="Batch file text", role="text")
+    wait_until(lambda: content(body).startswith("@echo off"), what="the file in the editor")
+    s.click(body)
+    s.key("ctrl+Home")
+    s.key("Down")
+    s.key("Home")
+    s.key("shift+End")
+    type_text(s, "REM Runs the nightly backup")
+    s.click(s.find(name="Save", role="push button"))
+
+    expected = b"@echo off\r\nREM Runs the nightly backup\r\necho a\r\n"
+    wait_for_value(lambda: read(path), expected, what="ALPHA.BAT after Save")
+    # Saved: Close asks nothing, and the main window reads the line the user typed.
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    s.find(name="Runs the nightly backup")
+
+
+def test_close_with_unsaved_edits_asks(s):
+    batch = make_batch_dir(s, {"NOTES.BAT": b"REM Notes\r\necho n\r\n"})
+    path = os.path.join(batch, "NOTES.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "NOTES.BAT"))
+    s.click(s.find(name="Edit", role="push button"))
+    body = s.find(name="Batch file text", role="text")
+    wait_until(lambda: content(body).startswith("REM Notes"), what="the file in the editor")
+    s.click(body)
+    s.key("ctrl+End")
+    type_text(s, "echo more")
+
+    # Close, then Cancel: the editor stays with what was typed.
+    s.click(s.find(name="Close", role="push button"))
+    s.find(name=f"Save changes to {path}?")
+    s.screenshot(os.path.join(s.tmp, "close-question.png"))
+    s.key("Escape")
+    wait_until(lambda: not s.find_all(name=f"Save changes to {path}?"), what="the question gone")
+    assert "Batch Editor" in window_names(s), window_names(s)
+    assert content(body).endswith("echo more"), content(body)
+    assert read(path) == b"REM Notes\r\necho n\r\n"
+
+    # The frame's close key, then Yes, the default: saved, and the editor goes.
+    s.click(body)
+    s.key("alt+F4")
+    s.find(name=f"Save changes to {path}?")
+    s.key("Return")
+    wait_for_value(lambda: read(path), b"REM Notes\r\necho n\r\necho more\r\n", what="NOTES.BAT saved")
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+
+
 if __name__ == "__main__":
     import run_e2e
     sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))

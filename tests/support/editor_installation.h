@@ -77,28 +77,35 @@ struct EditorInstallation {
         return open(name, viewMode);
     }
 
-    // The same on the file as it stands.
+    // The same on the file as it stands, through the main window's View or Edit.
     formEditor *open(const QString &name, bool viewMode = false)
     {
         highlight(name);
-        main->setWindowState(Qt::WindowMinimized);
-        formEditor *e = formEditor::ShowForm(false);
-        if (e && viewMode) {
-            for (QPushButton *b : {e->cmdSave, e->cmdCut, e->cmdCopy, e->cmdPaste, e->cmdPrint})
-                b->setEnabled(false);
-        }
-        return e;
+        (viewMode ? main->cmdView : main->cmdEdit)->click();
+        return forms::formEditor;
     }
 
-    // Runs inside the modal editor of new mode, then closes it.
+    // Runs inside the modal editor of the main window's Make, then closes it, throwing away what
+    // was not saved.
     void inNewMode(const std::function<void(formEditor *)> &body)
     {
-        NewFileFlag = "Yes";
-        QTimer::singleShot(0, [body] {
+        QTimer::singleShot(0, [this, body] {
             formEditor *e = forms::formEditor;
             body(e);
-            e->close();
+            discard(e);
         });
-        formEditor::ShowForm(true);
+        main->cmdMakeBatch->click();
+    }
+
+    // Closes e; the question about unsaved edits, if it comes, is answered No and left out of the
+    // record of message boxes.
+    void discard(formEditor *e)
+    {
+        const bool asks = e->hasUnsavedChanges();
+        if (asks)
+            fake.msgBoxAnswers.prepend(platform::IDNO);
+        e->close();
+        if (asks)
+            fake.msgBoxes.removeLast();
     }
 };

@@ -50,7 +50,8 @@ int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
         whileMsgBoxShows();
     if (!msgBoxAnswers.isEmpty())
         return msgBoxAnswers.takeFirst();
-    return buttons == platform::MB_YESNO ? platform::IDYES : platform::IDOK;
+    const bool yesFirst = buttons == platform::MB_YESNO || buttons == platform::MB_YESNOCANCEL;
+    return yesFirst ? platform::IDYES : platform::IDOK;
 }
 
 QString FakePlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)

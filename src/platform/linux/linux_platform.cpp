@@ -142,6 +142,9 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     case MB_YESNO:
         answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
         break;
+    case MB_YESNOCANCEL:
+        answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        break;
     default:
         answers = {{QMessageBox::Ok, IDOK}};
         break;

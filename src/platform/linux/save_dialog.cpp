@@ -23,14 +23,21 @@ QString sameNameInAnyCase(const QString &folder, const QString &name)
 
 class SaveAsDialog : public QFileDialog {
 public:
-    SaveAsDialog(QWidget *owner, bool pathMustExist) : QFileDialog(owner), pathMustExist_(pathMustExist) {}
+    SaveAsDialog(QWidget *owner, bool pathMustExist, bool askBeforeReplacing)
+        : QFileDialog(owner), pathMustExist_(pathMustExist), askBeforeReplacing_(askBeforeReplacing)
+    {
+    }
+
+    // The file chosen: the one of another letter case that a typed name meant, or Qt's own choice.
+    QString chosen() const { return meant_.isEmpty() ? selectedFiles().value(0) : meant_; }
 
     void accept() override
     {
-        const QString chosen = selectedFiles().value(0);
-        if (chosen.isEmpty())
+        meant_.clear();
+        const QString typed = selectedFiles().value(0);
+        if (typed.isEmpty())
             return QFileDialog::accept();
-        const QFileInfo info(chosen);
+        const QFileInfo info(typed);
         const QString folder = info.absolutePath();
         // Qt's dialog takes a name in a folder that does not exist; here it says so and stays open.
         if (pathMustExist_ && !QFileInfo(folder).isDir()) {
@@ -40,17 +47,26 @@ public:
             return;
         }
         // DOS tells names apart in no letter case: "OLD" typed beside OLD.BAT means that file, and
-        // replacing it is asked as for any file that exists, not made a second one beside it.
-        if (!info.exists()) {
-            const QString existing = sameNameInAnyCase(folder, info.fileName());
-            if (!existing.isEmpty())
-                selectFile(QDir(folder).filePath(existing));
-        }
-        QFileDialog::accept();
+        // replacing it is asked as for any file that exists, not made a second one beside it. Qt's
+        // own accept would take the name as typed (the name box keeps what the user typed while it
+        // has the focus), so the file meant is accepted here.
+        const QString existing = info.exists() ? QString() : sameNameInAnyCase(folder, info.fileName());
+        if (existing.isEmpty())
+            return QFileDialog::accept();
+        if (askBeforeReplacing_
+            && QMessageBox::warning(this, windowTitle(),
+                                    QStringLiteral("%1 already exists.\nDo you want to replace it?").arg(existing),
+                                    QMessageBox::Yes | QMessageBox::No, QMessageBox::No)
+                != QMessageBox::Yes)
+            return;
+        meant_ = QDir(folder).filePath(existing);
+        QDialog::accept();
     }
 
 private:
     bool pathMustExist_;
+    bool askBeforeReplacing_;
+    QString meant_;
 };
 
 } // namespace
@@ -70,7 +86,7 @@ QStringList qtNameFilters(const QString &filter)
 
 void runSaveDialog(CommonDialog &dialog, QWidget *owner)
 {
-    SaveAsDialog box(owner, dialog.flags & OFN_PATHMUSTEXIST);
+    SaveAsDialog box(owner, dialog.flags & OFN_PATHMUSTEXIST, dialog.flags & OFN_OVERWRITEPROMPT);
     box.setOption(QFileDialog::DontUseNativeDialog);
     box.setWindowTitle(dialog.title);
     box.setAcceptMode(QFileDialog::AcceptSave);
@@ -89,7 +105,7 @@ void runSaveDialog(CommonDialog &dialog, QWidget *owner)
     dialog.fileName.clear();
     if (box.exec() != QDialog::Accepted)
         return;
-    dialog.fileName = box.selectedFiles().value(0);
+    dialog.fileName = box.chosen();
     const bool sameExtension = QFileInfo(dialog.fileName).suffix().compare(suffix, Qt::CaseInsensitive) == 0;
     dialog.flags = sameExtension ? dialog.flags & ~OFN_EXTENSIONDIFFERENT : dialog.flags | OFN_EXTENSIONDIFFERENT;
 }
