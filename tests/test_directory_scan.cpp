@@ -161,12 +161,13 @@ void TestDirectoryScan::namesNotUtf8KeepTheirBytes()
 
 void TestDirectoryScan::directoryOfManyReads()
 {
-    // More entries than one read of the directory holds, of mixed case, among other files.
+    // More entries than three reads of the directory hold (each block's names are sorted apart and
+    // the blocks merged), of mixed case, among other files.
     QTemporaryDir dir;
     QStringList names;
-    for (int i = 0; i < 12000; ++i) {
+    for (int i = 0; i < 20000; ++i) {
         const QString name = QStringLiteral("%1%2.%3")
-                                 .arg(i % 3 ? "Run" : "setup")
+                                 .arg(i % 3 ? "Run-the-nightly-backup-of-the-work-disk-" : "setup-the-work-disk-")
                                  .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'))
                                  .arg(i % 4 == 0 ? "txt" : i % 2 ? "BAT" : "bat");
         touch(dir.filePath(name));

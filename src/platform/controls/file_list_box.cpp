@@ -9,7 +9,6 @@
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
-#include <algorithm>
 #include <array>
 
 namespace platform {
@@ -66,12 +65,14 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
     for (qsizetype i = 0; i < names.size(); ++i) {
         const QByteArrayView bytes = names.bytes(i);
         int estimate = 0;
-        if (std::all_of(bytes.begin(), bytes.end(), [](char b) { return uchar(b) < 0x80; })) {
-            for (const char b : bytes)
-                estimate += advance(QChar(b));
-        } else {
-            for (QChar c : names.name(i))
-                estimate += advance(c);
+        for (const char b : bytes) {
+            if (uchar(b) >= 0x80) {
+                estimate = 0;
+                for (QChar c : names.name(i))
+                    estimate += advance(c);
+                break;
+            }
+            estimate += advance(QChar(b));
         }
         if (estimate > widestEstimate) {
             widestEstimate = estimate;

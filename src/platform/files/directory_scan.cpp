@@ -9,13 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
+#include <condition_variable>
 #include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <exception>
 #include <memory>
-#include <new>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -118,29 +121,21 @@ bool isRegularFile(int dirFd, const dirent64 *entry)
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
-// All the directory's entries, as the kernel gives them, in one buffer: a few large reads instead of
-// readdir's many small ones.
-class DirectoryEntries {
+// A block of the directory's entries as one read of the kernel gives them.
+class EntryBlock {
 public:
-    explicit DirectoryEntries(int fd)
+    // The next entries of the directory; an empty block once all were read.
+    static EntryBlock read(int fd)
     {
-        for (;;) {
-            if (capacity_ - size_ < minimumRead) {
-                capacity_ = capacity_ ? 2 * capacity_ : firstCapacity;
-                char *grown = static_cast<char *>(std::realloc(data_.get(), capacity_));
-                if (!grown)
-                    throw std::bad_alloc();
-                data_.release();
-                data_.reset(grown);
-            }
-            const ssize_t got = ::getdents64(fd, data_.get() + size_, capacity_ - size_);
-            if (got < 0)
-                raiseFromErrno(errno, true);
-            if (got == 0)
-                return;
-            size_ += size_t(got);
-        }
+        EntryBlock block;
+        block.data_.reset(new char[capacity]);
+        const ssize_t got = ::getdents64(fd, block.data_.get(), capacity);
+        if (got < 0)
+            raiseFromErrno(errno, true);
+        block.size_ = size_t(got);
+        return block;
     }
+    bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
     template<typename Visit>
     void forEach(Visit visit) const
@@ -151,19 +146,52 @@ public:
             visit(entry);
         }
     }
-    // No entry is shorter: its header, a name of one byte and the name's end, aligned.
-    static constexpr size_t shortestEntry = 24;
 
 private:
-    // The kernel fills one large read faster than several small ones; pages of it that no entry
-    // reaches are never touched.
-    static constexpr size_t firstCapacity = 256 * 1024;
-    static constexpr size_t minimumRead = 64 * 1024;
-    struct Free {
-        void operator()(char *p) const { std::free(p); }
-    };
-    std::unique_ptr<char, Free> data_;
-    size_t size_ = 0, capacity_ = 0;
+    // Large enough that the calls into the kernel are few, small enough that a big directory comes
+    // in several blocks to work on while the next is read.
+    static constexpr size_t capacity = 512 * 1024;
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
+// Blocks handed from the thread that reads them to the thread that works on them.
+class BlockQueue {
+public:
+    void push(EntryBlock block)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+        }
+        ready_.notify_one();
+    }
+    // No more blocks will come.
+    void close()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+    }
+    // The next block; an empty one once the queue is closed and drained.
+    EntryBlock pop()
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return closed_ || !blocks_.empty(); });
+        if (blocks_.empty())
+            return EntryBlock();
+        EntryBlock block = std::move(blocks_.front());
+        blocks_.pop_front();
+        return block;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<EntryBlock> blocks_;
+    bool closed_ = false;
 };
 
 // A folded key as bytes whose order is the order of its UTF-16 units: a unit below 0x80 is its own
@@ -189,6 +217,161 @@ struct Found {
     bool ascii;
 };
 
+// The admitted names of a directory, each block's sorted as it is added (a run) and merged with
+// the runs before. Sorting on a folded key once per name beats a case-insensitive compare per
+// comparison. The keys stand in one buffer and the names in another; an ASCII name is folded as it
+// is read (its folding is its lower case), and only a name beyond ASCII is decoded to be matched
+// and folded.
+class Admitted {
+public:
+    Admitted(int fd, const FilePattern &pattern) : fd_(fd), pattern_(pattern) {}
+
+    void add(const EntryBlock &block)
+    {
+        const size_t first = found_.size();
+        const qsizetype firstName = names_.size();
+        block.forEach([&](const dirent64 *entry) { admit(entry); });
+        if (found_.size() == first)
+            return;
+        std::sort(found_.begin() + qsizetype(first), found_.end(), Before{this});
+        // The block's names laid out again in their order, so that reading them in the list's
+        // order runs through each block's names front to back rather than all over the buffer.
+        ordered_.clear();
+        for (auto f = found_.begin() + qsizetype(first); f != found_.end(); ++f) {
+            const QByteArrayView bytes = name(*f);
+            f->nameAt = firstName + qsizetype(ordered_.size());
+            ordered_.append(bytes.data(), size_t(bytes.size()));
+        }
+        std::copy(ordered_.begin(), ordered_.end(), names_.begin() + firstName);
+        // Runs are merged as they come, whenever the one before the last is no longer than the
+        // last: merging stays n log n in all, and most of it is done while the kernel reads.
+        runStarts_.push_back(first);
+        while (runStarts_.size() > 1
+               && runStarts_.back() - runStarts_[runStarts_.size() - 2] <= found_.size() - runStarts_.back())
+            mergeLastRuns();
+    }
+
+    ScannedNames take()
+    {
+        while (runStarts_.size() > 1)
+            mergeLastRuns();
+        names_.squeeze();
+        std::vector<ScannedNames::Span> spans;
+        spans.reserve(found_.size());
+        for (const Found &f : found_)
+            spans.push_back({f.nameAt, f.nameSize});
+        return ScannedNames(std::move(names_), std::move(spans));
+    }
+
+private:
+    void mergeLastRuns()
+    {
+        const auto begin = found_.begin();
+        std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]), begin + qsizetype(runStarts_.back()),
+                           found_.end(), Before{this});
+        runStarts_.pop_back();
+    }
+
+    void admit(const dirent64 *entry)
+    {
+        if (entry->d_name[0] == '.')
+            return;
+        const QByteArrayView bytes(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        const bool ascii = isAscii(bytes);
+        QString decoded;
+        if (!(ascii && pattern_.decidesAsciiNames() ? pattern_.matchesAscii(bytes)
+                                                    : pattern_.matches(decoded = decodePath(bytes)))
+            || !isRegularFile(fd_, entry))
+            return;
+        Found f{{0, 0}, qsizetype(keys_.size()), names_.size(), 0, quint16(bytes.size()), ascii};
+        names_.append(bytes);
+        if (ascii) {
+            keys_.resize(keys_.size() + size_t(bytes.size()));
+            std::transform(bytes.begin(), bytes.end(), keys_.end() - bytes.size(), asciiFolded);
+        } else {
+            for (const QChar c : decoded.toCaseFolded())
+                appendKeyUnit(keys_, c.unicode());
+        }
+        f.keySize = quint16(keys_.size() - size_t(f.keyAt));
+        // No name holds a NUL, so a shorter key's zero padding sorts it first, as its end does.
+        for (qsizetype i = 0; i < qMin<qsizetype>(f.keySize, 16); ++i)
+            f.head[i / 8] |= quint64(uchar(keys_[size_t(f.keyAt + i)])) << (56 - 8 * (i % 8));
+        found_.push_back(f);
+    }
+
+    std::string_view key(const Found &f) const { return std::string_view(keys_).substr(size_t(f.keyAt), f.keySize); }
+    QByteArrayView name(const Found &f) const { return QByteArrayView(names_).sliced(f.nameAt, f.nameSize); }
+
+    struct Before {
+        const Admitted *a;
+        bool operator()(const Found &x, const Found &y) const
+        {
+            if (x.head[0] != y.head[0])
+                return x.head[0] < y.head[0];
+            if (x.head[1] != y.head[1])
+                return x.head[1] < y.head[1];
+            if (const int c = a->key(x).compare(a->key(y)); c != 0)
+                return c < 0;
+            // Names of equal keys go in the order of their UTF-16 units; ASCII bytes are in that
+            // order already.
+            if (x.ascii && y.ascii)
+                return std::string_view(a->name(x).data(), x.nameSize) < std::string_view(a->name(y).data(), y.nameSize);
+            return decodePath(a->name(x)) < decodePath(a->name(y));
+        }
+    };
+
+    const int fd_;
+    const FilePattern &pattern_;
+    QByteArray names_;
+    std::string keys_;
+    std::vector<Found> found_;
+    std::vector<size_t> runStarts_;
+    std::string ordered_;
+};
+
+// Works on blocks on a thread of its own while the kernel reads the next ones.
+class AdmittingThread {
+public:
+    explicit AdmittingThread(Admitted &admitted)
+        : thread_([this, &admitted] {
+              try {
+                  while (true) {
+                      const EntryBlock block = queue_.pop();
+                      if (block.empty())
+                          return;
+                      admitted.add(block);
+                  }
+              } catch (...) {
+                  failure_ = std::current_exception();
+                  while (!queue_.pop().empty()) {
+                  }
+              }
+          })
+    {
+    }
+    ~AdmittingThread()
+    {
+        if (thread_.joinable()) {
+            queue_.close();
+            thread_.join();
+        }
+    }
+    void add(EntryBlock block) { queue_.push(std::move(block)); }
+    // Waits for the last block to be worked on; rethrows what the work threw.
+    void finish()
+    {
+        queue_.close();
+        thread_.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    BlockQueue queue_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 } // namespace
 
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
@@ -198,70 +381,23 @@ ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
     if (fd < 0)
         raiseFromErrno(errno, true);
     DescriptorCloser closer{fd};
-    const DirectoryEntries entries(fd);
-
-    // Sorting on a folded key once per name beats a case-insensitive compare per comparison. The
-    // keys stand in one buffer and the names in another, each reserved for what the entries can
-    // hold, so that they are not moved as they grow; an ASCII name is folded as it is read (its
-    // folding is its lower case), and only a name beyond ASCII is decoded to be matched and folded.
-    ScannedNames result;
-    QByteArray &names = result.bytes_;
-    names.reserve(qsizetype(entries.size()));
-    std::string keys;
-    keys.reserve(entries.size());
-    std::vector<Found> found;
-    found.reserve(entries.size() / DirectoryEntries::shortestEntry);
-    entries.forEach([&](const dirent64 *entry) {
-        if (entry->d_name[0] == '.')
-            return;
-        const QByteArrayView bytes(entry->d_name, qsizetype(std::strlen(entry->d_name)));
-        const bool ascii = isAscii(bytes);
-        QString decoded;
-        if (!(ascii && pattern.decidesAsciiNames() ? pattern.matchesAscii(bytes)
-                                                   : pattern.matches(decoded = decodePath(bytes)))
-            || !isRegularFile(fd, entry))
-            return;
-        Found f{{0, 0}, qsizetype(keys.size()), names.size(), 0, quint16(bytes.size()), ascii};
-        names.append(bytes);
-        if (ascii) {
-            keys.resize(keys.size() + size_t(bytes.size()));
-            std::transform(bytes.begin(), bytes.end(), keys.end() - bytes.size(),
-                           asciiFolded);
-        } else {
-            for (const QChar c : decoded.toCaseFolded())
-                appendKeyUnit(keys, c.unicode());
-        }
-        f.keySize = quint16(keys.size() - size_t(f.keyAt));
-        // No name holds a NUL, so a shorter key's zero padding sorts it first, as its end does.
-        for (qsizetype i = 0; i < qMin<qsizetype>(f.keySize, 16); ++i)
-            f.head[i / 8] |= quint64(uchar(keys[size_t(f.keyAt + i)])) << (56 - 8 * (i % 8));
-        found.push_back(f);
-    });
-    names.squeeze();
-
-    auto key = [&](const Found &f) { return std::string_view(keys).substr(size_t(f.keyAt), f.keySize); };
-    auto name = [&](const Found &f) { return QByteArrayView(names).sliced(f.nameAt, f.nameSize); };
-    // Names of equal keys go in the order of their UTF-16 units; ASCII bytes are in that order already.
-    auto nameBefore = [&](const Found &a, const Found &b) {
-        if (a.ascii && b.ascii)
-            return std::string_view(name(a).data(), size_t(a.nameSize))
-                 < std::string_view(name(b).data(), size_t(b.nameSize));
-        return decodePath(name(a)) < decodePath(name(b));
-    };
-    auto before = [&](const Found &a, const Found &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        if (const int c = key(a).compare(key(b)); c != 0)
-            return c < 0;
-        return nameBefore(a, b);
-    };
-    std::sort(found.begin(), found.end(), before);
-    result.spans_.reserve(found.size());
-    for (const Found &f : found)
-        result.spans_.push_back({f.nameAt, f.nameSize});
-    return result;
+    Admitted admitted(fd, pattern);
+    EntryBlock first = EntryBlock::read(fd);
+    EntryBlock second = first.empty() ? EntryBlock() : EntryBlock::read(fd);
+    if (second.empty()) {
+        // A directory of one block: no thread is worth its start.
+        admitted.add(first);
+        return admitted.take();
+    }
+    // The kernel's reading is most of a big directory's time: the names are admitted, folded and
+    // sorted block by block on another thread meanwhile.
+    AdmittingThread worker(admitted);
+    worker.add(std::move(first));
+    worker.add(std::move(second));
+    for (EntryBlock next = EntryBlock::read(fd); !next.empty(); next = EntryBlock::read(fd))
+        worker.add(std::move(next));
+    worker.finish();
+    return admitted.take();
 }
 
 QStringList scanFiles(const QString &dir, const FilePattern &pattern)

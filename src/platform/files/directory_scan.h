@@ -35,6 +35,13 @@ private:
 // a string only when it is asked for, so a directory of 100,000 files costs no 100,000 strings.
 class ScannedNames {
 public:
+    // Where a name stands in the buffer.
+    struct Span {
+        qsizetype at, size;
+    };
+    ScannedNames() = default;
+    ScannedNames(QByteArray bytes, std::vector<Span> spans) : bytes_(std::move(bytes)), spans_(std::move(spans)) {}
+
     qsizetype size() const { return qsizetype(spans_.size()); }
     QByteArrayView bytes(qsizetype i) const { return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size); }
     // The name as decodePath gives it (path_codec.h).
@@ -44,10 +51,6 @@ public:
     QStringList toStringList() const;
 
 private:
-    friend ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
-    struct Span {
-        qsizetype at, size;
-    };
     QByteArray bytes_;
     std::vector<Span> spans_;
 };
