@@ -7,7 +7,9 @@
 //     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
 //                                                 the milliseconds to the map, the resident memory
 //                                                 in KiB after the 2 s and the CPU milliseconds
-//                                                 its threads used in the SECONDS
+//                                                 its threads used in the SECONDS (read every
+//                                                 second, so a thread that ends loses at most
+//                                                 its last second)
 //     map_watch load -- COMMAND [ARG...]          then waits until it stops working: prints the
 //                                                 milliseconds to the map, the milliseconds to the
 //                                                 end of its last busy moment (a 10 ms step in
@@ -18,12 +20,15 @@
 
 #include <X11/Xlib.h>
 
+#include <algorithm>
+
 #include <cerrno>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <map>
 #include <signal.h>
 #include <string>
 #include <sys/select.h>
@@ -56,14 +61,14 @@ long statusKiB(pid_t pid, const char *field)
     return kib;
 }
 
-// CPU time of all the process's threads, in nanoseconds, from the scheduler's own count.
-double cpuNs(pid_t pid)
+// CPU time of each of the process's threads, in nanoseconds, from the scheduler's own count.
+std::map<std::string, double> threadCpuNs(pid_t pid)
 {
+    std::map<std::string, double> threads;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR *d = opendir(tasks.c_str());
     if (!d)
-        return -1;
-    double total = 0;
+        return threads;
     while (const dirent *e = readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
@@ -72,10 +77,38 @@ double cpuNs(pid_t pid)
             continue;
         unsigned long long ns = 0;
         if (std::fscanf(f, "%llu", &ns) == 1)
-            total += double(ns);
+            threads[e->d_name] = double(ns);
         std::fclose(f);
     }
     closedir(d);
+    return threads;
+}
+
+double cpuNs(pid_t pid)
+{
+    double total = 0;
+    for (const auto &thread : threadCpuNs(pid))
+        total += thread.second;
+    return total;
+}
+
+// The CPU time the process's threads use over the seconds. A thread that ends takes its count
+// with it, so the threads are read every second and each one's growth added up: a thread that
+// ends loses at most its last second, and none makes the sum go back.
+double cpuNsOver(pid_t pid, double seconds)
+{
+    std::map<std::string, double> last = threadCpuNs(pid);
+    const double end = now() + seconds;
+    double total = 0;
+    for (double left = seconds; left > 0; left = end - now()) {
+        usleep(useconds_t(std::min(left, 1.0) * 1e6));
+        std::map<std::string, double> current = threadCpuNs(pid);
+        for (const auto &[tid, ns] : current) {
+            const auto before = last.find(tid);
+            total += ns - (before == last.end() ? 0 : before->second);
+        }
+        last = std::move(current);
+    }
     return total;
 }
 
@@ -186,9 +219,7 @@ int main(int argc, char *argv[])
     // Start-up work queued behind the map (first paint, the first tick) is not idling.
     usleep(2000000);
     const long rss = statusKiB(child, "VmRSS");
-    const double before = cpuNs(child);
-    usleep(useconds_t(seconds * 1e6));
-    const double after = cpuNs(child);
-    std::printf("%.3f %ld %.3f\n", mapMs, rss, (after - before) / 1e6);
+    const double used = cpuNsOver(child, seconds);
+    std::printf("%.3f %ld %.3f\n", mapMs, rss, used / 1e6);
     return end(0);
 }

@@ -22,8 +22,8 @@ QVariant FileNameModel::data(const QModelIndex &index, int role) const
     return names_.name(index.row());
 }
 
-// The flags a list of strings has always had (screen readers see them): entries can be selected
-// and are marked editable, though the view lets no one edit them.
+// The flags the list's entries have always had, those of a string list model: selectable, and
+// marked editable and draggable, though the view lets no one edit or drag them.
 Qt::ItemFlags FileNameModel::flags(const QModelIndex &index) const
 {
     if (!index.isValid())
