@@ -1,15 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The anchors for opening the editor: a file read into a bare QPlainTextEdit, one byte a character,
-// or into a bare QsciScintilla as its bytes (8-bit), shown until its text has been painted once;
-// then the process leaves without tearing down.
+// The anchor for opening the editor: a file read into a bare QPlainTextEdit, one byte a character,
+// shown until its text has been painted once; then the process leaves without tearing down.
 //
-//     anchor_edit [--scintilla] FILE
+//     anchor_edit FILE
 
 #include <QApplication>
 #include <QEvent>
 #include <QFile>
 #include <QPlainTextEdit>
-#include <Qsci/qsciscintilla.h>
 
 #include <cstdio>
 #include <unistd.h>
@@ -32,35 +30,21 @@ public:
 int main(int argc, char *argv[])
 {
     QApplication app(argc, argv);
-    const bool scintilla = argc == 3 && QByteArray(argv[1]) == "--scintilla";
-    if (argc != 2 && !scintilla) {
-        std::fprintf(stderr, "usage: anchor_edit [--scintilla] FILE\n");
+    if (argc != 2) {
+        std::fprintf(stderr, "usage: anchor_edit FILE\n");
         return 2;
     }
-    QFile file(QFile::decodeName(argv[argc - 1]));
+    QFile file(QFile::decodeName(argv[1]));
     if (!file.open(QIODevice::ReadOnly)) {
-        std::fprintf(stderr, "anchor_edit: cannot read %s\n", argv[argc - 1]);
+        std::fprintf(stderr, "anchor_edit: cannot read %s\n", argv[1]);
         return 1;
     }
-    QPlainTextEdit plain;
-    QsciScintilla sci;
-    QAbstractScrollArea *edit = &plain;
-    if (scintilla) {
-        const QByteArray bytes = file.readAll();
-        sci.setUtf8(false);
-        sci.setMarginWidth(1, 0);
-        sci.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 0);
-        sci.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<uintptr_t>(bytes.size()), bytes.constData());
-        sci.SendScintilla(QsciScintillaBase::SCI_SETUNDOCOLLECTION, 1);
-        sci.SendScintilla(QsciScintillaBase::SCI_EMPTYUNDOBUFFER);
-        edit = &sci;
-    } else {
-        plain.setPlainText(QString::fromLatin1(file.readAll()));
-    }
-    edit->resize(521, 297);
+    QPlainTextEdit edit;
+    edit.resize(521, 297);
+    edit.setPlainText(QString::fromLatin1(file.readAll()));
     PaintSeen paint;
-    edit->viewport()->installEventFilter(&paint);
-    edit->show();
+    edit.viewport()->installEventFilter(&paint);
+    edit.show();
     while (!paint.seen)
         QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::fflush(stdout);

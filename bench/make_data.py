@@ -1,8 +1,9 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
-"""Makes the benchmark's data under ROOT: batch directories of 0 to 1,000,000 batch files, the big
-batch files, and for each directory a configuration directory whose settings file points at it.
+"""Makes the benchmark's data under ROOT: an empty batch directory, and as asked the batch
+directories of 1,000 to 1,000,000 batch files (listing) and the big batch files (big), each with a
+configuration directory whose settings file points at it; both when neither is named.
 
-    make_data.py ROOT
+    make_data.py ROOT [listing] [big]
 """
 
 import os
@@ -77,21 +78,26 @@ def settings(root, name, batch_dir):
 
 
 def main():
-    root = sys.argv[1]
+    root, parts = sys.argv[1], set(sys.argv[2:]) or {"listing", "big"}
+    if not parts <= {"listing", "big"}:
+        sys.exit("usage: make_data.py ROOT [listing] [big]")
     batch = os.path.join(root, "batch")
     os.makedirs(os.path.join(batch, "empty"))
     settings(root, "empty", os.path.join(batch, "empty"))
-    for count in LISTINGS:
-        listing(os.path.join(batch, "n%d" % count), count)
-        settings(root, "n%d" % count, os.path.join(batch, "n%d" % count))
-    big = os.path.join(batch, "big")
-    os.mkdir(big)
-    big_file(os.path.join(big, "last.bat"), 1024 * MIB, rem_first=False)
-    big_file(os.path.join(big, "first.bat"), 1024 * MIB, rem_first=True)
-    for mib in (1, 16, 128):
-        big_file(os.path.join(big, "size%d.bat" % mib), mib * MIB, rem_first=False)
-    big_file(os.path.join(big, "edit.bat"), 20 * MIB, rem_first=True)
-    settings(root, "big", big)
+    if "listing" in parts:
+        for count in LISTINGS:
+            listing(os.path.join(batch, "n%d" % count), count)
+            settings(root, "n%d" % count, os.path.join(batch, "n%d" % count))
+    if "big" in parts:
+        big = os.path.join(batch, "big")
+        os.mkdir(big)
+        big_file(os.path.join(big, "last.bat"), 1024 * MIB, rem_first=False)
+        big_file(os.path.join(big, "first.bat"), 1024 * MIB, rem_first=True)
+        for mib in (1, 16, 128):
+            big_file(os.path.join(big, "size%d.bat" % mib), mib * MIB, rem_first=False)
+        big_file(os.path.join(big, "edit.bat"), 20 * MIB, rem_first=True)
+        big_file(os.path.join(big, "edit1.bat"), 1 * MIB, rem_first=True)
+        settings(root, "big", big)
 
 
 if __name__ == "__main__":

@@ -7,9 +7,20 @@
 //     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
 //                                                 the milliseconds to the map, the resident memory
 //                                                 in KiB after the 2 s and the CPU milliseconds
-//                                                 its threads used in the SECONDS
+//                                                 its threads used in the SECONDS (read every
+//                                                 second, so a thread that ends loses at most
+//                                                 its last second)
+//     map_watch load -- COMMAND [ARG...]          then waits until it stops working: prints the
+//                                                 milliseconds to the map, the milliseconds to the
+//                                                 end of its last busy moment (a 10 ms step in
+//                                                 which its threads ran half the time or more),
+//                                                 and its peak resident memory in KiB; a program
+//                                                 that opens a file given on its command line has
+//                                                 loaded it by then
 
 #include <X11/Xlib.h>
+
+#include <algorithm>
 
 #include <cerrno>
 #include <cstdio>
@@ -17,6 +28,7 @@
 #include <cstring>
 #include <ctime>
 #include <dirent.h>
+#include <map>
 #include <signal.h>
 #include <string>
 #include <sys/select.h>
@@ -32,29 +44,31 @@ double now()
     return double(t.tv_sec) + double(t.tv_nsec) / 1e9;
 }
 
-long residentKiB(pid_t pid)
+// A line of /proc/PID/status in KiB: "VmRSS" now, "VmHWM" at its peak.
+long statusKiB(pid_t pid, const char *field)
 {
     const std::string path = "/proc/" + std::to_string(pid) + "/status";
     FILE *f = std::fopen(path.c_str(), "r");
     if (!f)
         return -1;
+    const std::string format = std::string(field) + ": %ld kB";
     char line[256];
     long kib = -1;
     while (std::fgets(line, sizeof line, f))
-        if (std::sscanf(line, "VmRSS: %ld kB", &kib) == 1)
+        if (std::sscanf(line, format.c_str(), &kib) == 1)
             break;
     std::fclose(f);
     return kib;
 }
 
-// CPU time of all the process's threads, in nanoseconds, from the scheduler's own count.
-double cpuNs(pid_t pid)
+// CPU time of each of the process's threads, in nanoseconds, from the scheduler's own count.
+std::map<std::string, double> threadCpuNs(pid_t pid)
 {
+    std::map<std::string, double> threads;
     const std::string tasks = "/proc/" + std::to_string(pid) + "/task";
     DIR *d = opendir(tasks.c_str());
     if (!d)
-        return -1;
-    double total = 0;
+        return threads;
     while (const dirent *e = readdir(d)) {
         if (e->d_name[0] == '.')
             continue;
@@ -63,16 +77,45 @@ double cpuNs(pid_t pid)
             continue;
         unsigned long long ns = 0;
         if (std::fscanf(f, "%llu", &ns) == 1)
-            total += double(ns);
+            threads[e->d_name] = double(ns);
         std::fclose(f);
     }
     closedir(d);
+    return threads;
+}
+
+double cpuNs(pid_t pid)
+{
+    double total = 0;
+    for (const auto &thread : threadCpuNs(pid))
+        total += thread.second;
+    return total;
+}
+
+// The CPU time the process's threads use over the seconds. A thread that ends takes its count
+// with it, so the threads are read every second and each one's growth added up: a thread that
+// ends loses at most its last second, and none makes the sum go back.
+double cpuNsOver(pid_t pid, double seconds)
+{
+    std::map<std::string, double> last = threadCpuNs(pid);
+    const double end = now() + seconds;
+    double total = 0;
+    for (double left = seconds; left > 0; left = end - now()) {
+        usleep(useconds_t(std::min(left, 1.0) * 1e6));
+        std::map<std::string, double> current = threadCpuNs(pid);
+        for (const auto &[tid, ns] : current) {
+            const auto before = last.find(tid);
+            total += ns - (before == last.end() ? 0 : before->second);
+        }
+        last = std::move(current);
+    }
     return total;
 }
 
 int usage()
 {
-    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n");
+    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
+                         "       map_watch load -- COMMAND...\n");
     return 2;
 }
 
@@ -83,7 +126,8 @@ int main(int argc, char *argv[])
     if (argc < 4)
         return usage();
     const bool idle = std::strcmp(argv[1], "idle") == 0;
-    if (!idle && std::strcmp(argv[1], "map") != 0)
+    const bool load = std::strcmp(argv[1], "load") == 0;
+    if (!idle && !load && std::strcmp(argv[1], "map") != 0)
         return usage();
     const int dashes = idle ? 3 : 2;
     if (argc <= dashes + 1 || std::strcmp(argv[dashes], "--") != 0)
@@ -149,16 +193,33 @@ int main(int argc, char *argv[])
         select(fd + 1, &readable, nullptr, nullptr, &wait);
     }
     const double mapMs = (mapped - start) * 1e3;
+    if (load) {
+        // Loading runs flat out; a blinking cursor or a timer does not come near half the time.
+        const double step = 0.01, quietFor = 0.5;
+        double lastBusy = now(), before = cpuNs(child), at = lastBusy;
+        while (now() - lastBusy < quietFor) {
+            if (now() - start > 60) {
+                std::fprintf(stderr, "map_watch: still busy after 60 s\n");
+                return end(1);
+            }
+            usleep(useconds_t(step * 1e6));
+            const double cpu = cpuNs(child), t = now();
+            if (cpu - before >= 0.5 * (t - at) * 1e9)
+                lastBusy = t;
+            before = cpu;
+            at = t;
+        }
+        std::printf("%.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, statusKiB(child, "VmHWM"));
+        return end(0);
+    }
     if (!idle) {
         std::printf("%.3f\n", mapMs);
         return end(0);
     }
     // Start-up work queued behind the map (first paint, the first tick) is not idling.
     usleep(2000000);
-    const long rss = residentKiB(child);
-    const double before = cpuNs(child);
-    usleep(useconds_t(seconds * 1e6));
-    const double after = cpuNs(child);
-    std::printf("%.3f %ld %.3f\n", mapMs, rss, (after - before) / 1e6);
+    const long rss = statusKiB(child, "VmRSS");
+    const double used = cpuNsOver(child, seconds);
+    std::printf("%.3f %ld %.3f\n", mapMs, rss, used / 1e6);
     return end(0);
 }

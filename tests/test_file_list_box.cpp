@@ -4,10 +4,14 @@
 
 #include "platform/errors.h"
 #include "platform/controls/file_list_box.h"
+#include "platform/files/path_codec.h"
 #include "temp_files.h"
 
 #include <QtTest>
+#include <QScopeGuard>
 #include <QSignalSpy>
+
+#include <unistd.h>
 
 using platform::FileListBox;
 
@@ -31,6 +35,8 @@ private slots:
     void highlight();
     void rightPressKeepsHighlight();
     void refreshKeepsHighlightedName();
+    void everyEntryAsWideAsTheWidestName_data();
+    void everyEntryAsWideAsTheWidestName();
 };
 
 void TestFileListBox::reportsPathWithoutTrailingSlash_data()
@@ -146,6 +152,40 @@ void TestFileListBox::refreshKeepsHighlightedName()
     QVERIFY(QFile::remove(dir.filePath("c.bat")));
     list.refresh();
     QCOMPARE(list.listIndex(), -1);
+}
+
+void TestFileListBox::everyEntryAsWideAsTheWidestName_data()
+{
+    QTest::addColumn<QByteArray>("wide");
+    QTest::newRow("ASCII") << QByteArray(60, 'W') + ".bat";
+    QTest::newRow("UTF-8") << QByteArray(30, 'x') + QByteArray("\xc3\x89").repeated(30) + ".bat";
+    QTest::newRow("not UTF-8, shown as U+FFFD") << QByteArray("\xe9").repeated(60) + ".bat";
+}
+
+void TestFileListBox::everyEntryAsWideAsTheWidestName()
+{
+    // The widest name sets the width of every entry (uniform sizes), so the list scrolls sideways
+    // to its end; refreshing keeps the highlight on it, whatever its bytes.
+    QFETCH(QByteArray, wide);
+    QTemporaryDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    const auto removeIt = qScopeGuard([&] { unlink((root + wide).constData()); });
+    touch(dir.filePath("a.bat"));
+    touch(dir.filePath("zz.bat"));
+    writeNativeFile(root + wide, {});
+    FileListBox list;
+    list.setPattern("*.bat");
+    list.setPath(dir.path());
+    QCOMPARE(list.listCount(), 3);
+    const int row = int(entries(list).indexOf(platform::decodePath(wide)));
+    QVERIFY(row >= 0);
+    const int shown = list.fontMetrics().horizontalAdvance(platform::displayPath(list.list(row)));
+    for (int i = 0; i < list.listCount(); ++i)
+        QVERIFY(list.sizeHintForIndex(list.model()->index(i, 0)).width() >= shown);
+    list.setListIndex(row);
+    touch(dir.filePath("b.bat"));
+    list.refresh();
+    QCOMPARE(list.fileName(), platform::decodePath(wide));
 }
 
 QTEST_MAIN(TestFileListBox)

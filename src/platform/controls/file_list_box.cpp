@@ -39,7 +39,8 @@ namespace {
 
 // The width of the widest name as shown. Measuring 100,000 names one by one takes too long, so each
 // is estimated from its characters' advances and only the widest estimate is measured as a whole.
-int widestName(const QStringList &names, const QFontMetrics &metrics)
+// An ASCII name is estimated from its bytes; only a name beyond ASCII is decoded for it.
+int widestName(const ScannedNames &names, const QFontMetrics &metrics)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
@@ -60,17 +61,25 @@ int widestName(const QStringList &names, const QFontMetrics &metrics)
         return known;
     };
     int widestEstimate = 0;
-    const QString *widest = nullptr;
-    for (const QString &name : names) {
+    qsizetype widest = -1;
+    for (qsizetype i = 0; i < names.size(); ++i) {
+        const QByteArrayView bytes = names.bytes(i);
         int estimate = 0;
-        for (QChar c : name)
-            estimate += advance(c);
+        for (const char b : bytes) {
+            if (uchar(b) >= 0x80) {
+                estimate = 0;
+                for (QChar c : names.name(i))
+                    estimate += advance(c);
+                break;
+            }
+            estimate += advance(QChar(b));
+        }
         if (estimate > widestEstimate) {
             widestEstimate = estimate;
-            widest = &name;
+            widest = i;
         }
     }
-    return widest ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(*widest))) : 0;
+    return widest >= 0 ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))) : 0;
 }
 
 } // namespace
@@ -97,28 +106,28 @@ FileListBox::FileListBox(QWidget *parent)
 void FileListBox::setPath(const QString &directory)
 {
     const QString absolute = absolutePath(directory);
-    display(absolute, scanFiles(absolute, pattern_), QString());
+    display(absolute, scanNames(absolute, pattern_), QString());
 }
 
 void FileListBox::setPattern(const QString &pattern)
 {
     pattern_ = FilePattern(pattern);
     if (!path_.isEmpty())
-        display(path_, scanFiles(path_, pattern_), QString());
+        display(path_, scanNames(path_, pattern_), QString());
 }
 
 void FileListBox::refresh()
 {
     const QString directory = path_.isEmpty() ? currentDirectory() : path_;
-    display(directory, scanFiles(directory, pattern_), fileName());
+    display(directory, scanNames(directory, pattern_), fileName());
 }
 
-void FileListBox::display(const QString &directory, QStringList names, const QString &keep)
+void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)
 {
     path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
-    model_.setStringList(std::move(names));
+    model_.setNames(std::move(names));
     measureEntries();
     if (kept >= 0) {
         const QModelIndex index = model_.index(kept);
@@ -168,7 +177,7 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
 
 void FileListBox::measureEntries()
 {
-    delegate_->widestText = widestName(model_.stringList(), fontMetrics());
+    delegate_->widestText = widestName(model_.names(), fontMetrics());
     scheduleDelayedItemsLayout();
 }
 

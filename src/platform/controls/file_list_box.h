@@ -3,10 +3,10 @@
 // The file list: the names of one directory's files that match a pattern, one highlighted at most.
 // Setting the path or refreshing re-reads the directory.
 
+#include "platform/controls/file_name_model.h"
 #include "platform/files/directory_scan.h"
 
 #include <QListView>
-#include <QStringListModel>
 
 namespace platform {
 
@@ -50,12 +50,12 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    void display(const QString &directory, QStringList names, const QString &keep);
+    void display(const QString &directory, ScannedNames names, const QString &keep);
     void measureEntries();
 
     QString path_;
     FilePattern pattern_;
-    QStringListModel model_;
+    FileNameModel model_;
     class FileNameDelegate *delegate_;
 };
 

@@ -9,9 +9,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <condition_variable>
+#include <cstring>
+#include <deque>
 #include <dirent.h>
+#include <exception>
+#include <memory>
+#include <mutex>
 #include <string>
 #include <string_view>
+#include <thread>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -19,12 +26,30 @@
 
 namespace platform {
 
+namespace {
+
+bool isAscii(QByteArrayView bytes)
+{
+    return std::all_of(bytes.begin(), bytes.end(), [](char c) { return uchar(c) < 0x80; });
+}
+
+char asciiFolded(char c)
+{
+    return c >= 'A' && c <= 'Z' ? char(c + 32) : c;
+}
+
+} // namespace
+
 FilePattern::FilePattern(const QString &pattern) : pattern_(pattern)
 {
     const QStringView rest = QStringView(pattern).mid(1);
     if (pattern.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
         && !rest.contains(QLatin1Char('?'))) {
         suffix_ = rest.toString();
+        if (std::all_of(suffix_.begin(), suffix_.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+            asciiSuffix_ = suffix_.toLatin1();
+            onAsciiBytes_ = true;
+        }
         return;
     }
     const QRegularExpression re(QRegularExpression::wildcardToRegularExpression(pattern),
@@ -41,14 +66,52 @@ bool FilePattern::matches(QStringView name) const
     return name.endsWith(suffix_, Qt::CaseInsensitive);
 }
 
+bool FilePattern::matchesAscii(QByteArrayView name) const
+{
+    const qsizetype n = asciiSuffix_.size();
+    if (name.size() < n)
+        return false;
+    const char *tail = name.data() + name.size() - n;
+    for (qsizetype i = 0; i < n; ++i)
+        if (asciiFolded(tail[i]) != asciiFolded(asciiSuffix_[i]))
+            return false;
+    return true;
+}
+
+QString ScannedNames::name(qsizetype i) const
+{
+    return decodePath(bytes(i));
+}
+
+qsizetype ScannedNames::indexOf(const QString &name) const
+{
+    bool ok = false;
+    const QByteArray wanted = encodePath(name, &ok);
+    if (!ok)
+        return -1;
+    for (qsizetype i = 0; i < size(); ++i)
+        if (bytes(i) == QByteArrayView(wanted))
+            return i;
+    return -1;
+}
+
+QStringList ScannedNames::toStringList() const
+{
+    QStringList names;
+    names.reserve(size());
+    for (qsizetype i = 0; i < size(); ++i)
+        names.append(name(i));
+    return names;
+}
+
 namespace {
 
-struct DirCloser {
-    DIR *d;
-    ~DirCloser() { closedir(d); }
+struct DescriptorCloser {
+    int fd;
+    ~DescriptorCloser() { ::close(fd); }
 };
 
-bool isRegularFile(int dirFd, const dirent *entry)
+bool isRegularFile(int dirFd, const dirent64 *entry)
 {
     if (entry->d_type == DT_REG)
         return true;
@@ -58,70 +121,288 @@ bool isRegularFile(int dirFd, const dirent *entry)
     return fstatat(dirFd, entry->d_name, &st, 0) == 0 && S_ISREG(st.st_mode);
 }
 
+// A block of the directory's entries as one read of the kernel gives them.
+class EntryBlock {
+public:
+    // The next entries of the directory; an empty block once all were read.
+    static EntryBlock read(int fd)
+    {
+        EntryBlock block;
+        block.data_.reset(new char[capacity]);
+        const ssize_t got = ::getdents64(fd, block.data_.get(), capacity);
+        if (got < 0)
+            raiseFromErrno(errno, true);
+        block.size_ = size_t(got);
+        return block;
+    }
+    bool empty() const { return size_ == 0; }
+    size_t size() const { return size_; }
+    template<typename Visit>
+    void forEach(Visit visit) const
+    {
+        for (size_t offset = 0; offset < size_;) {
+            const auto *entry = reinterpret_cast<const dirent64 *>(data_.get() + offset);
+            offset += entry->d_reclen;
+            visit(entry);
+        }
+    }
+
+private:
+    // Large enough that the calls into the kernel are few, small enough that a big directory comes
+    // in several blocks to work on while the next is read.
+    static constexpr size_t capacity = 512 * 1024;
+    std::unique_ptr<char[]> data_;
+    size_t size_ = 0;
+};
+
+// Blocks handed from the thread that reads them to the thread that works on them.
+class BlockQueue {
+public:
+    void push(EntryBlock block)
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            blocks_.push_back(std::move(block));
+        }
+        ready_.notify_one();
+    }
+    // No more blocks will come.
+    void close()
+    {
+        {
+            const std::lock_guard lock(mutex_);
+            closed_ = true;
+        }
+        ready_.notify_one();
+    }
+    // The next block; an empty one once the queue is closed and drained.
+    EntryBlock pop()
+    {
+        std::unique_lock lock(mutex_);
+        ready_.wait(lock, [&] { return closed_ || !blocks_.empty(); });
+        if (blocks_.empty())
+            return EntryBlock();
+        EntryBlock block = std::move(blocks_.front());
+        blocks_.pop_front();
+        return block;
+    }
+
+private:
+    std::mutex mutex_;
+    std::condition_variable ready_;
+    std::deque<EntryBlock> blocks_;
+    bool closed_ = false;
+};
+
+// A folded key as bytes whose order is the order of its UTF-16 units: a unit below 0x80 is its own
+// byte, any other three bytes 0x80 and above, most significant first. An ASCII key is its own bytes,
+// so most keys are as short as their names, and memcmp compares them.
+void appendKeyUnit(std::string &keys, char16_t unit)
+{
+    if (unit < 0x80) {
+        keys.push_back(char(unit));
+        return;
+    }
+    keys.push_back(char(0x80 | (unit >> 12)));
+    keys.push_back(char(0x80 | ((unit >> 6) & 0x3F)));
+    keys.push_back(char(0x80 | (unit & 0x3F)));
+}
+
+// One admitted name: where its bytes and its key stand, and the key's first sixteen bytes packed
+// into two integers, which settle most comparisons without reading the keys at all.
+struct Found {
+    quint64 head[2];
+    qsizetype keyAt, nameAt;
+    quint16 keySize, nameSize;
+    bool ascii;
+};
+
+// The admitted names of a directory, each block's sorted as it is added (a run) and merged with
+// the runs before. Sorting on a folded key once per name beats a case-insensitive compare per
+// comparison. The keys stand in one buffer and the names in another; an ASCII name is folded as it
+// is read (its folding is its lower case), and only a name beyond ASCII is decoded to be matched
+// and folded.
+class Admitted {
+public:
+    Admitted(int fd, const FilePattern &pattern) : fd_(fd), pattern_(pattern) {}
+
+    void add(const EntryBlock &block)
+    {
+        const size_t first = found_.size();
+        const qsizetype firstName = names_.size();
+        block.forEach([&](const dirent64 *entry) { admit(entry); });
+        if (found_.size() == first)
+            return;
+        std::sort(found_.begin() + qsizetype(first), found_.end(), Before{this});
+        // The block's names laid out again in their order, so that reading them in the list's
+        // order runs through each block's names front to back rather than all over the buffer.
+        ordered_.clear();
+        for (auto f = found_.begin() + qsizetype(first); f != found_.end(); ++f) {
+            const QByteArrayView bytes = name(*f);
+            f->nameAt = firstName + qsizetype(ordered_.size());
+            ordered_.append(bytes.data(), size_t(bytes.size()));
+        }
+        std::copy(ordered_.begin(), ordered_.end(), names_.begin() + firstName);
+        // Runs are merged as they come, whenever the one before the last is no longer than the
+        // last: merging stays n log n in all, and most of it is done while the kernel reads.
+        runStarts_.push_back(first);
+        while (runStarts_.size() > 1
+               && runStarts_.back() - runStarts_[runStarts_.size() - 2] <= found_.size() - runStarts_.back())
+            mergeLastRuns();
+    }
+
+    ScannedNames take()
+    {
+        while (runStarts_.size() > 1)
+            mergeLastRuns();
+        names_.squeeze();
+        std::vector<ScannedNames::Span> spans;
+        spans.reserve(found_.size());
+        for (const Found &f : found_)
+            spans.push_back({f.nameAt, f.nameSize});
+        return ScannedNames(std::move(names_), std::move(spans));
+    }
+
+private:
+    void mergeLastRuns()
+    {
+        const auto begin = found_.begin();
+        std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]), begin + qsizetype(runStarts_.back()),
+                           found_.end(), Before{this});
+        runStarts_.pop_back();
+    }
+
+    void admit(const dirent64 *entry)
+    {
+        if (entry->d_name[0] == '.')
+            return;
+        const QByteArrayView bytes(entry->d_name, qsizetype(std::strlen(entry->d_name)));
+        const bool ascii = isAscii(bytes);
+        QString decoded;
+        if (!(ascii && pattern_.decidesAsciiNames() ? pattern_.matchesAscii(bytes)
+                                                    : pattern_.matches(decoded = decodePath(bytes)))
+            || !isRegularFile(fd_, entry))
+            return;
+        Found f{{0, 0}, qsizetype(keys_.size()), names_.size(), 0, quint16(bytes.size()), ascii};
+        names_.append(bytes);
+        if (ascii) {
+            keys_.resize(keys_.size() + size_t(bytes.size()));
+            std::transform(bytes.begin(), bytes.end(), keys_.end() - bytes.size(), asciiFolded);
+        } else {
+            for (const QChar c : decoded.toCaseFolded())
+                appendKeyUnit(keys_, c.unicode());
+        }
+        f.keySize = quint16(keys_.size() - size_t(f.keyAt));
+        // No name holds a NUL, so a shorter key's zero padding sorts it first, as its end does.
+        for (qsizetype i = 0; i < qMin<qsizetype>(f.keySize, 16); ++i)
+            f.head[i / 8] |= quint64(uchar(keys_[size_t(f.keyAt + i)])) << (56 - 8 * (i % 8));
+        found_.push_back(f);
+    }
+
+    std::string_view key(const Found &f) const { return std::string_view(keys_).substr(size_t(f.keyAt), f.keySize); }
+    QByteArrayView name(const Found &f) const { return QByteArrayView(names_).sliced(f.nameAt, f.nameSize); }
+
+    struct Before {
+        const Admitted *a;
+        bool operator()(const Found &x, const Found &y) const
+        {
+            if (x.head[0] != y.head[0])
+                return x.head[0] < y.head[0];
+            if (x.head[1] != y.head[1])
+                return x.head[1] < y.head[1];
+            if (const int c = a->key(x).compare(a->key(y)); c != 0)
+                return c < 0;
+            // Names of equal keys go in the order of their UTF-16 units; ASCII bytes are in that
+            // order already.
+            if (x.ascii && y.ascii)
+                return std::string_view(a->name(x).data(), x.nameSize) < std::string_view(a->name(y).data(), y.nameSize);
+            return decodePath(a->name(x)) < decodePath(a->name(y));
+        }
+    };
+
+    const int fd_;
+    const FilePattern &pattern_;
+    QByteArray names_;
+    std::string keys_;
+    std::vector<Found> found_;
+    std::vector<size_t> runStarts_;
+    std::string ordered_;
+};
+
+// Works on blocks on a thread of its own while the kernel reads the next ones.
+class AdmittingThread {
+public:
+    explicit AdmittingThread(Admitted &admitted)
+        : thread_([this, &admitted] {
+              try {
+                  while (true) {
+                      const EntryBlock block = queue_.pop();
+                      if (block.empty())
+                          return;
+                      admitted.add(block);
+                  }
+              } catch (...) {
+                  failure_ = std::current_exception();
+                  while (!queue_.pop().empty()) {
+                  }
+              }
+          })
+    {
+    }
+    ~AdmittingThread()
+    {
+        if (thread_.joinable()) {
+            queue_.close();
+            thread_.join();
+        }
+    }
+    void add(EntryBlock block) { queue_.push(std::move(block)); }
+    // Waits for the last block to be worked on; rethrows what the work threw.
+    void finish()
+    {
+        queue_.close();
+        thread_.join();
+        if (failure_)
+            std::rethrow_exception(failure_);
+    }
+
+private:
+    BlockQueue queue_;
+    std::exception_ptr failure_;
+    std::thread thread_;
+};
+
 } // namespace
+
+ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
+{
+    const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        raiseFromErrno(errno, true);
+    DescriptorCloser closer{fd};
+    Admitted admitted(fd, pattern);
+    EntryBlock first = EntryBlock::read(fd);
+    EntryBlock second = first.empty() ? EntryBlock() : EntryBlock::read(fd);
+    if (second.empty()) {
+        // A directory of one block: no thread is worth its start.
+        admitted.add(first);
+        return admitted.take();
+    }
+    // The kernel's reading is most of a big directory's time: the names are admitted, folded and
+    // sorted block by block on another thread meanwhile.
+    AdmittingThread worker(admitted);
+    worker.add(std::move(first));
+    worker.add(std::move(second));
+    for (EntryBlock next = EntryBlock::read(fd); !next.empty(); next = EntryBlock::read(fd))
+        worker.add(std::move(next));
+    worker.finish();
+    return admitted.take();
+}
 
 QStringList scanFiles(const QString &dir, const FilePattern &pattern)
 {
-    const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
-    DIR *d = opendir(native.constData());
-    if (!d)
-        raiseFromErrno(errno, true);
-    DirCloser closer{d};
-    const int fd = dirfd(d);
-
-    // Sorting on a folded key once per name beats a case-insensitive compare per comparison. The
-    // keys stand in one buffer, an ASCII name folded in place there (its folding is its lower
-    // case), and the key's first eight units, packed into two integers, settle most comparisons
-    // without reading the keys at all.
-    std::u16string keys;
-    struct Found {
-        quint64 head[2];
-        qsizetype at, size; // the folded key in keys
-        QString name;
-    };
-    std::vector<Found> found;
-    errno = 0;
-    while (const dirent *entry = readdir(d)) {
-        if (entry->d_name[0] == '.')
-            continue;
-        const QString name = decodePath(entry->d_name);
-        if (!pattern.matches(name) || !isRegularFile(fd, entry))
-            continue;
-        Found f{{0, 0}, qsizetype(keys.size()), name.size(), name};
-        const auto *units = reinterpret_cast<const char16_t *>(name.utf16());
-        if (std::all_of(units, units + name.size(), [](char16_t c) { return c < 0x80; })) {
-            for (const char16_t c : std::u16string_view(units, size_t(name.size())))
-                keys.push_back(c >= u'A' && c <= u'Z' ? char16_t(c + 32) : c);
-        } else {
-            const QString folded = name.toCaseFolded();
-            keys.append(reinterpret_cast<const char16_t *>(folded.utf16()), size_t(folded.size()));
-            f.size = folded.size();
-        }
-        // No name holds U+0000, so a shorter key's zero padding sorts it first, as its end does.
-        for (qsizetype i = 0; i < qMin<qsizetype>(f.size, 8); ++i)
-            f.head[i / 4] |= quint64(keys[size_t(f.at + i)]) << (48 - 16 * (i % 4));
-        found.push_back(std::move(f));
-        errno = 0;
-    }
-    if (errno != 0)
-        raiseFromErrno(errno, true);
-
-    auto key = [&](const Found &f) { return std::u16string_view(keys).substr(size_t(f.at), size_t(f.size)); };
-    auto before = [&](const Found &a, const Found &b) {
-        if (a.head[0] != b.head[0])
-            return a.head[0] < b.head[0];
-        if (a.head[1] != b.head[1])
-            return a.head[1] < b.head[1];
-        if (const int c = key(a).compare(key(b)); c != 0)
-            return c < 0;
-        return a.name < b.name;
-    };
-    std::sort(found.begin(), found.end(), before);
-    QStringList names;
-    names.reserve(qsizetype(found.size()));
-    for (auto &f : found)
-        names.append(std::move(f.name));
-    return names;
+    return scanNames(dir, pattern).toStringList();
 }
 
 } // namespace platform

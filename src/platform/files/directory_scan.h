@@ -2,9 +2,12 @@
 #pragma once
 // Reading the names of a directory's files that match a DOS wildcard pattern.
 
+#include <QByteArray>
+#include <QByteArrayView>
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <vector>
 
 namespace platform {
 
@@ -14,17 +17,51 @@ public:
     explicit FilePattern(const QString &pattern);
     bool matches(QStringView name) const;
     QString pattern() const { return pattern_; }
+    // Whether an ASCII name's bytes decide alone, as for an ASCII "*.ext": an ASCII name against an
+    // ASCII suffix compares byte by byte, folded, and needs no string.
+    bool decidesAsciiNames() const { return onAsciiBytes_; }
+    // matches() for such a name, given as its bytes.
+    bool matchesAscii(QByteArrayView name) const;
 
 private:
     QString pattern_;
     QString suffix_; // set for the common "*.ext" form, which skips the regular expression
+    QByteArray asciiSuffix_; // the same as bytes when it is ASCII
+    bool onAsciiBytes_ = false;
     std::function<bool(QStringView)> general_;
+};
+
+// The names a scan found, in their order, as the file system's bytes in one buffer: a name becomes
+// a string only when it is asked for, so a directory of 100,000 files costs no 100,000 strings.
+class ScannedNames {
+public:
+    // Where a name stands in the buffer.
+    struct Span {
+        qsizetype at, size;
+    };
+    ScannedNames() = default;
+    ScannedNames(QByteArray bytes, std::vector<Span> spans) : bytes_(std::move(bytes)), spans_(std::move(spans)) {}
+
+    qsizetype size() const { return qsizetype(spans_.size()); }
+    QByteArrayView bytes(qsizetype i) const { return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size); }
+    // The name as decodePath gives it (path_codec.h).
+    QString name(qsizetype i) const;
+    // The index of the name, -1 when it is not listed.
+    qsizetype indexOf(const QString &name) const;
+    QStringList toStringList() const;
+
+private:
+    QByteArray bytes_;
+    std::vector<Span> spans_;
 };
 
 // The regular files (or links to them) of dir whose names match, sorted without regard to case.
 // Hidden files (a leading dot) are left out, as DOS leaves out hidden files. Names are carried byte
 // for byte (see path_codec.h). Throws PlatformError: 76 when dir is missing or not a directory, 70
 // without permission to read it.
+ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
+
+// The same names as strings.
 QStringList scanFiles(const QString &dir, const FilePattern &pattern);
 
 } // namespace platform
