@@ -112,31 +112,31 @@ void formEditor::txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalP
         mnuFile->popup(globalPos);
 }
 
-void formEditor::cmdCopy_Click()
+// What Cut and Copy share: txtEdit focused, the clipboard emptied and given the selection. False,
+// and "Nothing to <command>." told, when nothing is selected.
+bool formEditor::selectionToClipboard(const QString &command)
 {
     auto &system = platform::current();
     txtEdit->setFocus();
     system.ClipboardClear();
     const QString selection = txtEdit->selectedText();
     if (selection.isEmpty()) {
-        system.MsgBox(QStringLiteral("No text selected.  Nothing to copy."));
-        return;
+        system.MsgBox(QStringLiteral("No text selected.  Nothing to %1.").arg(command));
+        return false;
     }
     system.ClipboardSetText(selection);
+    return true;
+}
+
+void formEditor::cmdCopy_Click()
+{
+    selectionToClipboard(QStringLiteral("copy"));
 }
 
 void formEditor::cmdCut_Click()
 {
-    auto &system = platform::current();
-    txtEdit->setFocus();
-    system.ClipboardClear();
-    const QString selection = txtEdit->selectedText();
-    if (selection.isEmpty()) {
-        system.MsgBox(QStringLiteral("No text selected.  Nothing to cut."));
-        return;
-    }
-    system.ClipboardSetText(selection);
-    txtEdit->removeSelectedText();
+    if (selectionToClipboard(QStringLiteral("cut")))
+        txtEdit->removeSelectedText();
 }
 
 void formEditor::cmdPaste_Click()

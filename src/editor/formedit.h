@@ -113,6 +113,7 @@ private:
     void cmdPrint_Click();
     void cmdCut_Click();
     void cmdCopy_Click();
+    bool selectionToClipboard(const QString &command);
     void cmdPaste_Click();
     void txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void txtDescription_Change();
