@@ -17,7 +17,6 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <sys/stat.h>
 #include <unistd.h>
 
 #if defined(__x86_64__)
@@ -140,15 +139,9 @@ const CandidateSearch findCandidate = chooseCandidateSearch();
 
 LineSearch::LineSearch(const QString &path)
 {
-    const int fd = detail::openFile(path, O_RDONLY);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        raiseFromErrno(err);
-    }
-    fd_ = fd;
-    size_ = qint64(st.st_size);
+    const auto opened = detail::openForReading(path);
+    fd_ = opened.fd;
+    size_ = opened.size;
     // Read ahead further than usual: the file is read from its start on, once.
     (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }

@@ -12,22 +12,15 @@
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 LineReader::LineReader(const QString &path)
 {
-    const int fd = detail::openFile(path, O_RDONLY);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        raiseFromErrno(err);
-    }
-    size_ = qint64(st.st_size);
-    fd_ = fd;
+    const auto opened = detail::openForReading(path);
+    fd_ = opened.fd;
+    size_ = opened.size;
 }
 
 LineReader::~LineReader()
