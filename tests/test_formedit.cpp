@@ -88,14 +88,23 @@ struct Installation {
         main->lblDescription->setCaption(description);
     }
 
-    // Edit or view mode on a file holding bytes, opened as the main window opens it.
+    // Edit mode on a file holding bytes, through the main window's Edit.
     formEditor *edit(const QString &name, const QByteArray &bytes, const QString &description = noDescription)
     {
         writeFile(path(name), bytes);
         highlight(name, description);
-        main->setWindowState(Qt::WindowMinimized);
-        return formEditor::ShowForm(false);
+        return open();
     }
+
+    // The main window's Edit on the highlighted file: the editor it opened or brought forward.
+    formEditor *open()
+    {
+        main->cmdEdit->click();
+        return forms::formEditor;
+    }
+
+    // The main window's Make, which returns once the modal editor has closed.
+    void make() { main->cmdMakeBatch->click(); }
 };
 
 // The selection of editors that exist, whether shown or not.
@@ -145,6 +154,7 @@ private slots:
     void descriptionFromTheMainWindow_data();
     void descriptionFromTheMainWindow();
     void newModeReadsNothingAndIsModal();
+    void opensWhatItIsGiven();
     void unreadableFileOpensNoEditor_data();
     void unreadableFileOpensNoEditor();
     void furtherRequestsBringTheOpenEditorForward();
@@ -223,7 +233,6 @@ void TestFormEditor::controls()
     QFETCH(double, points);
     QFETCH(bool, bold);
     Installation inst;
-    NewFileFlag = "Yes";
     // The modal editor is checked and closed from inside its loop.
     QTimer::singleShot(0, [&] {
         formEditor *e = forms::formEditor;
@@ -249,7 +258,7 @@ void TestFormEditor::controls()
         QCOMPARE(w->font().bold(), bold);
         e->close();
     });
-    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    inst.make();
     QVERIFY(!QTest::currentTestFailed());
 }
 
@@ -426,7 +435,7 @@ void TestFormEditor::nameThatIsNotUtf8Opens()
     QVERIFY(::write(fd, "echo caf\xe9\r\n", 11) == 11);
     ::close(fd);
     inst.highlight(platform::decodePath(name));
-    formEditor *e = formEditor::ShowForm(false);
+    formEditor *e = inst.open();
     QVERIFY(e);
     QCOMPARE(e->txtEdit->text(), QString::fromLatin1("echo caf\xe9\r\n"));
     QVERIFY(inst.fake.msgBoxes.isEmpty());
@@ -459,9 +468,7 @@ void TestFormEditor::newModeReadsNothingAndIsModal()
     Installation inst;
     writeFile(inst.path("OLD.BAT"), "REM Old one\r\necho old\r\n");
     inst.highlight("OLD.BAT", "Old one");
-    NewFileFlag = "Yes";
-    inst.main->setWindowState(Qt::WindowMinimized);
-    QString body, description, help, editFile;
+    QString body, description, help, editFile, flagOnClose;
     bool modal = false;
     whileModal(
         [&] {
@@ -472,8 +479,11 @@ void TestFormEditor::newModeReadsNothingAndIsModal()
             help = e->pnlHelp->caption();
             editFile = e->EditFile;
         },
-        [] { QTest::mouseClick(forms::formEditor->cmdExit, Qt::LeftButton); });
-    QCOMPARE(formEditor::ShowForm(true), nullptr);
+        [&] {
+            QTest::mouseClick(forms::formEditor->cmdExit, Qt::LeftButton);
+            flagOnClose = NewFileFlag;
+        });
+    inst.make();
     QVERIFY(modal);
     QCOMPARE(body, " ");
     QCOMPARE(description, " ");
@@ -482,8 +492,34 @@ void TestFormEditor::newModeReadsNothingAndIsModal()
     // Back from the modal loop only once the editor has gone.
     QCOMPARE(forms::formEditor, nullptr);
     QCOMPARE(editorWindows(), 0);
-    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    // Closing set it to "No"; Make empties it afterwards.
+    QCOMPARE(flagOnClose, QStringLiteral("No"));
+    QCOMPARE(NewFileFlag, QString());
     QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+}
+
+// The editor reads the file and the description it is given, whatever the main window highlights,
+// and says that it has closed rather than setting another window's state itself.
+void TestFormEditor::opensWhatItIsGiven()
+{
+    Installation inst;
+    writeFile(inst.path("LISTED.BAT"), "echo listed\r\n");
+    inst.highlight("LISTED.BAT", "Listed");
+    const QString given = inst.root.filePath("elsewhere.bat");
+    writeFile(given, "REM Given\r\necho given");
+    inst.main->setWindowState(Qt::WindowMinimized);
+
+    QPointer<formEditor> e = formEditor::ShowForm({.file = given, .description = "Given"}, false);
+    QVERIFY(e);
+    QCOMPARE(e->EditFile, given);
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM Given\r\necho given\r\n"));
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("Given"));
+    QSignalSpy closed(e.data(), &formEditor::closed);
+    QTest::mouseClick(e->cmdExit, Qt::LeftButton);
+    QCOMPARE(closed.count(), 2); // the closing steps run on Close and again as the window goes
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    // No opener listened: the main window is left as it was.
+    QCOMPARE(inst.main->windowState(), Qt::WindowMinimized);
 }
 
 void TestFormEditor::unreadableFileOpensNoEditor_data()
@@ -513,9 +549,8 @@ void TestFormEditor::unreadableFileOpensNoEditor()
         QVERIFY(f.open(QIODevice::WriteOnly));
         QVERIFY(f.resize(65 * 1024 * 1024));
     }
-    inst.main->setWindowState(Qt::WindowMinimized);
 
-    QCOMPARE(formEditor::ShowForm(false), nullptr);
+    QCOMPARE(inst.open(), nullptr);
     QCOMPARE(inst.fake.msgBoxes.size(), 1);
     QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::ErrorText(error) + "\r\n"),
              qPrintable(inst.fake.msgBoxes[0].text));
@@ -538,14 +573,14 @@ void TestFormEditor::furtherRequestsBringTheOpenEditorForward()
     inst.highlight("SECOND.BAT", "Second");
 
     // View or Edit: the same editor, unminimised, with what was typed and its own file.
-    QCOMPARE(formEditor::ShowForm(false), e);
+    QCOMPARE(inst.open(), e);
     QVERIFY(!(e->windowState() & Qt::WindowMinimized));
     QCOMPARE(e->txtEdit->text(), QStringLiteral("typed\r\n"));
     QCOMPARE(e->txtDescription->text(), QStringLiteral("First"));
     QCOMPARE(e->EditFile, inst.path("FIRST.BAT"));
 
     // Make: brought forward too, and left as it is: not modal, and the request does not wait.
-    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    inst.make();
     QCOMPARE(forms::formEditor, e);
     QVERIFY(e->isVisible() && !e->isModal());
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
@@ -712,7 +747,6 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost()
             QCOMPARE(editor->txtEdit->text().left(1), change == "description" ? QStringLiteral("R") : QStringLiteral("x"));
     };
     if (newMode) {
-        NewFileFlag = "Yes";
         whileModal([&] { tryToClose(forms::formEditor); },
                    [&] {
                        // Leaves the modal loop: the question answered No this time.
@@ -721,8 +755,7 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost()
                            forms::formEditor->close();
                        }
                    });
-        inst.main->setWindowState(Qt::WindowMinimized);
-        formEditor::ShowForm(true);
+        inst.make();
     } else {
         NewFileFlag = "";
         formEditor *e = inst.edit("A.BAT", "REM a\r\necho a\r\n", "a");
@@ -783,7 +816,6 @@ void TestFormEditor::aboutCommand()
 void TestFormEditor::aboutFromTheModalEditorIsModal()
 {
     Installation inst;
-    NewFileFlag = "Yes";
     bool aboutModal = false, editorStillOpen = false;
     QTimer::singleShot(0, [&] {
         QTimer::singleShot(0, [&] {
@@ -794,7 +826,7 @@ void TestFormEditor::aboutFromTheModalEditorIsModal()
         editorStillOpen = forms::formEditor && forms::formEditor->isVisible();
         forms::formEditor->close();
     });
-    QCOMPARE(formEditor::ShowForm(true), nullptr);
+    inst.make();
     QVERIFY(aboutModal);
     QVERIFY(editorStillOpen);
 }

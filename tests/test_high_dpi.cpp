@@ -81,8 +81,7 @@ QStringList layoutLines()
     formLoad *about = formLoad::ShowForm(false);
     add("formLoad", about);
     about->close();
-    NewFileFlag = QStringLiteral("Yes");
-    formEditor *editor = formEditor::ShowForm(false);
+    formEditor *editor = formEditor::ShowForm({.newMode = true}, false);
     QCoreApplication::processEvents();
     add("formEditor", editor);
     editor->close();

@@ -31,13 +31,9 @@ FORBIDDEN = {
     "platform/": WINDOWS + ["shared/", "batch_text/", "resources/"],
 }
 
-# Known offences, each to be dropped when it goes: the editor still reads and writes the main
-# window's controls (the highlighted file, lblDescription, fileBatch, the window's state) until it
-# is given its file and answers through a signal. A listed include that has gone is an error too,
-# so this list never claims more than there is.
-KNOWN = {
-    ("editor/formedit.cpp", "main_window/kestrova.h"),
-}
+# Known offences, (file, included file) under src/, each to be dropped when it goes; none today. A
+# listed include that has gone is an error too, so this list never claims more than there is.
+KNOWN = set()
 
 # Only the program and the tests link the main window's library.
 MAIN_WINDOW_LIBRARY = "kestrova_main_window"
@@ -91,13 +87,14 @@ def link_offences(src):
             if MAIN_WINDOW_LIBRARY in libraries.split() and target not in MAY_LINK_MAIN_WINDOW]
 
 
-def problems(src):
+def problems(src, known=None):
     """One line for each include or link that goes the wrong way, and each known one that has gone."""
+    known = KNOWN if known is None else known
     found = include_offences(src)
     lines = [f"src/{file} includes src/{target}, which its room must not use"
-             for file, target in sorted(found - KNOWN)]
+             for file, target in sorted(found - known)]
     lines += [f"src/{file} no longer includes src/{target}: drop it from KNOWN in {sys.argv[0]}"
-              for file, target in sorted(KNOWN - found)]
+              for file, target in sorted(known - found)]
     lines += [f"{target} links {MAIN_WINDOW_LIBRARY}: only the program and the tests may"
               for target in link_offences(src)]
     return lines
@@ -113,7 +110,9 @@ def self_test():
                 f.write(text)
         return root
 
-    known = {file: f'#include "{target}"\n' for file, target in KNOWN}
+    # A known offence of the self-test's own: the list's mechanism is tried while KNOWN is empty.
+    sample_known = {("editor/formedit.cpp", "main_window/kestrova.h")}
+    known = {file: f'#include "{target}"\n' for file, target in sample_known}
     main_window = {"main_window/kestrova.h": "", "main_window/kestrova.cpp": '#include "about/formload.h"\n'}
     cases = [
         ("the main window using the others", {}, 0),
@@ -126,13 +125,13 @@ def self_test():
     ok = True
     for what, files, expected in cases:
         with tree({**main_window, **known, **files}) as root:
-            got = len(problems(root))
+            got = len(problems(root, sample_known))
         ok &= got == expected
         print(f"{'ok' if got == expected else 'WRONG'}: {what}: {got} found, {expected} expected")
     stale = {**main_window, **known}
-    stale.pop(sorted(KNOWN)[0][0])
+    stale.pop(sorted(sample_known)[0][0])
     with tree(stale) as root:
-        got = len(problems(root))
+        got = len(problems(root, sample_known))
     ok &= got == 1
     print(f"{'ok' if got == 1 else 'WRONG'}: a known include that has gone: {got} found, 1 expected")
     return ok

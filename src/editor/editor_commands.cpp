@@ -4,6 +4,7 @@
 
 #include "formedit.h"
 
+#include "batch_text/description_line.h"
 #include "batch_text/saved_text.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/codepage.h"
@@ -21,7 +22,6 @@
 namespace {
 
 const QString crLf = QStringLiteral("\r\n");
-const QString noDescription = QStringLiteral("No description available");
 
 // Where the first character of text that the code page has no byte for begins, or -1.
 qsizetype firstUnencodable(QStringView text)
@@ -112,31 +112,31 @@ void formEditor::txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalP
         mnuFile->popup(globalPos);
 }
 
-void formEditor::cmdCopy_Click()
+// What Cut and Copy share: txtEdit focused, the clipboard emptied and given the selection. False,
+// and "Nothing to <command>." told, when nothing is selected.
+bool formEditor::selectionToClipboard(const QString &command)
 {
     auto &system = platform::current();
     txtEdit->setFocus();
     system.ClipboardClear();
     const QString selection = txtEdit->selectedText();
     if (selection.isEmpty()) {
-        system.MsgBox(QStringLiteral("No text selected.  Nothing to copy."));
-        return;
+        system.MsgBox(QStringLiteral("No text selected.  Nothing to %1.").arg(command));
+        return false;
     }
     system.ClipboardSetText(selection);
+    return true;
+}
+
+void formEditor::cmdCopy_Click()
+{
+    selectionToClipboard(QStringLiteral("copy"));
 }
 
 void formEditor::cmdCut_Click()
 {
-    auto &system = platform::current();
-    txtEdit->setFocus();
-    system.ClipboardClear();
-    const QString selection = txtEdit->selectedText();
-    if (selection.isEmpty()) {
-        system.MsgBox(QStringLiteral("No text selected.  Nothing to cut."));
-        return;
-    }
-    system.ClipboardSetText(selection);
-    txtEdit->removeSelectedText();
+    if (selectionToClipboard(QStringLiteral("cut")))
+        txtEdit->removeSelectedText();
 }
 
 void formEditor::cmdPaste_Click()
@@ -158,12 +158,11 @@ void formEditor::cmdSave_Click()
 bool formEditor::Save()
 {
     auto &system = platform::current();
-    const bool newMode = NewFileFlag == QLatin1String("Yes");
     // A description is written only where the user put one: in new mode, whatever the box holds;
     // otherwise only a box changed from what it was opened with (its blank for a file without
     // one, too). An emptied box takes nothing away.
     const QString box = txtDescription->text();
-    const QString description = !box.isEmpty() && (newMode || box != openedDescription_) ? box : QString();
+    const QString description = !box.isEmpty() && (newMode_ || box != openedDescription_) ? box : QString();
     // The body goes straight into bytes, the text box's own when they are ASCII; only text that
     // does not fit is looked at again, to say where. Held across the questions and the dialog
     // below: they are modal, so the text cannot change meanwhile.
@@ -178,7 +177,7 @@ bool formEditor::Save()
 
     QString target = EditFile;
     bool named = false;
-    if (newMode) {
+    if (newMode_) {
         DialogEditor.flags = platform::OFN_EXTENSIONDIFFERENT | platform::OFN_PATHMUSTEXIST
             | platform::OFN_OVERWRITEPROMPT;
         DialogEditor.initialDir = BatchPath;
@@ -210,7 +209,7 @@ bool formEditor::Save()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    const auto placement = saved_text::placementOf(*body, line, newMode ? std::nullopt : openedLine_,
+    const auto placement = saved_text::placementOf(*body, line, newMode_ ? std::nullopt : openedLine_,
                                                    txtDescription->maxLength());
     const saved_text::Pieces saved(*body, line, placement);
     platform::writeFileAtomically(target, saved.views());
@@ -221,8 +220,8 @@ bool formEditor::Save()
 
     // New mode keeps to the box: the description shown is the one typed, when there is one.
     std::optional<QString> shown;
-    if (!newMode)
-        shown = saved.readBack() ? platform::decode8bit(*saved.readBack()) : noDescription;
+    if (!newMode_)
+        shown = saved.readBack() ? platform::decode8bit(*saved.readBack()) : description_line::noDescription;
     else if (!description.isEmpty())
         shown = description;
     emit this->saved(target, shown, named);

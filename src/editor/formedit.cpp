@@ -2,9 +2,9 @@
 #include "formedit.h"
 
 #include "about/formload.h"
+#include "batch_text/description_line.h"
 #include "batch_text/loaded_text.h"
 #include "batch_text/saved_text.h"
-#include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"
@@ -29,8 +29,6 @@
 namespace {
 
 constexpr platform::TwipsRect designedClientArea{1650, 1350, 7815, 5940};
-
-const QString noDescription = QStringLiteral("No description available");
 
 // Where each control goes when the window's size changes: left and width in hundredths of the
 // client area's width, top and height in hundredths of its height.
@@ -86,7 +84,8 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     ConnectCommands();
 }
 
-formEditor *formEditor::ShowForm(bool modal, const std::function<void(formEditor *)> &whenCreated)
+formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
+                                 const std::function<void(formEditor *)> &whenCreated)
 {
     if (formEditor *open = forms::formEditor; open && !open->closed_) {
         // Not read again: what the user has typed stays, and so does the file it will be saved to.
@@ -99,7 +98,7 @@ formEditor *formEditor::ShowForm(bool modal, const std::function<void(formEditor
         whenCreated(editor);
     bool loaded = false;
     Reporting([&] {
-        editor->Form_Load();
+        editor->Form_Load(opening);
         loaded = true;
     });
     if (!loaded) {
@@ -120,20 +119,20 @@ formEditor *formEditor::ShowForm(bool modal, const std::function<void(formEditor
     return nullptr;
 }
 
-void formEditor::Form_Load()
+void formEditor::Form_Load(const Opening &opening)
 {
     platform::centreOnScreen(this);
-    if (NewFileFlag == QLatin1String("Yes"))
+    newMode_ = opening.newMode;
+    if (newMode_)
         return;
-    EditFile = forms::formBatch->ListedFile(forms::formBatch->fileBatch->fileName());
+    EditFile = opening.file;
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
     txtEdit->setText8bit(body);
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
     openedLinkTarget_ = linkTarget(EditFile);
     // A file without a description keeps the box's blank, which Save leaves out while it stays.
-    const QString description = forms::formBatch->lblDescription->caption();
-    if (description != noDescription)
-        txtDescription->setText(description);
+    if (opening.description != description_line::noDescription)
+        txtDescription->setText(opening.description);
     openedDescription_ = savedDescription_ = txtDescription->text();
 }
 
@@ -151,8 +150,7 @@ void formEditor::Form_Unload()
     for (QPushButton *button : {cmdSave, cmdCut, cmdCopy, cmdPaste, cmdPrint})
         button->setEnabled(true);
     NewFileFlag = QStringLiteral("No");
-    if (forms::formBatch)
-        forms::formBatch->setWindowState(Qt::WindowNoState);
+    emit closed();
 }
 
 void formEditor::cmdExit_Click()

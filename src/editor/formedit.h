@@ -22,15 +22,26 @@ class formEditor : public QWidget {
     Q_OBJECT
 
 public:
-    // Opens the editor on what the main window (which must exist) has set up: new mode when
-    // NewFileFlag is "Yes", otherwise the file highlighted in fileBatch. Modeless: returns the editor
-    // at once. Modal: waits until it has been closed and returns nullptr.
-    // A file that cannot be read, or is too large for the text box (64 MiB), is reported, the main
-    // window is set back to normal and no editor opens: the result is nullptr.
+    // What the window that opens the editor hands it: the mode and, in edit and view mode, the file
+    // and its description as the main window shows them.
+    struct Opening {
+        // New mode: nothing is read, and Save asks for a name. Otherwise edit or view mode on file.
+        bool newMode = false;
+        // The full path the editor reads and Save writes.
+        QString file;
+        // The description line's caption for file; "No description available" leaves the box blank.
+        QString description;
+    };
+
+    // Opens the editor on opening. Modeless: returns the editor at once. Modal: waits until it has
+    // been closed and returns nullptr.
+    // A file that cannot be read, or is too large for the text box (64 MiB), is reported, the
+    // closing steps run (closed() is sent) and no editor opens: the result is nullptr.
     // While an editor is open, it is brought forward instead, without reading anything: a modeless
     // request returns it, a modal one returns nullptr at once and leaves it as it is.
     // whenCreated runs on a new editor before it loads, so that the opener can connect to it.
-    static formEditor *ShowForm(bool modal, const std::function<void(formEditor *)> &whenCreated = {});
+    static formEditor *ShowForm(const Opening &opening, bool modal,
+                                const std::function<void(formEditor *)> &whenCreated = {});
 
     // True when the editor may go: nothing would be lost, or the user has been asked "Save changes
     // to NAME?" and answered No, or Yes and the Save succeeded. Cancel, or a Save that failed or
@@ -69,6 +80,9 @@ signals:
     // A Save wrote path. description: what the main window's description line is to show for it
     // (nullopt: leave it as it is); newName: the name was chosen by this Save, in new mode.
     void saved(const QString &path, const std::optional<QString> &description, bool newName);
+    // The closing steps ran: the window that opened the editor is to be set back to normal. Sent
+    // on every run of them, twice after Close, and when the file could not be opened.
+    void closed();
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
@@ -80,7 +94,7 @@ private:
     formEditor();
 
     void CreateControls();
-    void Form_Load();
+    void Form_Load(const Opening &opening);
     void Form_Resize();
     void Form_Unload();
     void cmdExit_Click();
@@ -99,10 +113,13 @@ private:
     void cmdPrint_Click();
     void cmdCut_Click();
     void cmdCopy_Click();
+    bool selectionToClipboard(const QString &command);
     void cmdPaste_Click();
     void txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void txtDescription_Change();
 
+    // Opened in new mode: Save asks for a name each time.
+    bool newMode_ = false;
     bool closed_ = false;
     bool closeConfirmed_ = false;
     // What the description box held when the file was opened, and the body's description line then

@@ -102,8 +102,9 @@ void formBatch::cmdRunBatch_Click()
     platform::current().StartProgram(name.isEmpty() ? name : ListedFile(name), platform::WINDOW_NORMAL_FOCUS);
 }
 
-// Steps 1 to 3 of View and Edit. An editor already open comes forward as it is, on the file it
-// read; nullptr when the highlighted file could not be read (the editor has said why).
+// Steps 1 to 3 of View and Edit: the editor is given the highlighted file and the description shown
+// for it. An editor already open comes forward as it is, on the file it read; nullptr when the
+// highlighted file could not be read (the editor has said why).
 formEditor *formBatch::OpenEditor()
 {
     if (fileBatch->listIndex() < 0) {
@@ -113,13 +114,14 @@ formEditor *formBatch::OpenEditor()
     // The editor takes the description shown: a search still running is waited for.
     AwaitDescription();
     setWindowState(Qt::WindowMinimized);
-    return formEditor::ShowForm(false);
+    const formEditor::Opening opening{.file = ListedFile(fileBatch->fileName()),
+                                      .description = lblDescription->caption()};
+    return formEditor::ShowForm(opening, false, [this](formEditor *editor) { ConnectEditor(editor); });
 }
 
 void formBatch::cmdView_Click()
 {
     if (formEditor *editor = OpenEditor()) {
-        ConnectEditor(editor);
         for (QPushButton *button :
              {editor->cmdSave, editor->cmdCut, editor->cmdCopy, editor->cmdPaste, editor->cmdPrint})
             button->setEnabled(false);
@@ -128,14 +130,14 @@ void formBatch::cmdView_Click()
 
 void formBatch::cmdEdit_Click()
 {
-    if (formEditor *editor = OpenEditor())
-        ConnectEditor(editor);
+    OpenEditor();
 }
 
-// What the editor's Save does here. Called again for an editor brought forward: connected once.
+// What the editor's answers do here; connected as it is created, before it loads.
 void formBatch::ConnectEditor(formEditor *editor)
 {
-    connect(editor, &formEditor::saved, this, &formBatch::formEditor_Saved, Qt::UniqueConnection);
+    connect(editor, &formEditor::saved, this, &formBatch::formEditor_Saved);
+    connect(editor, &formEditor::closed, this, &formBatch::formEditor_Closed);
 }
 
 void formBatch::formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName)
@@ -149,12 +151,19 @@ void formBatch::formEditor_Saved(const QString &path, const std::optional<QStrin
     fileBatch->refresh();
 }
 
+// Every close of the editor sets this window back to normal, also when the user has restored or
+// maximised it meanwhile.
+void formBatch::formEditor_Closed()
+{
+    setWindowState(Qt::WindowNoState);
+}
+
 void formBatch::cmdMakeBatch_Click()
 {
     NewFileFlag = QStringLiteral("Yes");
     setWindowState(Qt::WindowMinimized);
     // An editor open already comes forward and stays as it is; the request returns at once.
-    formEditor::ShowForm(true, [this](formEditor *editor) { ConnectEditor(editor); });
+    formEditor::ShowForm({.newMode = true}, true, [this](formEditor *editor) { ConnectEditor(editor); });
     // A failed refresh is told, and Make still ends as it should.
     Reporting([this] { RefreshBatchList(); });
     NewFileFlag.clear();

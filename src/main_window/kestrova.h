@@ -116,6 +116,7 @@ private:
     class formEditor *OpenEditor();
     void ConnectEditor(class formEditor *editor);
     void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName);
+    void formEditor_Closed();
     bool EditorMayClose();
 
     // Changing the batch directory (directory_change.cpp).

@@ -1,7 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The program's windows, reachable by name from every other window while they exist. Each form is
-// created afresh when it is opened and destroyed when it is closed; its name is empty in between.
+// The program's windows by name while they exist: a window finds itself open there, and the main
+// window the windows it opened. No window reaches the main window through it. Each form is created
+// afresh when it is opened and destroyed when it is closed; its name is empty in between.
 
 class formBatch;
 class formEditor;

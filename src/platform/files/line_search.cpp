@@ -6,6 +6,7 @@
 
 #include "line_search.h"
 
+#include "line_candidates.h"
 #include "open_file.h"
 #include "platform/errors.h"
 
@@ -17,138 +18,15 @@
 #include <system_error>
 #include <thread>
 #include <vector>
-#include <sys/stat.h>
 #include <unistd.h>
-
-#if defined(__x86_64__)
-#include <immintrin.h>
-#endif
 
 namespace platform {
 
-namespace {
-
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-// The bytes a line must begin with to be looked at more closely: the marks' first bytes, the
-// list filled up by repeating them.
-struct Firsts {
-    unsigned char byte[4];
-    int distinct;
-
-    explicit Firsts(const QList<QByteArray> &marks)
-    {
-        distinct = 0;
-        for (const QByteArray &mark : marks) {
-            const auto c = static_cast<unsigned char>(mark.at(0));
-            if (std::find(byte, byte + distinct, c) == byte + distinct && distinct < 4)
-                byte[distinct++] = c;
-        }
-        for (int k = distinct; k < 4; ++k)
-            byte[k] = byte[0];
-    }
-    bool contains(char c) const
-    {
-        const auto u = static_cast<unsigned char>(c);
-        return u == byte[0] || u == byte[1] || u == byte[2] || u == byte[3];
-    }
-};
-
-// Where a line that may begin with a mark starts: the first i from `from` on, below n - 1, whose
-// byte is a line end and whose next byte is one of firsts; -1 when there is none.
-using CandidateSearch = qsizetype (*)(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts);
-
-qsizetype candidateTail(const unsigned char *d, qsizetype i, qsizetype n, const Firsts &firsts)
-{
-    for (; i + 1 < n; ++i) {
-        if (isLineEnd(char(d[i])) && firsts.contains(char(d[i + 1])))
-            return i;
-    }
-    return -1;
-}
-
-// Sixteen bytes a step, on any processor the compiler knows.
-qsizetype candidateVector(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts)
-{
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    constexpr qsizetype width = sizeof(Bytes);
-    const Bytes cr = Bytes{} + '\r', lf = Bytes{} + '\n';
-    const Bytes f0 = Bytes{} + firsts.byte[0], f1 = Bytes{} + firsts.byte[1], f2 = Bytes{} + firsts.byte[2],
-                f3 = Bytes{} + firsts.byte[3];
-    qsizetype i = from;
-    for (; i + width + 1 <= n; i += width) {
-        Bytes here, next;
-        std::memcpy(&here, d + i, width);
-        std::memcpy(&next, d + i + 1, width);
-        const auto hit = ((here == cr) | (here == lf)) & ((next == f0) | (next == f1) | (next == f2) | (next == f3));
-        quint64 lanes[2];
-        std::memcpy(lanes, &hit, sizeof lanes);
-        if (lanes[0])
-            return i + __builtin_ctzll(lanes[0]) / 8;
-        if (lanes[1])
-            return i + 8 + __builtin_ctzll(lanes[1]) / 8;
-    }
-    return candidateTail(d, i, n, firsts);
-}
-
-#if defined(__x86_64__)
-// A bit for each of the 32 bytes at p that is a line end followed by one of firsts.
-__attribute__((target("avx2"))) inline quint32 candidatesAvx2(const unsigned char *p, const Firsts &firsts)
-{
-    const __m256i here = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p));
-    const __m256i next = _mm256_loadu_si256(reinterpret_cast<const __m256i *>(p + 1));
-    __m256i first = _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(firsts.byte[0]))),
-                                    _mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(firsts.byte[1]))));
-    if (firsts.distinct > 2)
-        first = _mm256_or_si256(first, _mm256_or_si256(_mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(firsts.byte[2]))),
-                                                       _mm256_cmpeq_epi8(next, _mm256_set1_epi8(char(firsts.byte[3])))));
-    const __m256i end = _mm256_or_si256(_mm256_cmpeq_epi8(here, _mm256_set1_epi8('\r')),
-                                        _mm256_cmpeq_epi8(here, _mm256_set1_epi8('\n')));
-    return quint32(_mm256_movemask_epi8(_mm256_and_si256(end, first)));
-}
-
-// Sixty-four bytes a step where the processor has AVX2: a block is searched faster than the page
-// cache can copy it.
-__attribute__((target("avx2"))) qsizetype candidateAvx2(const unsigned char *d, qsizetype from, qsizetype n,
-                                                        const Firsts &firsts)
-{
-    qsizetype i = from;
-    for (; i + 65 <= n; i += 64) {
-        const quint64 mask = quint64(candidatesAvx2(d + i, firsts)) | quint64(candidatesAvx2(d + i + 32, firsts)) << 32;
-        if (mask)
-            return i + __builtin_ctzll(mask);
-    }
-    return candidateVector(d, i, n, firsts);
-}
-#endif
-
-CandidateSearch chooseCandidateSearch()
-{
-#if defined(__x86_64__)
-    if (__builtin_cpu_supports("avx2"))
-        return candidateAvx2;
-#endif
-    return candidateVector;
-}
-
-const CandidateSearch findCandidate = chooseCandidateSearch();
-
-} // namespace
-
 LineSearch::LineSearch(const QString &path)
 {
-    const int fd = detail::openFile(path, O_RDONLY);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        raiseFromErrno(err);
-    }
-    fd_ = fd;
-    size_ = qint64(st.st_size);
+    const auto opened = detail::openForReading(path);
+    fd_ = opened.fd;
+    size_ = opened.size;
     // Read ahead further than usual: the file is read from its start on, once.
     (void)::posix_fadvise(fd_, 0, 0, POSIX_FADV_SEQUENTIAL);
 }
@@ -181,7 +59,7 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
                                              qsizetype keep, const std::function<bool()> &stop) const
 {
     const qsizetype markLength = marks.first().size();
-    const Firsts firsts(marks);
+    const detail::Firsts firsts(marks);
     const std::unique_ptr<char[]> block(new char[size_t(blockSize)]);
     qint64 offset = begin; // of the block's first byte in the file
     qsizetype n = 0;
@@ -213,7 +91,7 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
             line = QByteArray(block.get() + (at - offset), qMin(inBlock, keep));
         else
             line.truncate(readAt(line.data(), keep, at));
-        const auto lineEnd = std::find_if(line.cbegin(), line.cend(), isLineEnd);
+        const auto lineEnd = std::find_if(line.cbegin(), line.cend(), detail::isLineEnd);
         line.truncate(lineEnd - line.cbegin());
         return line;
     };
@@ -230,11 +108,11 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
         if (n == 0)
             return std::nullopt;
         lastBlock = n < want;
-        if (isLineEnd(before) && firsts.contains(block[0]) && beginsWithMark(offset))
+        if (detail::isLineEnd(before) && firsts.contains(block[0]) && beginsWithMark(offset))
             return lineAt(offset);
         const auto *d = reinterpret_cast<const unsigned char *>(block.get());
         for (qsizetype from = 0;;) {
-            const qsizetype lineEnd = findCandidate(d, from, n, firsts);
+            const qsizetype lineEnd = detail::findCandidate(d, from, n, firsts);
             if (lineEnd < 0)
                 break;
             if (beginsWithMark(offset + lineEnd + 1))

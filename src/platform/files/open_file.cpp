@@ -32,15 +32,13 @@ bool isWanted(const struct stat &st, bool folder)
     return folder ? S_ISDIR(st.st_mode) : S_ISREG(st.st_mode);
 }
 
-} // namespace
-
-int openFile(const QString &path, int flags, mode_t mode)
+// openFile, leaving in st what the opened file is.
+int openAndStat(const QString &path, int flags, mode_t mode, struct stat &st)
 {
     const QByteArray native = nativePath(path);
     const bool folder = (flags & O_DIRECTORY) != 0;
     // A FIFO, socket or device is never opened at all where it can be told beforehand: opening one
     // can wait for a writer or act on the device. A new name (O_EXCL) is refused by open() itself.
-    struct stat st;
     if (!(flags & O_EXCL) && ::stat(native.constData(), &st) == 0 && !isWanted(st, folder))
         raise(ERR_PATH_FILE_ACCESS);
 
@@ -63,6 +61,21 @@ int openFile(const QString &path, int flags, mode_t mode)
     if (!(flags & O_NONBLOCK))
         ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     return fd;
+}
+
+} // namespace
+
+int openFile(const QString &path, int flags, mode_t mode)
+{
+    struct stat st;
+    return openAndStat(path, flags, mode, st);
+}
+
+OpenedForReading openForReading(const QString &path)
+{
+    struct stat st;
+    const int fd = openAndStat(path, O_RDONLY, 0, st);
+    return {fd, qint64(st.st_size)};
 }
 
 void raisePathError(int err, const QByteArray &native)

@@ -18,6 +18,13 @@ namespace platform::detail {
 // missing file, 76 for a missing directory on the way, otherwise what errno says.
 int openFile(const QString &path, int flags, mode_t mode = 0);
 
+// The regular file at path opened for reading as openFile opens it, and its size then.
+struct OpenedForReading {
+    int fd;
+    qint64 size;
+};
+OpenedForReading openForReading(const QString &path);
+
 // Throws the error of a failed call on the file at native: a missing file is 53, unless a directory
 // on the way is missing (76); otherwise what errno says.
 [[noreturn]] void raisePathError(int err, const QByteArray &native);

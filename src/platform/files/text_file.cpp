@@ -7,27 +7,21 @@
 #include "text_file.h"
 
 #include "platform/errors.h"
+#include "line_candidates.h"
 #include "open_file.h"
 
 #include <algorithm>
 #include <cerrno>
 #include <cstring>
-#include <sys/stat.h>
 #include <unistd.h>
 
 namespace platform {
 
 LineReader::LineReader(const QString &path)
 {
-    const int fd = detail::openFile(path, O_RDONLY);
-    struct stat st;
-    if (::fstat(fd, &st) != 0) {
-        const int err = errno;
-        ::close(fd);
-        raiseFromErrno(err);
-    }
-    size_ = qint64(st.st_size);
-    fd_ = fd;
+    const auto opened = detail::openForReading(path);
+    fd_ = opened.fd;
+    size_ = opened.size;
 }
 
 LineReader::~LineReader()
@@ -168,80 +162,27 @@ void LineReader::skipLine()
     }
 }
 
-namespace {
-
-// The first line end at or after d[from] whose next byte, still within the n bytes at d, is one of
-// firsts; -1 when there is none. Sixteen bytes a step: a gibibyte of short lines is scanned in
-// about the time it takes to read it.
-qsizetype lineEndBefore(const unsigned char *d, qsizetype from, qsizetype n, const unsigned char (&firsts)[4])
-{
-    using Bytes = unsigned char __attribute__((vector_size(16)));
-    constexpr qsizetype width = sizeof(Bytes);
-    const Bytes cr = Bytes{} + '\r', lf = Bytes{} + '\n';
-    const Bytes f0 = Bytes{} + firsts[0], f1 = Bytes{} + firsts[1], f2 = Bytes{} + firsts[2],
-                f3 = Bytes{} + firsts[3];
-    auto hits = [&](const unsigned char *p) {
-        Bytes here, next;
-        std::memcpy(&here, p, width);
-        std::memcpy(&next, p + 1, width);
-        return ((here == cr) | (here == lf)) & ((next == f0) | (next == f1) | (next == f2) | (next == f3));
-    };
-    auto any = [](auto v) {
-        quint64 lanes[2];
-        std::memcpy(lanes, &v, sizeof lanes);
-        return (lanes[0] | lanes[1]) != 0;
-    };
-    qsizetype i = from;
-    for (; i + 2 * width + 1 <= n; i += 2 * width) {
-        if (any(hits(d + i) | hits(d + i + width)))
-            break;
-    }
-    for (; i + width + 1 <= n; i += width) {
-        const auto hit = hits(d + i);
-        quint64 lanes[2];
-        std::memcpy(lanes, &hit, sizeof lanes);
-        if (lanes[0])
-            return i + __builtin_ctzll(lanes[0]) / 8;
-        if (lanes[1])
-            return i + 8 + __builtin_ctzll(lanes[1]) / 8;
-    }
-    for (; i + 1 < n; ++i) {
-        if ((d[i] == '\r' || d[i] == '\n')
-            && (d[i + 1] == firsts[0] || d[i + 1] == firsts[1] || d[i + 1] == firsts[2] || d[i + 1] == firsts[3]))
-            return i;
-    }
-    return -1;
-}
-
-bool isLineEnd(char c)
-{
-    return c == '\r' || c == '\n';
-}
-
-} // namespace
-
 // From inside a line, whose start has been looked at, to the start of the next line whose first
 // byte is one of firsts; false at the end of the file. A line end cut off by the end of a chunk
 // may be a CR whose LF opens the next: that LF is then taken for the start of an empty line, which
 // begins with no mark, so the search goes on past it.
-bool LineReader::skipToCandidate(const unsigned char (&firsts)[4])
+bool LineReader::skipToCandidate(const detail::Firsts &firsts)
 {
     qsizetype from = pos_;
     for (;;) {
         const auto *d = reinterpret_cast<const unsigned char *>(buffer_.constData());
         const qsizetype n = buffer_.size();
-        const qsizetype end = lineEndBefore(d, from, n, firsts);
+        const qsizetype end = detail::findCandidate(d, from, n, firsts);
         if (end >= 0) {
             pos_ = end + 1;
             return true;
         }
-        const bool lastEndsLine = n > from && isLineEnd(char(d[n - 1]));
+        const bool lastEndsLine = n > from && detail::isLineEnd(char(d[n - 1]));
         pos_ = n;
         if (!fill())
             return false;
         if (lastEndsLine) {
-            const unsigned char c = static_cast<unsigned char>(buffer_.at(0));
-            if (c == firsts[0] || c == firsts[1] || c == firsts[2] || c == firsts[3])
+            if (firsts.contains(buffer_.at(0)))
                 return true;
         }
         from = 0;
@@ -252,9 +193,7 @@ bool LineReader::skipToLineStartingWith(const QList<QByteArray> &marks)
 {
     Q_ASSERT(!marks.isEmpty() && !marks.first().isEmpty());
     const qsizetype n = marks.first().size();
-    unsigned char firsts[4];
-    for (int k = 0; k < 4; ++k)
-        firsts[k] = static_cast<unsigned char>(marks.at(qMin<qsizetype>(k, marks.size() - 1)).at(0));
+    const detail::Firsts firsts(marks);
     // Beyond four marks, the search stops at every line and the whole mark decides.
     const bool everyLine = marks.size() > 4;
     // A mark holds no line end, so where the line's first bytes are at hand they are compared as

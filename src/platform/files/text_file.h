@@ -9,6 +9,10 @@
 
 namespace platform {
 
+namespace detail {
+struct Firsts;
+}
+
 class LineReader {
 public:
     // Opens path for reading; throws PlatformError (53 for a missing file, 76 for a missing directory
@@ -46,7 +50,7 @@ public:
 
 private:
     bool fill();
-    bool skipToCandidate(const unsigned char (&firsts)[4]);
+    bool skipToCandidate(const detail::Firsts &firsts);
     int fd_ = -1;
     QByteArray buffer_;
     qsizetype pos_ = 0;
