@@ -306,8 +306,9 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
     if (replacing) {
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             // Only root may give a file away; anyone may keep a group they belong to.
-            if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0)
-                (void)::fchown(temp.fd(), uid_t(-1), old.st_gid);
+            // Failing both, the new file is the user's own, as any file they write.
+            if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0 && ::fchown(temp.fd(), uid_t(-1), old.st_gid) != 0) {
+            }
         }
         // After fchown, which clears the set-id bits.
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)
