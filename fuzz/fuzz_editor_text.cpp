@@ -44,7 +44,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::writeWhole(path, file);
     const QString name = platform::decodePath(path);
 
-    const QString body = loaded_text::ReadBody(name);
+    const QByteArray bytes = loaded_text::ReadBody8bit(name);
+    const QString body = platform::decode8bit(bytes);
     // What the main window's description line holds, and so what the editor's box starts with; a
     // file without one leaves the box as a placeholder that Save does not write.
     const std::optional<QString> shown = description_line::ReadDescription(name);
@@ -54,8 +55,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         fuzz::check(platform::encodable8bit(*shown), "a shown description can be saved");
         description = platform::encode8bit(*shown);
     }
-    const QByteArray bytes = platform::encode8bit(body);
-    const QByteArray saved = saved_text::withDescription(bytes, description);
+    fuzz::check(platform::encode8bit(body) == bytes, "a loaded body encodes back to its bytes");
+    const QByteArray saved =
+        saved_text::Pieces(bytes, description,
+                           description ? saved_text::Placement::IntoDescriptionLine : saved_text::Placement::BodyAsItStands)
+            .joined();
     fuzz::check(saved == withDosLineEnds(file), "load then save is the identity but for line ends");
     // What an unchanged Save writes: the body as it stands.
     const saved_text::Pieces unchanged(bytes, std::nullopt, saved_text::Placement::BodyAsItStands);
@@ -66,6 +70,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray target = fuzz::scratchFile("saved");
     platform::writeFileAtomically(platform::decodePath(target), saved);
     fuzz::check(fuzz::readWhole(target) == saved, "the atomic writer writes the bytes");
-    fuzz::check(loaded_text::ReadBody(platform::decodePath(target)) == body, "and they load the same");
+    fuzz::check(loaded_text::ReadBody8bit(platform::decodePath(target)) == bytes, "and they load the same");
     return 0;
 }

@@ -10,7 +10,7 @@
 #include "platform/files/path_codec.h"
 #include "platform/look/look.h"
 #include "shared/forms.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QtTest>
 #include <QApplication>

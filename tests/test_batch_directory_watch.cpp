@@ -8,7 +8,7 @@
 #include "main_window/kestrova.h"
 #include "main_window/settings_file.h"
 #include "platform/look/look.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QSignalSpy>
 #include <QtTest>

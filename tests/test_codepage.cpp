@@ -23,9 +23,6 @@ private slots:
     void emptyText();
     void largeTextRoundTrips();
     void oneCharacterAnywhereInLongText();
-    void appendKeepsWhatWasThere();
-    void inPlaceGivesTheSameBytes_data();
-    void inPlaceGivesTheSameBytes();
     void utf8RoundTrips_data();
     void utf8RoundTrips();
     void utf8WithoutBytes_data();
@@ -166,78 +163,18 @@ void TestCodepage::largeTextRoundTrips()
 
 void TestCodepage::oneCharacterAnywhereInLongText()
 {
-    // ASCII goes eight characters at a time: a character without a byte, one with a byte above
-    // 0x7F and a line break must each be found at every place within and after such a run.
+    // ASCII goes eight characters at a time: a character without a byte and one with a byte above
+    // 0x7F must each be found at every place within and after such a run.
     const QString ascii(37, QLatin1Char('a'));
     for (qsizetype at = 0; at <= ascii.size(); ++at) {
         const QString without = QString(ascii).insert(at, QChar(0x0100));
         QVERIFY2(!encodable8bit(without), qPrintable(QString::number(at)));
-        QByteArray out("kept");
-        QVERIFY(!appendEncoded8bit(out, without));
-        QCOMPARE(out, QByteArray("kept"));
+        QCOMPARE(encode8bit(without), QByteArray(ascii.size(), 'a').insert(at, '?'));
 
         const QString euro = QString(ascii).insert(at, QChar(0x20AC));
         QVERIFY(encodable8bit(euro));
-        QByteArray expected = QByteArray(ascii.size(), 'a').insert(at, '\x80');
-        QCOMPARE(encode8bit(euro), expected);
-        out.clear();
-        QVERIFY(appendEncoded8bit(out, euro));
-        QCOMPARE(out, expected);
-
-        const QString broken = QString(ascii).insert(at, QChar::ParagraphSeparator);
-        out = "x";
-        QVERIFY(appendEncoded8bit(out, broken, u"\u2029"));
-        QCOMPARE(out, "x" + QByteArray(ascii.size(), 'a').insert(at, "\r\n"));
-        QVERIFY(!appendEncoded8bit(out, broken));
-
-        QVERIFY(!encodeInPlace8bit(without));
-        QCOMPARE(encodeInPlace8bit(euro)->bytes(), expected);
-        QCOMPARE(encodeInPlace8bit(broken, u"\u2029")->bytes(), QByteArray(ascii.size(), 'a').insert(at, "\r\n"));
+        QCOMPARE(encode8bit(euro), QByteArray(ascii.size(), 'a').insert(at, '\x80'));
     }
-}
-
-void TestCodepage::appendKeepsWhatWasThere()
-{
-    QByteArray bytes;
-    for (int b = 1; b < 256; ++b)
-        bytes += char(b);
-    QByteArray out("head:");
-    QVERIFY(appendEncoded8bit(out, decode8bit(bytes)));
-    QCOMPARE(out, "head:" + bytes);
-    const QString breaks = QStringLiteral("\u2029\u2028");
-    QVERIFY(appendEncoded8bit(out, QStringLiteral("\u2028\u2029\u2029"), breaks));
-    QCOMPARE(out, "head:" + bytes + "\r\n\r\n\r\n");
-}
-
-// Written over the text's own storage, the bytes are those a fresh array gets, even where every
-// character is a break and the bytes fill the storage to its end.
-void TestCodepage::inPlaceGivesTheSameBytes_data()
-{
-    QTest::addColumn<QString>("text");
-    QByteArray every;
-    for (int b = 0; b < 256; ++b)
-        every += char(b);
-    const QString all = decode8bit(every);
-    QTest::newRow("empty") << QString();
-    QTest::newRow("only breaks") << QString(1001, QChar::ParagraphSeparator);
-    QTest::newRow("breaks first, then ASCII runs") << QString(9, QChar::LineSeparator) + QString(33, QLatin1Char('e'));
-    QTest::newRow("every byte between breaks") << (all + QChar::ParagraphSeparator).repeated(40) + all;
-    QTest::newRow("runs cut by breaks and high bytes")
-        << QStringLiteral("@echo off\u2029set A=\u20ac\u00e9\u2028\u2029\u2029copy a b\u2029").repeated(5000);
-}
-
-void TestCodepage::inPlaceGivesTheSameBytes()
-{
-    QFETCH(QString, text);
-    const QString breaks = QStringLiteral("\u2029\u2028");
-    QByteArray expected;
-    QVERIFY(appendEncoded8bit(expected, text, breaks));
-    const QString kept = text;
-    const std::optional<Bytes8bit> inPlace = encodeInPlace8bit(text, breaks);
-    QVERIFY(inPlace);
-    QCOMPARE(inPlace->bytes(), QByteArrayView(expected));
-    // A copy shared with another string is not written over.
-    QCOMPARE(text, kept);
 }
 
 // For a text box that holds UTF-8: the same characters as decode8bit, and back to the same bytes,

@@ -5,7 +5,7 @@
 
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QtTest>
 #include <QAccessible>

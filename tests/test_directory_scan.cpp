@@ -3,6 +3,7 @@
 
 #include "platform/files/directory_scan.h"
 #include "platform/files/path_codec.h"
+#include "scanned_files.h"
 #include "temp_files.h"
 
 #include <algorithm>
@@ -18,7 +19,6 @@
 
 using platform::decodePath;
 using platform::FilePattern;
-using platform::scanFiles;
 using platform::scanNames;
 
 namespace {
@@ -147,7 +147,7 @@ void TestDirectoryScan::namesNotUtf8KeepTheirBytes()
         if (name.toLower().endsWith(".bat"))
             decoded << decodePath(name);
     const platform::ScannedNames names = scanNames(dir.path(), FilePattern("*.bat"));
-    QCOMPARE(names.toStringList(), sortedAsTheListSorts(decoded));
+    QCOMPARE(namesOf(names), sortedAsTheListSorts(decoded));
     for (qsizetype i = 0; i < names.size(); ++i) {
         QVERIFY(native.contains(names.bytes(i).toByteArray()));
         QCOMPARE(decodePath(names.bytes(i)), names.name(i));

@@ -11,7 +11,7 @@
 #include "platform/files/path_codec.h"
 #include "platform/look/look.h"
 #include "resources/images.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QtTest>
 #include <QApplication>

@@ -16,7 +16,7 @@
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "resources/images.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QApplication>
 #include <QFile>

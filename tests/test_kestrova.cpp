@@ -10,7 +10,7 @@
 #include "platform/errors.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/look/look.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 #include "shared/program_title.h"
 
 #include <QtTest>

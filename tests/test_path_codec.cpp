@@ -8,6 +8,7 @@
 #include "platform/files/directory_scan.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/text_file.h"
+#include "scanned_files.h"
 #include "temp_files.h"
 #include "thrown.h"
 

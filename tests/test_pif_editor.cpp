@@ -7,7 +7,7 @@
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/linux/linux_platform.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QtTest>
 

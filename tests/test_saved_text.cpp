@@ -9,7 +9,18 @@
 
 #include <optional>
 
-using saved_text::withDescription;
+namespace {
+
+// The description into the body's description line, or as a new first line when it has none; the
+// body as it stands without one.
+QByteArray savedWith(QByteArrayView body, std::optional<QByteArrayView> description)
+{
+    using saved_text::Placement;
+    return saved_text::Pieces(body, description, description ? Placement::IntoDescriptionLine : Placement::BodyAsItStands)
+        .joined();
+}
+
+} // namespace
 
 Q_DECLARE_METATYPE(std::optional<QByteArray>)
 
@@ -67,9 +78,9 @@ void TestSavedText::withDescription_data()
 // The last line end is looked for in the bytes as written, whichever piece each comes from.
 void TestSavedText::lineEndAcrossPieces()
 {
-    QCOMPARE(saved_text::withDescription("REM\r", QByteArrayView("\n")), QByteArray("REM\r\n"));
-    QCOMPARE(saved_text::withDescription("echo\r\nREM Old", QByteArrayView("x\r")), QByteArray("echo\r\nREM x\r\r\n"));
-    QCOMPARE(saved_text::withDescription("\n", QByteArrayView("d\r")), QByteArray("REM d\r\r\n\n\r\n"));
+    QCOMPARE(savedWith("REM\r", QByteArrayView("\n")), QByteArray("REM\r\n"));
+    QCOMPARE(savedWith("echo\r\nREM Old", QByteArrayView("x\r")), QByteArray("echo\r\nREM x\r\r\n"));
+    QCOMPARE(savedWith("\n", QByteArrayView("d\r")), QByteArray("REM d\r\r\n\n\r\n"));
 }
 
 void TestSavedText::withDescription()
@@ -77,7 +88,7 @@ void TestSavedText::withDescription()
     QFETCH(QByteArray, body);
     QFETCH(std::optional<QByteArray>, description);
     QFETCH(QByteArray, saved);
-    const QByteArray written = saved_text::withDescription(body, description ? std::optional<QByteArrayView>(*description) : std::nullopt);
+    const QByteArray written = savedWith(body, description ? std::optional<QByteArrayView>(*description) : std::nullopt);
     QCOMPARE(written, saved);
     // The main window reads back what was written.
     if (description) {

@@ -80,8 +80,6 @@ private slots:
     void crLfSplitAcrossChunks();
     void longLinesAcrossChunks();
     void randomContentMatchesReference();
-    void skipToMarkedLinesMatchesReference_data();
-    void skipToMarkedLinesMatchesReference();
     void missingFileIs53();
     void missingDirectoryIs76();
     void fileAsDirectoryIs76();
@@ -275,64 +273,6 @@ void TestTextFile::randomContentMatchesReference()
         const QByteArray c = content.left(content.size() - trim);
         writeFile(p, c);
         QVERIFY(readAllLines(p) == referenceSplit(c));
-    }
-}
-
-void TestTextFile::skipToMarkedLinesMatchesReference_data()
-{
-    QTest::addColumn<Lines>("marks");
-    QTest::newRow("REM Rem rem") << Lines{"REM", "Rem", "rem"};
-    QTest::newRow("one mark") << Lines{"Rem"};
-    QTest::newRow("more marks than first bytes are compared") << Lines{"REM", "Rem", "rem", "EEM", "mEm"};
-}
-
-void TestTextFile::skipToMarkedLinesMatchesReference()
-{
-    // Lines that begin with a mark, with a near miss, or with its first letter only, every kind of
-    // line end, and long runs of lines between marks: each start, each near miss and each line end
-    // lands on every byte position of a chunk boundary in some file.
-    QFETCH(Lines, marks);
-    QRandomGenerator rng(20250101);
-    const QByteArray letters("REMremxE");
-    const QString p = path(QStringLiteral("marked.txt"));
-    QList<QByteArray> files;
-    // A marked line after each kind of line end, starting at each byte around a chunk boundary.
-    for (const QByteArray &end : {QByteArray("\r\n"), QByteArray("\n"), QByteArray("\r"), QByteArray("\r\r\n")})
-        for (qsizetype shift = -4; shift <= 4; ++shift)
-            files.append(QByteArray(chunk + shift - end.size(), 'x') + end + marks.last() + " x" + end + "R");
-    for (int file = 0; file < 6; ++file) {
-        QByteArray &content = files.emplace_back();
-        while (content.size() < 3 * chunk + 555) {
-            if (rng.bounded(40) == 0)
-                content += marks.at(rng.bounded(int(marks.size())));
-            const int len = int(rng.bounded(file % 2 ? 9 : 200));
-            for (int i = 0; i < len; ++i)
-                content += letters.at(rng.bounded(int(letters.size())));
-            switch (rng.bounded(5)) {
-            case 0: content += "\r\n"; break;
-            case 1: content += '\n'; break;
-            case 2: content += '\r'; break;
-            case 3: content += "\n\r"; break;
-            default: content += "\r\r\n"; break;
-            }
-        }
-    }
-    for (const QByteArray &content : files) {
-        for (int trim = 0; trim < 5; ++trim) {
-            const QByteArray c = content.left(content.size() - trim * 3);
-            writeFile(p, c);
-            Lines expected;
-            for (const QByteArray &line : referenceSplit(c)) {
-                if (marks.contains(line.left(marks.first().size())))
-                    expected.append(line);
-            }
-            Lines found;
-            LineReader r(p);
-            while (r.skipToLineStartingWith(marks))
-                found.append(r.readLine());
-            QCOMPARE(found, expected);
-            QVERIFY(r.atEnd());
-        }
     }
 }
 

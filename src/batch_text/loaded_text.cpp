@@ -2,7 +2,6 @@
 #include "loaded_text.h"
 
 #include "platform/errors.h"
-#include "platform/files/codepage.h"
 #include "platform/files/text_file.h"
 
 namespace loaded_text {
@@ -22,11 +21,6 @@ QByteArray ReadBody8bit(const QString &path)
             platform::raise(platform::ERR_OUT_OF_MEMORY);
     }
     return body;
-}
-
-QString ReadBody(const QString &path)
-{
-    return platform::decode8bit(ReadBody8bit(path));
 }
 
 } // namespace loaded_text

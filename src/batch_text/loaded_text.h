@@ -14,7 +14,4 @@ constexpr qint64 largestFile = 64 * 1024 * 1024;
 // cannot be read, and 7 (out of memory) when it is larger than largestFile.
 QByteArray ReadBody8bit(const QString &path);
 
-// The same body as text.
-QString ReadBody(const QString &path);
-
 } // namespace loaded_text

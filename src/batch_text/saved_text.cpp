@@ -142,10 +142,4 @@ QByteArray Pieces::joined() const
     return out;
 }
 
-QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description)
-{
-    return Pieces(body, description, description ? Placement::IntoDescriptionLine : Placement::BodyAsItStands)
-        .joined();
-}
-
 } // namespace saved_text

@@ -60,9 +60,4 @@ private:
     std::optional<QByteArray> readBack_;
 };
 
-// The description written into the body's description line, or as a new first line when it has
-// none; the body as it is without one. A body saved with the description it was opened with comes
-// back as it was.
-QByteArray withDescription(QByteArrayView body, std::optional<QByteArrayView> description);
-
 } // namespace saved_text

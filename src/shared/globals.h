@@ -9,6 +9,3 @@ inline QString IniFile;      // WinDir + "kestrova.inf"
 inline QString BatchPath;    // the batch directory, ending with "/" once the user has chosen one
 inline QString SelectedFile; // full path of the file last highlighted in fileBatch
 inline QString NewFileFlag;  // "Yes" while the editor runs in new mode
-
-// Back to the values at start; for a test that runs several program lifetimes in one process.
-void ResetGlobals();

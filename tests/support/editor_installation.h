@@ -6,7 +6,7 @@
 #include "editor/formedit.h"
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 #include "temp_files.h"
 
 #include <QApplication>

@@ -9,7 +9,7 @@
 #include "editor/formedit.h"
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
-#include "shared/globals.h"
+#include "reset_globals.h"
 
 #include <QApplication>
 

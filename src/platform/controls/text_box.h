@@ -46,7 +46,6 @@ public:
 
     // Tab and Shift+Tab move the focus on instead of typing a tab.
     void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
-    bool tabChangesFocus() const { return tabChangesFocus_; }
 
 protected:
     bool event(QEvent *event) override;

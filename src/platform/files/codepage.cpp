@@ -69,7 +69,7 @@ inline bool ascii8(const char16_t (&c)[8])
 }
 
 // Writes the eight characters at in as eight bytes at dst when all are ASCII, the common case, and
-// says whether it did. All eight are read before any byte is written, so dst may lie over in.
+// says whether it did.
 inline bool asciiBytes8(const char16_t *in, char *dst)
 {
 #ifdef __SSE2__
@@ -98,53 +98,6 @@ inline bool copyAscii8(const char16_t *in, qsizetype &i, qsizetype n, char *dst,
     o += 8;
     i += 7; // the loop's own step makes it eight
     return true;
-}
-
-// Writes the bytes of the characters c[0..count) at dst[o], each of asCrLf as CR LF; false at a
-// character without a byte.
-inline bool encodeGroup(const char16_t *c, int count, char *dst, qsizetype &o, QStringView asCrLf)
-{
-    for (int k = 0; k < count; ++k) {
-        const char16_t u = c[k];
-        if (u < 0x80) {
-            dst[o++] = char(u);
-        } else if (std::find(asCrLf.begin(), asCrLf.end(), QChar(u)) != asCrLf.end()) {
-            dst[o++] = '\r';
-            dst[o++] = '\n';
-        } else if (const int b = byteOf(u); b >= 0) {
-            dst[o++] = char(b);
-        } else {
-            return false;
-        }
-    }
-    return true;
-}
-
-// Encodes the n characters at in to dst, each of asCrLf as CR LF, and returns the number of bytes,
-// or -1 at a character without a byte. dst needs room for n bytes and one more for each break. It
-// may be in itself, seen as bytes: eight characters are read before their bytes are written, and
-// those bytes never reach past the characters' own sixteen.
-qsizetype encodeRun(const char16_t *in, qsizetype n, char *dst, QStringView asCrLf)
-{
-    qsizetype o = 0;
-    qsizetype i = 0;
-    for (; i + 8 <= n; i += 8) {
-        if (asciiBytes8(in + i, dst + o)) {
-            o += 8;
-            continue;
-        }
-        char16_t c[8];
-        std::memcpy(c, in + i, sizeof c);
-        if (!encodeGroup(c, 8, dst, o, asCrLf))
-            return -1;
-    }
-    if (i < n) {
-        char16_t c[8];
-        std::memcpy(c, in + i, size_t(n - i) * sizeof(char16_t));
-        if (!encodeGroup(c, int(n - i), dst, o, asCrLf))
-            return -1;
-    }
-    return o;
 }
 
 // Where the first byte with its top bit set is among the n at d; n when there is none. Sixteen
@@ -190,13 +143,6 @@ void copyAsciiRun(const char *in, qsizetype &i, qsizetype n, char *out, qsizetyp
     std::memcpy(out + o, in + i, size_t(run));
     i += run;
     o += run;
-}
-
-qsizetype countOf(QStringView text, QStringView chars)
-{
-    if (chars.isEmpty())
-        return 0;
-    return std::count_if(text.begin(), text.end(), [&](QChar c) { return chars.contains(c); });
 }
 
 } // namespace
@@ -263,25 +209,6 @@ bool encodable8bit(QStringView text)
             return false;
     }
     return true;
-}
-
-bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf)
-{
-    const qsizetype start = out.size();
-    out.resize(start + text.size() + countOf(text, asCrLf));
-    const qsizetype n = encodeRun(text.utf16(), text.size(), out.data() + start, asCrLf);
-    out.truncate(n < 0 ? start : start + n);
-    return n >= 0;
-}
-
-std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf)
-{
-    // Two bytes a character hold the one byte of each and the two of each break.
-    auto *units = reinterpret_cast<char16_t *>(text.data());
-    const qsizetype n = encodeRun(units, text.size(), reinterpret_cast<char *>(units), asCrLf);
-    if (n < 0)
-        return std::nullopt;
-    return Bytes8bit(std::move(text), n);
 }
 
 bool isAscii(QByteArrayView bytes)

@@ -21,37 +21,16 @@ QByteArray encode8bit(QStringView text);
 // True when every character of text has a byte in the code page.
 bool encodable8bit(QStringView text);
 
-// Appends the bytes of text to out, each character of asCrLf (none of them ASCII) written as CR LF,
-// and returns true; when a character has no byte, leaves out as it was and returns false. Reserve
-// room in out first to grow it in place.
-bool appendEncoded8bit(QByteArray &out, QStringView text, QStringView asCrLf = {});
-
-// Bytes encoded over the storage of the text they came from, which they keep: a text of many
-// megabytes needs no second buffer.
+// The bytes of a text in the code page.
 class Bytes8bit {
 public:
-    // Bytes that are in the code page already, kept as they are.
-    explicit Bytes8bit(QByteArray bytes) : raw_(std::move(bytes)), size_(raw_.size()) {}
+    explicit Bytes8bit(QByteArray bytes) : raw_(std::move(bytes)) {}
 
-    QByteArrayView bytes() const
-    {
-        if (!raw_.isNull())
-            return raw_;
-        return {reinterpret_cast<const char *>(storage_.constData()), size_};
-    }
+    QByteArrayView bytes() const { return raw_; }
 
 private:
-    friend std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf);
-    Bytes8bit(QString storage, qsizetype size) : storage_(std::move(storage)), size_(size) {}
-
-    QString storage_;
     QByteArray raw_;
-    qsizetype size_;
 };
-
-// What appendEncoded8bit would append of text to an empty array, written over text's own storage;
-// nullopt when a character has no byte.
-std::optional<Bytes8bit> encodeInPlace8bit(QString text, QStringView asCrLf = {});
 
 // True when every byte is ASCII: text that is the same bytes in the code page and in UTF-8.
 bool isAscii(QByteArrayView bytes);

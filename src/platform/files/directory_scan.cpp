@@ -95,15 +95,6 @@ qsizetype ScannedNames::indexOf(const QString &name) const
     return -1;
 }
 
-QStringList ScannedNames::toStringList() const
-{
-    QStringList names;
-    names.reserve(size());
-    for (qsizetype i = 0; i < size(); ++i)
-        names.append(name(i));
-    return names;
-}
-
 namespace {
 
 struct DescriptorCloser {
@@ -398,11 +389,6 @@ ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
         worker.add(std::move(next));
     worker.finish();
     return admitted.take();
-}
-
-QStringList scanFiles(const QString &dir, const FilePattern &pattern)
-{
-    return scanNames(dir, pattern).toStringList();
 }
 
 } // namespace platform

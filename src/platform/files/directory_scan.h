@@ -5,7 +5,6 @@
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QString>
-#include <QStringList>
 #include <functional>
 #include <vector>
 
@@ -48,7 +47,6 @@ public:
     QString name(qsizetype i) const;
     // The index of the name, -1 when it is not listed.
     qsizetype indexOf(const QString &name) const;
-    QStringList toStringList() const;
 
 private:
     QByteArray bytes_;
@@ -60,8 +58,5 @@ private:
 // for byte (see path_codec.h). Throws PlatformError: 76 when dir is missing or not a directory, 70
 // without permission to read it.
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
-
-// The same names as strings.
-QStringList scanFiles(const QString &dir, const FilePattern &pattern);
 
 } // namespace platform

@@ -1,7 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
 // Internal to the platform's file classes: where a line that may begin with one of a few marks
-// starts, many bytes a step. The line reader and the description's line search both look so.
+// starts, many bytes a step, as the description's line search looks.
 
 #include <QByteArray>
 #include <QList>

@@ -7,10 +7,8 @@
 #include "text_file.h"
 
 #include "platform/errors.h"
-#include "line_candidates.h"
 #include "open_file.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cstring>
 #include <unistd.h>
@@ -159,62 +157,6 @@ void LineReader::skipLine()
         pos_ = buffer_.size();
         if (!fill()) // the last line has no line end
             return;
-    }
-}
-
-// From inside a line, whose start has been looked at, to the start of the next line whose first
-// byte is one of firsts; false at the end of the file. A line end cut off by the end of a chunk
-// may be a CR whose LF opens the next: that LF is then taken for the start of an empty line, which
-// begins with no mark, so the search goes on past it.
-bool LineReader::skipToCandidate(const detail::Firsts &firsts)
-{
-    qsizetype from = pos_;
-    for (;;) {
-        const auto *d = reinterpret_cast<const unsigned char *>(buffer_.constData());
-        const qsizetype n = buffer_.size();
-        const qsizetype end = detail::findCandidate(d, from, n, firsts);
-        if (end >= 0) {
-            pos_ = end + 1;
-            return true;
-        }
-        const bool lastEndsLine = n > from && detail::isLineEnd(char(d[n - 1]));
-        pos_ = n;
-        if (!fill())
-            return false;
-        if (lastEndsLine) {
-            if (firsts.contains(buffer_.at(0)))
-                return true;
-        }
-        from = 0;
-    }
-}
-
-bool LineReader::skipToLineStartingWith(const QList<QByteArray> &marks)
-{
-    Q_ASSERT(!marks.isEmpty() && !marks.first().isEmpty());
-    const qsizetype n = marks.first().size();
-    const detail::Firsts firsts(marks);
-    // Beyond four marks, the search stops at every line and the whole mark decides.
-    const bool everyLine = marks.size() > 4;
-    // A mark holds no line end, so where the line's first bytes are at hand they are compared as
-    // they stand.
-    auto atMark = [&] {
-        if (buffer_.size() - pos_ < n)
-            return marks.contains(lineStart(n));
-        const QByteArrayView start(buffer_.constData() + pos_, n);
-        return std::any_of(marks.begin(), marks.end(), [&](const QByteArray &m) { return start == m; });
-    };
-    for (;;) {
-        if (atEnd())
-            return false;
-        if (atMark())
-            return true;
-        if (everyLine) {
-            skipLine();
-            continue;
-        }
-        if (!skipToCandidate(firsts))
-            return false;
     }
 }
 

@@ -4,14 +4,9 @@
 // the line. The file stays open only as long as the reader lives.
 
 #include <QByteArray>
-#include <QList>
 #include <QString>
 
 namespace platform {
-
-namespace detail {
-struct Firsts;
-}
 
 class LineReader {
 public:
@@ -40,17 +35,11 @@ public:
     // throws as readLine().
     void skipLine();
 
-    // Moves past every line before the next one that begins with one of marks (all of one length,
-    // none holding CR or LF), without keeping them, so that readLine() gives that line next;
-    // false, at the end of the file, when no line does. Throws as readLine().
-    bool skipToLineStartingWith(const QList<QByteArray> &marks);
-
     // The file is read this many bytes at a time; only one chunk (and the line being read) is held.
     static constexpr qsizetype chunkSize = 64 * 1024;
 
 private:
     bool fill();
-    bool skipToCandidate(const detail::Firsts &firsts);
     int fd_ = -1;
     QByteArray buffer_;
     qsizetype pos_ = 0;
