@@ -123,6 +123,11 @@ void TestTextBox::asciiBytesAreTheBoxsOwn()
     QCOMPARE(*first, QByteArrayView(big));
     QVERIFY(first->data() != big.constData());
     QCOMPARE(box.asciiBytes()->data(), first->data());
+    // Typed into the middle, the text is still given whole, in order.
+    box.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 5UL);
+    box.insertPlainText(QStringLiteral("XY"));
+    QCOMPARE(*box.asciiBytes(), QByteArrayView(QByteArray(big).insert(5, "XY")));
+    box.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     box.insertPlainText(QStringLiteral("\u20ac"));
     QVERIFY(!box.asciiBytes());
     QCOMPARE(text8bit(box)->left(3), QByteArray("\x80" "ec"));

@@ -226,9 +226,15 @@ void TextBox::setText8bit(QByteArray bytes)
 
 QByteArrayView TextBox::buffer() const
 {
-    // One run of bytes: the gap is moved to the end, once.
-    const auto *text = static_cast<const char *>(SendScintillaPtrResult(Sci::SCI_GETCHARACTERPOINTER));
-    return {text, SendScintilla(Sci::SCI_GETLENGTH)};
+    // One run of bytes, by range rather than as a C string: the gap is moved out of the way at most,
+    // where asking for a terminated string would copy a buffer that has no room left for its NUL
+    // (a freshly loaded text has none) into a larger one.
+    const long length = SendScintilla(Sci::SCI_GETLENGTH);
+    if (length == 0)
+        return {};
+    const auto *text = reinterpret_cast<const char *>(
+        SendScintilla(Sci::SCI_GETRANGEPOINTER, 0UL, length));
+    return {text, length};
 }
 
 QString TextBox::text() const
