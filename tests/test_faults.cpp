@@ -704,24 +704,18 @@ void writeSparse(const QString &path, qint64 size, const QByteArray &head, const
 
 constexpr qint64 MiB = 1 << 20;
 
-// The longest the event loop went without a turn while until() was false, in milliseconds.
-template <typename F>
-qint64 longestPause(F until, int timeoutMs)
+// What this thread, the window's, has read through read and pread so far.
+qint64 readByThisThread()
 {
-    QElapsedTimer clock, since;
-    clock.start();
-    since.start();
-    qint64 longest = 0;
-    while (!until() && clock.elapsed() < timeoutMs) {
-        QCoreApplication::processEvents(QEventLoop::AllEvents, 5);
-        longest = qMax(longest, since.restart());
-        QThread::msleep(1);
-    }
-    return longest;
+    const QByteArray file = "task/" + QByteArray::number(::gettid()) + "/io";
+    return procValue(file.constData(), "rchar:");
 }
 
 } // namespace
 
+// The window's thread reads no more of a large file than its first block: the rest is searched
+// elsewhere, so the window answers however large the file is. Counted in bytes, not milliseconds,
+// so a loaded machine cannot make it pass or fail.
 void TestFaults::largeFileKeepsTheWindowAnswering()
 {
     Desk desk;
@@ -730,17 +724,17 @@ void TestFaults::largeFileKeepsTheWindowAnswering()
     desk.storeBatchDir();
     desk.open();
     desk.highlight("A.BAT");
-    QElapsedTimer clock;
-    clock.start();
+    const qint64 before = readByThisThread();
+    QVERIFY(before >= 0);
     desk.highlight("HUGE.BAT");
-    const qint64 highlight = clock.elapsed();
-    QVERIFY2(highlight < 100, qPrintable(QString::number(highlight)));
-    const qint64 pause = longestPause([&] { return desk.main->lblDescription->caption() != "alpha"; }, 60000);
-    qInfo("highlight of a 512 MiB file: %lld ms in the handler, the longest pause after it %lld ms, "
-          "the description after %lld ms",
-          highlight, pause, clock.elapsed());
-    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("far at the end"));
-    QVERIFY2(pause < 100, qPrintable(QString::number(pause)));
+    const qint64 inHandler = readByThisThread() - before;
+    // Still to come: the handler returned long before 511 MiB could have been searched.
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
+    QTRY_COMPARE_WITH_TIMEOUT(desk.main->lblDescription->caption(), QStringLiteral("far at the end"), 60000);
+    const qint64 byWindow = readByThisThread() - before;
+    qInfo("highlight of a 512 MiB file: the window's thread read %lld bytes in the handler, %lld in all",
+          inHandler, byWindow);
+    QVERIFY2(byWindow <= 2 * MiB, qPrintable(QString::number(byWindow)));
     QCOMPARE(desk.texts(), QStringList());
 }
 
