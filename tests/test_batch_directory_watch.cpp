@@ -3,12 +3,12 @@
 // by others; the highlighted file kept and its description read again only when it changed; a
 // burst of thousands of files costing a few listings; nothing at all while nothing changes.
 
-#include "fake_platform.h"
+#include "directory_fixture.h"
 #include "main_window/batch_directory_watch.h"
 #include "main_window/kestrova.h"
 #include "main_window/settings_file.h"
 #include "platform/look/look.h"
-#include "reset_globals.h"
+#include "temp_files.h"
 
 #include <QSignalSpy>
 #include <QtTest>
@@ -18,30 +18,15 @@ namespace {
 // The wait for a change to show, with room for a loaded machine.
 constexpr int showsWithin = 2000;
 
-void write(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-}
-
 // A batch directory with two files, stored in the settings file, and the main window on it.
-struct Window {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    FakePlatform fake;
+struct Window : fixture::Installation {
     std::unique_ptr<formBatch> form;
 
     Window()
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        write(batchDir + "/ALPHA.BAT", "REM First\r\n");
-        write(batchDir + "/BETA.BAT", "REM Second\r\n");
-        settings_file::WriteBatchPath(winDir + "/kestrova.inf", batchDir + "/");
+        writeFile(batchDir + "/ALPHA.BAT", "REM First\r\n");
+        writeFile(batchDir + "/BETA.BAT", "REM Second\r\n");
+        settings_file::WriteBatchPath(ini, batchDir + "/");
         form = std::make_unique<formBatch>();
     }
     ~Window() { QDir::setCurrent(QDir::tempPath()); }
@@ -76,8 +61,8 @@ void TestBatchDirectoryWatch::followsFilesMadeRemovedAndRenamed()
     Window w;
     QCOMPARE(w.listed(), (QStringList{"ALPHA.BAT", "BETA.BAT"}));
 
-    write(w.batchDir + "/gamma.bat", "echo\r\n");
-    write(w.batchDir + "/notes.txt", "not a batch file\r\n");
+    writeFile(w.batchDir + "/gamma.bat", "echo\r\n");
+    writeFile(w.batchDir + "/notes.txt", "not a batch file\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"ALPHA.BAT", "BETA.BAT", "gamma.bat"}), showsWithin);
     QCOMPARE(w.form->lblCountFiles->text(), QStringLiteral("3 Files"));
 
@@ -99,7 +84,7 @@ void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItCha
     QSignalSpy reads(w.form->fileBatch, &platform::FileListBox::click);
 
     // Another file comes before it: the highlight moves with the name, the description stays unread.
-    write(w.batchDir + "/AARDVARK.BAT", "REM Elsewhere\r\n");
+    writeFile(w.batchDir + "/AARDVARK.BAT", "REM Elsewhere\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.form->fileBatch->listCount(), 3, showsWithin);
     QCOMPARE(w.form->fileBatch->fileName(), QStringLiteral("BETA.BAT"));
     QCOMPARE(reads.count(), 0);
@@ -118,7 +103,7 @@ void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItCha
     QCOMPARE(SelectedFile, w.batchDir + "/BETA.BAT");
 
     // Replaced by a new file of the same name, as editors save: read again too.
-    write(w.batchDir + "/BETA.new", "REM Saved by an editor\r\n");
+    writeFile(w.batchDir + "/BETA.new", "REM Saved by an editor\r\n");
     QVERIFY(::rename(QFile::encodeName(w.batchDir + "/BETA.new"), QFile::encodeName(w.batchDir + "/BETA.BAT")) == 0);
     QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(), QStringLiteral("Saved by an editor"), showsWithin);
 
@@ -134,7 +119,7 @@ void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItCha
 void TestBatchDirectoryWatch::changeBeforeWatchingBeginsIsNotLost()
 {
     Window w;
-    write(w.batchDir + "/EARLY.BAT", "echo\r\n");
+    writeFile(w.batchDir + "/EARLY.BAT", "echo\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.form->fileBatch->listCount(), 3,
                               BatchDirectoryWatch::startMilliseconds + showsWithin);
 }
@@ -182,17 +167,17 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     Window w;
     const QString other = w.root.filePath("other");
     QVERIFY(QDir().mkpath(other));
-    write(other + "/ONE.BAT", "echo\r\n");
-    settings_file::WriteBatchPath(w.winDir + "/kestrova.inf", other + "/");
+    writeFile(other + "/ONE.BAT", "echo\r\n");
+    settings_file::WriteBatchPath(w.ini, other + "/");
     w.form->RefreshBatchList();
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
-    write(w.batchDir + "/OLD.BAT", "echo\r\n");
+    writeFile(w.batchDir + "/OLD.BAT", "echo\r\n");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
     QCOMPARE(listings.count(), 0);
-    write(other + "/TWO.BAT", "echo\r\n");
+    writeFile(other + "/TWO.BAT", "echo\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"ONE.BAT", "TWO.BAT"}), showsWithin);
 }
 
