@@ -51,6 +51,20 @@ def type_text(s, text):
     s.run("xdotool", "type", "--delay", "15", text)
 
 
+def type_over(s, field, text):
+    """Everything in field replaced by text, as a user does: click, select all, type."""
+    s.click(field)
+    s.key("ctrl+a")
+    type_text(s, text)
+
+
+def save_as_dialog(s):
+    """The Save As dialog, once it takes the keys."""
+    dialog = s.find(name="Batch Editor", role="dialog")
+    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    return dialog
+
+
 def window_names(s):
     return [s.program.title(w) for w in s.program.windows()]
 
@@ -70,9 +84,7 @@ def test_edit_change_save_close(s):
     s.key("ctrl+End")
     type_text(s, "echo done")
     description = s.find(name="Description", role="text")
-    s.click(description)
-    s.key("ctrl+a")
-    type_text(s, "Backs up the work disk")
+    type_over(s, description, "Backs up the work disk")
     s.click(s.find(name="Save", role="push button"))
 
     expected = b"REM Backs up the work disk\r\n@echo off\r\nxcopy a b\r\necho done\r\n"
@@ -112,19 +124,14 @@ def test_make_a_new_file_through_save_as(s):
     s.click(s.find(name="Make", role="push button"))
 
     body = s.find(name="Batch file text", role="text")
-    s.click(body)
-    s.key("ctrl+a")
-    type_text(s, "echo new")
+    type_over(s, body, "echo new")
     description = s.find(name="Description", role="text")
-    s.click(description)
-    s.key("ctrl+a")
-    type_text(s, "Made here")
+    type_over(s, description, "Made here")
     s.click(s.find(name="Save", role="push button"))
 
     # The Save As dialog opens in the batch directory with the name box focused; typed without an
     # extension, the name gets .bat.
-    dialog = s.find(name="Batch Editor", role="dialog")
-    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    save_as_dialog(s)
     s.screenshot(os.path.join(s.tmp, "save-as.png"))
     type_text(s, "NEWONE")
     s.key("Return")
@@ -143,15 +150,12 @@ def test_save_as_a_name_of_another_letter_case(s):
     s.start_kestrova(os.path.join(s.tmp, "config"), batch)
     s.click(s.find(name="Make", role="push button"))
     body = s.find(name="Batch file text", role="text")
-    s.click(body)
-    s.key("ctrl+a")
-    type_text(s, "echo replaced")
+    type_over(s, body, "echo replaced")
     s.click(s.find(name="Save", role="push button"))
 
     # "OLD" typed in the name box, then Return, as a user does: that is OLD.BAT, and replacing it
     # is asked under its own name.
-    dialog = s.find(name="Batch Editor", role="dialog")
-    wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+    save_as_dialog(s)
     type_text(s, "OLD")
     s.key("Return")
     s.find(name="OLD.BAT already exists.\nDo you want to replace it?")
