@@ -12,6 +12,7 @@
 #include "platform/look/look.h"
 #include "resources/images.h"
 #include "reset_globals.h"
+#include "temp_dir.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -57,7 +58,7 @@ const char *const noDescription = "No description available";
 
 // A Windows directory, a batch directory listed in the main window, and the main window itself.
 struct Installation {
-    QTemporaryDir root;
+    TempDir root;
     QString winDir = root.filePath("config/kestrova");
     QString batchDir = root.filePath("batch");
     FakePlatform fake;

@@ -9,6 +9,7 @@
 #include "main_window/kestrova.h"
 #include "shared/forms.h"
 #include "reset_globals.h"
+#include "temp_dir.h"
 
 #include <QtTest>
 
@@ -41,7 +42,7 @@ inline void makeDir(const QString &path)
 // A Windows directory and a batch directory in one temporary tree that any user may enter and
 // write to, so that checks made without privileges fail only where a test wants them to.
 struct Installation {
-    QTemporaryDir root;
+    TempDir root;
     QString winDir = root.filePath("config/kestrova");
     QString batchDir = root.filePath("batch");
     QString ini = winDir + "/kestrova.inf";

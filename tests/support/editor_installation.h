@@ -8,6 +8,7 @@
 #include "main_window/kestrova.h"
 #include "reset_globals.h"
 #include "temp_files.h"
+#include "temp_dir.h"
 
 #include <QApplication>
 #include <QDir>
@@ -18,7 +19,7 @@
 #include <memory>
 
 struct EditorInstallation {
-    QTemporaryDir root;
+    TempDir root;
     QString winDir = root.filePath("config/kestrova");
     QString batchDir = root.filePath("batch");
     FakePlatform fake;
