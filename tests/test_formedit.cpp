@@ -13,6 +13,8 @@
 #include "resources/images.h"
 #include "reset_globals.h"
 #include "temp_dir.h"
+#include "temp_files.h"
+#include "settings_record.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -27,26 +29,6 @@
 #include <unistd.h>
 
 namespace {
-
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size(), '\0');
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 void settle()
 {
@@ -71,7 +53,7 @@ struct Installation {
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
         fake.windowsDirectory = QFile::encodeName(winDir);
         ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", record(QFile::encodeName(batchDir + "/")));
+        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(batchDir + "/")));
         main = std::make_unique<formBatch>();
     }
 

@@ -10,6 +10,7 @@
 #include "shared/forms.h"
 #include "reset_globals.h"
 #include "temp_dir.h"
+#include "settings_record.h"
 
 #include <QtTest>
 
@@ -19,13 +20,6 @@
 #include <unistd.h>
 
 namespace fixture {
-
-inline QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r;
-}
 
 inline void touch(const QString &path)
 {
@@ -65,7 +59,7 @@ struct Installation {
         f.close();
         ::chmod(QFile::encodeName(ini).constData(), 0666);
     }
-    void storeBatchDir(const QString &dir) { store(record(QFile::encodeName(dir))); }
+    void storeBatchDir(const QString &dir) { store(settingsRecord(QFile::encodeName(dir), false)); }
     QByteArray stored() const
     {
         QFile f(ini);

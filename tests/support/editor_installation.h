@@ -9,6 +9,7 @@
 #include "reset_globals.h"
 #include "temp_files.h"
 #include "temp_dir.h"
+#include "settings_record.h"
 
 #include <QApplication>
 #include <QDir>
@@ -46,13 +47,6 @@ struct EditorInstallation {
         }
         qDeleteAll(editors);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static QByteArray settingsRecord(const QByteArray &text)
-    {
-        QByteArray r;
-        r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-        return r + QByteArray(128 - r.size(), '\0');
     }
 
     QString path(const QString &name) const { return batchDir + "/" + name; }
