@@ -13,6 +13,7 @@
 #include "reset_globals.h"
 #include "temp_files.h"
 #include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -28,24 +29,13 @@
 namespace {
 
 // A Windows directory whose settings file names a batch directory, both in one temporary tree.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch files");
-    FakePlatform fake;
-    QString startDir = QDir::currentPath();
-
+struct Installation : BasicInstallation<> {
     explicit Installation(const QString &stored = QString())
+        : BasicInstallation(QStringLiteral("batch files"))
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(stored.isNull() ? batchDir + "/" : stored)));
+        storeBatchDir(stored);
     }
-    ~Installation() { QDir::setCurrent(startDir); }
 
-    QString file(const QString &name) const { return batchDir + "/" + name; }
     void add(const QString &name, const QByteArray &content = "@echo off\r\n") const
     {
         writeFile(file(name), content);

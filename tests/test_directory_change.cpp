@@ -14,7 +14,6 @@
 
 
 using fixture::makeDir;
-using fixture::touch;
 
 namespace {
 

@@ -341,7 +341,7 @@ void TestFaults::settingsFileThatCannotBeRead()
     QFETCH(QString, how);
     QFETCH(QString, path);
     Desk desk;
-    fixture::touch(desk.file("A.BAT"));
+    touch(desk.file("A.BAT"));
     const QString elsewhere = desk.root.filePath(how == "dangling link" ? "kept.inf" : "gone/kept.inf");
     std::optional<fixture::Unprivileged> asUser;
     if (how == "read-only") {
@@ -400,7 +400,7 @@ void TestFaults::settingsFileThatCannotBeWritten()
     Desk desk;
     const QString target = desk.root.filePath("new");
     fixture::makeDir(target);
-    fixture::touch(target + "/NEW.BAT");
+    touch(target + "/NEW.BAT");
     std::unique_ptr<TmpfsMount> disk;
     if (how == "directory") {
         fixture::makeDir(desk.ini);

@@ -15,6 +15,7 @@
 #include "temp_dir.h"
 #include "temp_files.h"
 #include "settings_record.h"
+#include "editor_installation.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -38,27 +39,9 @@ void settle()
 
 const char *const noDescription = "No description available";
 
-// A Windows directory, a batch directory listed in the main window, and the main window itself.
-struct Installation {
-    TempDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    FakePlatform fake;
-    std::unique_ptr<formBatch> main;
-
-    Installation()
-    {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(batchDir + "/")));
-        main = std::make_unique<formBatch>();
-    }
-
-    QString path(const QString &name) const { return batchDir + "/" + name; }
-
+// The editor installation, with the description the main window shows given by the test rather
+// than read from the file.
+struct Installation : EditorInstallation {
     // Highlights name in fileBatch and shows description, as the main window does on a click.
     void highlight(const QString &name, const QString &description = noDescription)
     {

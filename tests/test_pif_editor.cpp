@@ -10,6 +10,7 @@
 #include "reset_globals.h"
 #include "temp_files.h"
 #include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 
@@ -34,22 +35,16 @@ struct Platform : FakePlatform {
 };
 
 // A Windows directory and a batch directory holding A.BAT and B.BAT, and the main window over them.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    Platform fake;
-    QString startDir = QDir::currentPath();
+struct Installation : BasicInstallation<Platform> {
     std::unique_ptr<formBatch> form;
 
-    explicit Installation(bool storeBatchDir = true)
+    explicit Installation(bool storesBatchDir = true)
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
         fake.clipboard = untouched;
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", storeBatchDir ? settingsRecord(QFile::encodeName(batchDir + "/")) : "");
+        if (storesBatchDir)
+            storeBatchDir();
+        else
+            writeFile(ini, "");
         for (const QString &dir : {batchDir, winDir}) {
             writeFile(dir + "/A.BAT", "@echo off\r\n");
             writeFile(dir + "/B.BAT", "@echo off\r\n");
@@ -57,7 +52,6 @@ struct Installation {
         form = std::make_unique<formBatch>();
         form->Timer1->stop();
     }
-    ~Installation() { QDir::setCurrent(startDir); }
 
     QStringList started() const
     {

@@ -11,6 +11,7 @@
 #include "reset_globals.h"
 #include "temp_dir.h"
 #include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 
@@ -21,13 +22,6 @@
 
 namespace fixture {
 
-inline void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write("@echo off\r\n");
-}
-
 inline void makeDir(const QString &path)
 {
     QVERIFY2(QDir().mkpath(path), qPrintable(path));
@@ -35,36 +29,19 @@ inline void makeDir(const QString &path)
 
 // A Windows directory and a batch directory in one temporary tree that any user may enter and
 // write to, so that checks made without privileges fail only where a test wants them to.
-struct Installation {
-    TempDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    QString ini = winDir + "/kestrova.inf";
-    FakePlatform fake;
-
+struct Installation : BasicInstallation<> {
     Installation()
     {
-        makeDir(winDir);
-        makeDir(batchDir);
         for (const QString &dir : {root.path(), root.filePath("config"), winDir, batchDir})
             ::chmod(QFile::encodeName(dir).constData(), 0777);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
     }
     void store(const QByteArray &bytes)
     {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        writeFile(ini, bytes);
         ::chmod(QFile::encodeName(ini).constData(), 0666);
     }
+    // The record alone, without the NULs that pad it to its 128 bytes.
     void storeBatchDir(const QString &dir) { store(settingsRecord(QFile::encodeName(dir), false)); }
-    QByteArray stored() const
-    {
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
     // The record's directory as the program reads it back.
     QByteArray storedDirectory() const
     {

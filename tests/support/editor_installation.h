@@ -10,6 +10,7 @@
 #include "temp_files.h"
 #include "temp_dir.h"
 #include "settings_record.h"
+#include "installation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -19,21 +20,13 @@
 
 #include <memory>
 
-struct EditorInstallation {
-    TempDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    FakePlatform fake;
+struct EditorInstallation : BasicInstallation<> {
     std::unique_ptr<formBatch> main;
 
     EditorInstallation()
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(batchDir + "/")));
+        storeBatchDir();
         main = std::make_unique<formBatch>();
     }
 
