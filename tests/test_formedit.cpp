@@ -482,7 +482,7 @@ void TestFormEditor::opensWhatItIsGiven()
     QCOMPARE(e->txtDescription->text(), QStringLiteral("Given"));
     QSignalSpy closed(e.data(), &formEditor::closed);
     QTest::mouseClick(e->cmdExit, Qt::LeftButton);
-    QCOMPARE(closed.count(), 2); // the closing steps run on Close and again as the window goes
+    QCOMPARE(closed.count(), 1); // once, though Close and the window's going both run the closing steps
     QCOMPARE(NewFileFlag, QStringLiteral("No"));
     // No opener listened: the main window is left as it was.
     QCOMPARE(inst.main->windowState(), Qt::WindowMinimized);
