@@ -11,6 +11,9 @@
 #include "platform/look/look.h"
 #include "shared/forms.h"
 #include "reset_globals.h"
+#include "temp_files.h"
+#include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -25,47 +28,17 @@
 
 namespace {
 
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size(), '\0');
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
 // A Windows directory whose settings file names a batch directory, both in one temporary tree.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch files");
-    FakePlatform fake;
-    QString startDir = QDir::currentPath();
-
+struct Installation : BasicInstallation<> {
     explicit Installation(const QString &stored = QString())
+        : BasicInstallation(QStringLiteral("batch files"))
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        write(winDir + "/kestrova.inf", record(QFile::encodeName(stored.isNull() ? batchDir + "/" : stored)));
+        storeBatchDir(stored);
     }
-    ~Installation() { QDir::setCurrent(startDir); }
 
-    QString file(const QString &name) const { return batchDir + "/" + name; }
     void add(const QString &name, const QByteArray &content = "@echo off\r\n") const
     {
-        write(file(name), content);
-    }
-    static void write(const QString &path, const QByteArray &bytes)
-    {
-        QFile f(path);
-        QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-        f.write(bytes);
+        writeFile(file(name), content);
     }
     QStringList texts() const
     {
@@ -296,9 +269,9 @@ void TestBatchCommands::directoryStoredWithoutSlash()
     // Written by hand without its closing slash: still the file in that directory, never the file
     // "batch filesTEST.BAT" beside it.
     Installation inst;
-    inst.write(inst.winDir + "/kestrova.inf", record(QFile::encodeName(inst.batchDir)));
+    writeFile(inst.winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(inst.batchDir)));
     inst.add("TEST.BAT", "REM inside\r\n");
-    inst.write(inst.batchDir + "TEST.BAT", "REM beside\r\n");
+    writeFile(inst.batchDir + "TEST.BAT", "REM beside\r\n");
     formBatch form;
     form.fileBatch->setListIndex(0);
     QCOMPARE(SelectedFile, inst.file("TEST.BAT"));
@@ -476,7 +449,7 @@ void TestBatchCommands::deleteRemovesLinkNotTarget()
 {
     Installation inst;
     const QString target = inst.root.filePath("kept.txt");
-    inst.write(target, "precious\r\n");
+    writeFile(target, "precious\r\n");
     QVERIFY(QFile::link(target, inst.file("LINK.BAT")));
     formBatch form;
     QCOMPARE(entries(form.fileBatch), QStringList{"LINK.BAT"});

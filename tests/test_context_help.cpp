@@ -6,6 +6,7 @@
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "reset_globals.h"
+#include "installation.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -13,15 +14,11 @@
 
 namespace {
 
-struct MainWindow {
-    QTemporaryDir root;
-    FakePlatform fake;
+struct MainWindow : BasicInstallation<> {
     std::unique_ptr<formBatch> form;
 
     MainWindow()
     {
-        ResetGlobals();
-        fake.windowsDirectory = QFile::encodeName(root.path());
         form = std::make_unique<formBatch>();
         form->Timer1->stop();
         form->show();

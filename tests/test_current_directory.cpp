@@ -8,6 +8,7 @@
 #include "temp_files.h"
 #include "thrown.h"
 #include "unprivileged.h"
+#include "temp_dir.h"
 
 #include <QDir>
 #include <QFile>
@@ -44,7 +45,7 @@ private slots:
     void absolutePath();
 
 private:
-    QTemporaryDir root_;
+    TempDir root_;
     QByteArray rootBytes_;
     QByteArray startDir_;
 };

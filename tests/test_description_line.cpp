@@ -5,6 +5,7 @@
 #include "batch_text/description_line.h"
 #include "platform/errors.h"
 #include "platform/files/line_search.h"
+#include "temp_files.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -21,13 +22,6 @@ using description_line::descriptionIn;
 using description_line::ReadDescription;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
 
 // A file of size bytes that holds head at its start and tail at its end, and holes between them:
 // it takes no room on the disk and reads back as zero bytes.

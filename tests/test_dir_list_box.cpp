@@ -13,7 +13,6 @@
 using platform::DirListBox;
 using fixture::makeDir;
 using fixture::setMode;
-using fixture::touch;
 
 namespace {
 

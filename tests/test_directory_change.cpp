@@ -7,13 +7,13 @@
 #include "tmpfs_mount.h"
 #include "platform/errors.h"
 #include "platform/look/look.h"
+#include "settings_record.h"
 
 #include <QtTest>
 #include <QApplication>
 
 
 using fixture::makeDir;
-using fixture::touch;
 
 namespace {
 
@@ -126,7 +126,7 @@ void TestDirectoryChange::chosenDirectoryIsStoredAndListed()
     const QString stored = target == "/" ? target : target + "/";
     QVERIFY(reports(desk.inst.fake).isEmpty());
     QCOMPARE(desk.inst.stored().left(2 + QFile::encodeName(stored).size()),
-             fixture::record(QFile::encodeName(stored)));
+             settingsRecord(QFile::encodeName(stored), false));
     QCOMPARE(BatchPath, stored);
     QCOMPARE(desk.main->lblPath->text(), stored);
     QCOMPARE(desk.main->fileBatch->path(), target);
@@ -152,7 +152,7 @@ void TestDirectoryChange::cancelStillRewritesAndListsAgain()
     QFETCH(bool, byFrame);
     Desk desk(false);
     // Stored without its "/" by some other writer, in a record padded with other bytes.
-    desk.inst.store(fixture::record(QFile::encodeName(desk.inst.batchDir)) + QByteArray(60, 'Z'));
+    desk.inst.store(settingsRecord(QFile::encodeName(desk.inst.batchDir), false) + QByteArray(60, 'Z'));
     desk.main->RefreshBatchList();
     QCOMPARE(desk.main->lblPath->text(), desk.inst.batchDir);
     desk.main->lblDescription->setCaption("a description");

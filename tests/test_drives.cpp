@@ -112,7 +112,7 @@ void TestDrives::failedChangeRemembersNothing()
     const QString usb = tmp.filePath("usb");
     fixture::makeDir(usb + "/closed");
     fixture::makeDir(usb + "/open");
-    fixture::touch(usb + "/a-file");
+    touch(usb + "/a-file");
     fixture::setMode(usb + "/closed", 0744); // others may read, not enter
     const QStringList drives{"/", usb};
     DriveDirectories dirs;

@@ -15,6 +15,7 @@
 #include "platform/files/path_codec.h"
 #include "platform/linux/linux_platform.h"
 #include "platform/look/look.h"
+#include "settings_record.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -191,7 +192,7 @@ struct Desk {
     // Writable by anyone, so that a test dropping its privileges fails only where it means to.
     void storeBatchDir()
     {
-        writeRaw(ini, fixture::record(native(batchDir + "/")));
+        writeRaw(ini, settingsRecord(native(batchDir + "/"), false));
         ::chmod(native(ini).constData(), 0666);
     }
     void open() { main = std::make_unique<formBatch>(); }
@@ -340,7 +341,7 @@ void TestFaults::settingsFileThatCannotBeRead()
     QFETCH(QString, how);
     QFETCH(QString, path);
     Desk desk;
-    fixture::touch(desk.file("A.BAT"));
+    touch(desk.file("A.BAT"));
     const QString elsewhere = desk.root.filePath(how == "dangling link" ? "kept.inf" : "gone/kept.inf");
     std::optional<fixture::Unprivileged> asUser;
     if (how == "read-only") {
@@ -399,7 +400,7 @@ void TestFaults::settingsFileThatCannotBeWritten()
     Desk desk;
     const QString target = desk.root.filePath("new");
     fixture::makeDir(target);
-    fixture::touch(target + "/NEW.BAT");
+    touch(target + "/NEW.BAT");
     std::unique_ptr<TmpfsMount> disk;
     if (how == "directory") {
         fixture::makeDir(desk.ini);
@@ -869,7 +870,7 @@ void TestFaults::relativeDirectoryRecord()
     fixture::makeDir(sub + "/sub");
     writeRaw(sub + "/A.BAT", "REM first\r\n");
     writeRaw(sub + "/sub/A.BAT", "REM second\r\n");
-    writeRaw(desk.ini, fixture::record("sub/"));
+    writeRaw(desk.ini, settingsRecord("sub/", false));
     QVERIFY(QDir::setCurrent(desk.root.path()));
     desk.open();
     // A malformed record, silently at start-up: nothing of sub is listed, nothing is current.
@@ -891,7 +892,7 @@ void TestFaults::relativeDirectoryRecord()
     QCOMPARE(desk.main->fileBatch->path(), sub);
 
     // Written by another program while the window runs, the next refresh fails and says so.
-    writeRaw(desk.ini, fixture::record("sub/"));
+    writeRaw(desk.ini, settingsRecord("sub/", false));
     writeRaw(sub + "/C.BAT", "REM third\r\n");
     desk.main->fileBatch->refresh();
     desk.highlight("C.BAT");
@@ -1326,7 +1327,7 @@ void TestFaults::hostileNameDirectoryChange()
         return;
     }
     QCOMPARE(desk.texts(), QStringList());
-    QCOMPARE(readRaw(desk.ini).left(2 + stored.size()), fixture::record(stored));
+    QCOMPARE(readRaw(desk.ini).left(2 + stored.size()), settingsRecord(stored, false));
     QCOMPARE(BatchPath, target + "/");
     QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"INSIDE.BAT"});
     QCOMPARE(platform::currentDirectory(), kind == Kind::File ? target : desk.root.filePath("real"));

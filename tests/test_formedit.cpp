@@ -12,6 +12,10 @@
 #include "platform/look/look.h"
 #include "resources/images.h"
 #include "reset_globals.h"
+#include "temp_dir.h"
+#include "temp_files.h"
+#include "settings_record.h"
+#include "editor_installation.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -27,26 +31,6 @@
 
 namespace {
 
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size(), '\0');
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-}
-
-void writeFile(const QString &path, const QByteArray &bytes)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    QCOMPARE(f.write(bytes), bytes.size());
-}
-
 void settle()
 {
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
@@ -55,27 +39,9 @@ void settle()
 
 const char *const noDescription = "No description available";
 
-// A Windows directory, a batch directory listed in the main window, and the main window itself.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    FakePlatform fake;
-    std::unique_ptr<formBatch> main;
-
-    Installation()
-    {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", record(QFile::encodeName(batchDir + "/")));
-        main = std::make_unique<formBatch>();
-    }
-
-    QString path(const QString &name) const { return batchDir + "/" + name; }
-
+// The editor installation, with the description the main window shows given by the test rather
+// than read from the file.
+struct Installation : EditorInstallation {
     // Highlights name in fileBatch and shows description, as the main window does on a click.
     void highlight(const QString &name, const QString &description = noDescription)
     {
@@ -516,7 +482,7 @@ void TestFormEditor::opensWhatItIsGiven()
     QCOMPARE(e->txtDescription->text(), QStringLiteral("Given"));
     QSignalSpy closed(e.data(), &formEditor::closed);
     QTest::mouseClick(e->cmdExit, Qt::LeftButton);
-    QCOMPARE(closed.count(), 2); // the closing steps run on Close and again as the window goes
+    QCOMPARE(closed.count(), 1); // once, though Close and the window's going both run the closing steps
     QCOMPARE(NewFileFlag, QStringLiteral("No"));
     // No opener listened: the main window is left as it was.
     QCOMPARE(inst.main->windowState(), Qt::WindowMinimized);

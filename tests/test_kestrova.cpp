@@ -12,6 +12,7 @@
 #include "platform/look/look.h"
 #include "reset_globals.h"
 #include "shared/program_title.h"
+#include "installation.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -25,41 +26,12 @@
 
 namespace {
 
-void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write("@echo off\r\n");
-}
-
-// A Windows directory and a batch directory in one temporary tree.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    QString ini = winDir + "/kestrova.inf";
-    FakePlatform fake;
-
-    Installation()
-    {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-    }
+// A Windows directory and a batch directory in one temporary tree; the settings file as the
+// program writes it, or any bytes.
+struct Installation : BasicInstallation<> {
     void store(const QString &directory) { settings_file::WriteBatchPath(ini, directory); }
     // For the malformed records only; every other record is the program's own.
-    void storeBytes(const QByteArray &bytes)
-    {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-    }
-    QByteArray stored() const
-    {
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    void storeBytes(const QByteArray &bytes) { writeFile(ini, bytes); }
 };
 
 // The scripted platform, but with the Windows directory as the real backend finds it.

@@ -3,6 +3,7 @@
 // the topmost layer and the message box.
 
 #include "platform/linux/linux_platform.h"
+#include "temp_dir.h"
 
 #include <QtTest>
 #include <QAbstractButton>
@@ -86,7 +87,7 @@ private slots:
 
 private:
     LinuxPlatform linux_{QStringLiteral("KESTROVA")};
-    QTemporaryDir config_;
+    TempDir config_;
 };
 
 void TestLinuxPlatform::initTestCase()
@@ -112,7 +113,7 @@ void TestLinuxPlatform::windowsDirectory()
 {
     QFETCH(QByteArray, configHome);
     QFETCH(bool, usable);
-    QTemporaryDir home;
+    TempDir home;
     QFile file(home.filePath("file"));
     QVERIFY(file.open(QIODevice::WriteOnly));
     file.close();

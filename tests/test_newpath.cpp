@@ -18,7 +18,6 @@
 #include <QScrollBar>
 
 using fixture::makeDir;
-using fixture::touch;
 
 namespace {
 

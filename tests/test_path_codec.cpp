@@ -11,6 +11,7 @@
 #include "scanned_files.h"
 #include "temp_files.h"
 #include "thrown.h"
+#include "temp_dir.h"
 
 #include <QDir>
 #include <QRandomGenerator>
@@ -30,7 +31,7 @@ QString escaped(char16_t byte)
 
 // A directory "café" and a file "résumé.bat" in it, both spelt in Latin-1: byte 0xE9 is not UTF-8.
 struct Latin1Names {
-    QTemporaryDir root;
+    TempDir root;
     QByteArray rootBytes = QFile::encodeName(root.path());
     QByteArray dirBytes = rootBytes + "/caf\xE9";
     QByteArray fileName = "r\xE9sum\xE9.bat";
@@ -192,7 +193,7 @@ void TestPathCodec::settingsRecordRefusesTextWithoutBytes_data()
 void TestPathCodec::settingsRecordRefusesTextWithoutBytes()
 {
     QFETCH(QString, directory);
-    QTemporaryDir dir;
+    TempDir dir;
     const QString ini = dir.filePath("kestrova.inf");
     settings_file::WriteBatchPath(ini, QStringLiteral("/old/"));
     const QByteArray before = readFile(ini);

@@ -8,6 +8,9 @@
 #include "platform/errors.h"
 #include "platform/linux/linux_platform.h"
 #include "reset_globals.h"
+#include "temp_files.h"
+#include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 
@@ -18,23 +21,6 @@ namespace {
 const QString prompt = QStringLiteral("PIF Editor not found.  Enter the path to the PIF Editor.");
 const QString preset = QStringLiteral("C:\\windows\\pifedit.exe");
 const QString untouched = QStringLiteral("what was there before");
-
-QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r + QByteArray(128 - r.size(), '\0');
-}
-
-void write(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-    f.close();
-    if (permissions)
-        QVERIFY(f.setPermissions(permissions));
-}
 
 // The scripted platform, whose program start can be the real one.
 struct Platform : FakePlatform {
@@ -49,30 +35,23 @@ struct Platform : FakePlatform {
 };
 
 // A Windows directory and a batch directory holding A.BAT and B.BAT, and the main window over them.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    Platform fake;
-    QString startDir = QDir::currentPath();
+struct Installation : BasicInstallation<Platform> {
     std::unique_ptr<formBatch> form;
 
-    explicit Installation(bool storeBatchDir = true)
+    explicit Installation(bool storesBatchDir = true)
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
-        fake.windowsDirectory = QFile::encodeName(winDir);
         fake.clipboard = untouched;
-        ResetGlobals();
-        write(winDir + "/kestrova.inf", storeBatchDir ? record(QFile::encodeName(batchDir + "/")) : "");
+        if (storesBatchDir)
+            storeBatchDir();
+        else
+            writeFile(ini, "");
         for (const QString &dir : {batchDir, winDir}) {
-            write(dir + "/A.BAT", "@echo off\r\n");
-            write(dir + "/B.BAT", "@echo off\r\n");
+            writeFile(dir + "/A.BAT", "@echo off\r\n");
+            writeFile(dir + "/B.BAT", "@echo off\r\n");
         }
         form = std::make_unique<formBatch>();
         form->Timer1->stop();
     }
-    ~Installation() { QDir::setCurrent(startDir); }
 
     QStringList started() const
     {
@@ -251,13 +230,13 @@ void TestPifEditor::realStart()
     const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     QDir().mkpath(root + "/tools");
     QDir().mkpath(root + "/my tools");
-    write(root + "/tools/editor", editor, exec);
-    write(root + "/my tools/pif editor", editor, exec);
-    write(inst.batchDir + "/editor", editor, exec);
-    write(root + "/tools/notes.txt", editor, QFile::ReadOwner | QFile::WriteOwner);
-    write(root + "/tools/bare", "touch '" + QFile::encodeName(root) + "/pwned'\n", exec);
+    writeFile(root + "/tools/editor", editor, exec);
+    writeFile(root + "/my tools/pif editor", editor, exec);
+    writeFile(inst.batchDir + "/editor", editor, exec);
+    writeFile(root + "/tools/notes.txt", editor, QFile::ReadOwner | QFile::WriteOwner);
+    writeFile(root + "/tools/bare", "touch '" + QFile::encodeName(root) + "/pwned'\n", exec);
     if (inWindowsDir)
-        write(inst.winDir + "/pifedit.exe", editor, exec);
+        writeFile(inst.winDir + "/pifedit.exe", editor, exec);
     inst.fake.inputBoxAnswers = {answer.replace("<root>", root)};
     inst.form->fileBatch->setListIndex(0);
 

@@ -7,6 +7,7 @@
 #include "platform/linux/linux_platform.h"
 #include "platform/linux/program_start.h"
 #include "thrown.h"
+#include "temp_files.h"
 
 #include <QApplication>
 #include <QDir>
@@ -23,22 +24,6 @@ using platform::StartCommand;
 using platform::startCommandFor;
 
 namespace {
-
-void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {})
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path));
-    f.write(bytes);
-    f.close();
-    if (permissions)
-        QVERIFY(f.setPermissions(permissions));
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
 
 const QString dosbox = QStringLiteral("/usr/bin/dosbox");
 

@@ -5,25 +5,13 @@
 #include "platform/errors.h"
 #include "thrown.h"
 #include "unprivileged.h"
+#include "temp_files.h"
 
 #include <QtTest>
 
 using namespace settings_file;
 
 namespace {
-void writeFile(const QString &path, const QByteArray &bytes, QIODevice::OpenMode mode = QIODevice::Truncate)
-{
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly | mode));
-    f.write(bytes);
-}
-
-QByteArray readFile(const QString &path)
-{
-    QFile f(path);
-    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
-}
-
 const QString rootFile = QStringLiteral("/kestrova.inf");
 } // namespace
 
@@ -77,7 +65,7 @@ void TestSettingsFile::reads()
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
     WriteBatchPath(ini, directory);
-    writeFile(ini, after, QIODevice::Append);
+    appendFile(ini, after);
     const QByteArray bytes = readFile(ini);
     QCOMPARE(ReadBatchPath(ini), directory);
     QCOMPARE(readFile(ini), bytes); // reading never rewrites

@@ -6,6 +6,7 @@
 #include "main_window/kestrova.h"
 #include "pixels.h"
 #include "reset_globals.h"
+#include "installation.h"
 
 #include <QtTest>
 
@@ -13,16 +14,12 @@ using namespace platform;
 
 namespace {
 
-// A main window over an empty Windows directory.
-struct MainWindow {
-    QTemporaryDir root;
-    FakePlatform fake;
+// A main window over an empty Windows directory, with no settings file.
+struct MainWindow : BasicInstallation<> {
     std::unique_ptr<formBatch> form;
 
     MainWindow()
     {
-        ResetGlobals();
-        fake.windowsDirectory = QFile::encodeName(root.path());
         form = std::make_unique<formBatch>();
         form->show();
         QVERIFY(QTest::qWaitForWindowExposed(form.get()));

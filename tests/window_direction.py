@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Checks that the rooms of src/ use each other in one direction: the main window may use the other
-windows, no window uses the main window, and the batch-file text rules, the shared routines and the
-platform rooms use no window at all.
+windows, no window uses the main window, the batch-file text rules, the shared routines and the
+platform rooms use no window at all, and only the start-up (and the backend itself) knows the Linux
+backend. The compiler already refuses a header of a room that a room's library does not link; this
+sees what it cannot: a header reached by a relative path, and rooms that share a library's reach.
 
     tests/window_direction.py SOURCE_DIR    lists every include and link that goes the wrong way;
                                             ends with 1 when there is one
@@ -17,18 +19,22 @@ import sys
 import tempfile
 
 WINDOWS = ["main_window/", "editor/", "directory_dialog/", "about/"]
+BACKEND = "platform/linux/"
 
-# What each room must not include, by the included file's path under src/.
+# What each room must not include, by the included file's path under src/. Only start_up/ and the
+# backend itself may include the backend (and the tests, which are not under src/).
 FORBIDDEN = {
-    "editor/": ["main_window/"],
-    "directory_dialog/": ["main_window/"],
-    "about/": ["main_window/"],
-    "batch_text/": WINDOWS + ["shared/", "resources/", "platform/controls/", "platform/look/",
-                              "platform/linux/"],
-    "shared/": WINDOWS + ["batch_text/", "start_up/"],
+    "main_window/": [BACKEND],
+    "editor/": ["main_window/", BACKEND],
+    "directory_dialog/": ["main_window/", BACKEND],
+    "about/": ["main_window/", BACKEND],
+    "batch_text/": WINDOWS + ["shared/", "resources/", "platform/controls/", "platform/look/", BACKEND],
+    "shared/": WINDOWS + ["batch_text/", "start_up/", BACKEND],
     "start_up/": WINDOWS + ["batch_text/"],
-    "resources/": WINDOWS + ["shared/", "batch_text/"],
-    "platform/": WINDOWS + ["shared/", "batch_text/", "resources/"],
+    "resources/": WINDOWS + ["shared/", "batch_text/", BACKEND],
+    "platform/": WINDOWS + ["shared/", "batch_text/", "resources/", BACKEND],
+    BACKEND: WINDOWS + ["shared/", "batch_text/", "resources/"],
+    "main.cpp": [BACKEND],
 }
 
 # Known offences, (file, included file) under src/, each to be dropped when it goes; none today. A
@@ -119,6 +125,13 @@ def self_test():
         ("a window including the main window", {"about/formload.cpp": '#include "main_window/kestrova.h"\n'}, 1),
         ("the same, by a relative path", {"directory_dialog/newpath.cpp": '#include "../main_window/kestrova.h"\n'}, 1),
         ("the text rules including a window", {"batch_text/saved_text.cpp": '#include "editor/formedit.h"\n'}, 1),
+        ("a control including the backend",
+         {"platform/controls/text_box.cpp": '#include "platform/linux/linux_platform.h"\n'}, 1),
+        ("the same, beside it", {"platform/controls/text_box.cpp": '#include "../linux/linux_platform.h"\n',
+                                 "platform/linux/linux_platform.h": ""}, 1),
+        ("the start-up and the backend including the backend",
+         {"start_up/start_up.cpp": '#include "platform/linux/linux_platform.h"\n',
+          "platform/linux/logind.cpp": '#include "platform/linux/linux_platform.h"\n'}, 0),
         ("a window library linking the main window",
          {"CMakeLists.txt": "target_link_libraries(kestrova_about PUBLIC\n  kestrova_shared kestrova_main_window)\n"}, 1),
     ]

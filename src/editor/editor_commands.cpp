@@ -224,7 +224,7 @@ bool formEditor::Save()
         shown = saved.readBack() ? platform::decode8bit(*saved.readBack()) : description_line::noDescription;
     else if (!description.isEmpty())
         shown = description;
-    emit this->saved(target, shown, named);
+    emit this->saved(target, shown, named, newMode_);
     return true;
 }
 

@@ -144,9 +144,12 @@ void formEditor::Form_Resize()
                                         part(row.height, h));
 }
 
-// Runs once from cmdExit and once more as the window closes; the second run changes nothing.
+// Runs from cmdExit and as the window closes, whichever comes first; once.
 void formEditor::Form_Unload()
 {
+    if (unloaded_)
+        return;
+    unloaded_ = true;
     for (QPushButton *button : {cmdSave, cmdCut, cmdCopy, cmdPaste, cmdPrint})
         button->setEnabled(true);
     NewFileFlag = QStringLiteral("No");

@@ -78,10 +78,11 @@ public:
 
 signals:
     // A Save wrote path. description: what the main window's description line is to show for it
-    // (nullopt: leave it as it is); newName: the name was chosen by this Save, in new mode.
-    void saved(const QString &path, const std::optional<QString> &description, bool newName);
+    // (nullopt: leave it as it is); newName: the name was chosen by this Save; newMode: the editor
+    // was opened in new mode.
+    void saved(const QString &path, const std::optional<QString> &description, bool newName, bool newMode);
     // The closing steps ran: the window that opened the editor is to be set back to normal. Sent
-    // on every run of them, twice after Close, and when the file could not be opened.
+    // once, also when the file could not be opened.
     void closed();
 
 protected:
@@ -121,6 +122,8 @@ private:
     // Opened in new mode: Save asks for a name each time.
     bool newMode_ = false;
     bool closed_ = false;
+    // The closing steps have run; Close runs them, and the window's closing would again.
+    bool unloaded_ = false;
     bool closeConfirmed_ = false;
     // What the description box held when the file was opened, and the body's description line then
     // (nullopt: it had none, or nothing was opened): Save writes a description only where the user

@@ -140,13 +140,14 @@ void formBatch::ConnectEditor(formEditor *editor)
     connect(editor, &formEditor::closed, this, &formBatch::formEditor_Closed);
 }
 
-void formBatch::formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName)
+void formBatch::formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName,
+                                 bool newMode)
 {
     // A file named just now is not the highlighted one; in edit and view mode the description
     // shown is the highlighted file's, which the user may have moved on from meanwhile.
     if (newName)
         lblDescription->setCaption(QString());
-    else if (description && (NewFileFlag == QLatin1String("Yes") || path == SelectedFile))
+    else if (description && (newMode || path == SelectedFile))
         lblDescription->setCaption(*description);
     fileBatch->refresh();
 }

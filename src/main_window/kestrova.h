@@ -115,7 +115,8 @@ private:
     void mnuAbout_Click();
     class formEditor *OpenEditor();
     void ConnectEditor(class formEditor *editor);
-    void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName);
+    void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName,
+                          bool newMode);
     void formEditor_Closed();
     bool EditorMayClose();
 

@@ -104,7 +104,9 @@ for module in core gui widgets dbus; do
 done
 
 # ---- lintian: every tag, pedantic and experimental ones included, is a fault --------------------
-if ! lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
+# lintian leaves its own scratch files behind in TMPDIR: it gets a folder of ours, removed with it.
+mkdir "$tmp/lintian-tmp"
+if ! TMPDIR="$tmp/lintian-tmp" lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
   fail "lintian did not finish: $(cat "$tmp/lintian.log")"
 elif grep -E '^[EWIPX]: ' "$tmp/lintian.log" >"$tmp/lintian.tags"; then
   fail "lintian -EvIL +pedantic: $(cat "$tmp/lintian.tags")"

@@ -9,6 +9,9 @@
 #include "main_window/kestrova.h"
 #include "shared/forms.h"
 #include "reset_globals.h"
+#include "temp_dir.h"
+#include "settings_record.h"
+#include "installation.h"
 
 #include <QtTest>
 
@@ -19,20 +22,6 @@
 
 namespace fixture {
 
-inline QByteArray record(const QByteArray &text)
-{
-    QByteArray r;
-    r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-    return r;
-}
-
-inline void touch(const QString &path)
-{
-    QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly), qPrintable(path));
-    f.write("@echo off\r\n");
-}
-
 inline void makeDir(const QString &path)
 {
     QVERIFY2(QDir().mkpath(path), qPrintable(path));
@@ -40,36 +29,19 @@ inline void makeDir(const QString &path)
 
 // A Windows directory and a batch directory in one temporary tree that any user may enter and
 // write to, so that checks made without privileges fail only where a test wants them to.
-struct Installation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    QString ini = winDir + "/kestrova.inf";
-    FakePlatform fake;
-
+struct Installation : BasicInstallation<> {
     Installation()
     {
-        makeDir(winDir);
-        makeDir(batchDir);
         for (const QString &dir : {root.path(), root.filePath("config"), winDir, batchDir})
             ::chmod(QFile::encodeName(dir).constData(), 0777);
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
     }
     void store(const QByteArray &bytes)
     {
-        QFile f(ini);
-        QVERIFY(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
-        f.write(bytes);
-        f.close();
+        writeFile(ini, bytes);
         ::chmod(QFile::encodeName(ini).constData(), 0666);
     }
-    void storeBatchDir(const QString &dir) { store(record(QFile::encodeName(dir))); }
-    QByteArray stored() const
-    {
-        QFile f(ini);
-        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
-    }
+    // The record alone, without the NULs that pad it to its 128 bytes.
+    void storeBatchDir(const QString &dir) { store(settingsRecord(QFile::encodeName(dir), false)); }
     // The record's directory as the program reads it back.
     QByteArray storedDirectory() const
     {

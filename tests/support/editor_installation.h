@@ -8,6 +8,9 @@
 #include "main_window/kestrova.h"
 #include "reset_globals.h"
 #include "temp_files.h"
+#include "temp_dir.h"
+#include "settings_record.h"
+#include "installation.h"
 
 #include <QApplication>
 #include <QDir>
@@ -17,21 +20,13 @@
 
 #include <memory>
 
-struct EditorInstallation {
-    QTemporaryDir root;
-    QString winDir = root.filePath("config/kestrova");
-    QString batchDir = root.filePath("batch");
-    FakePlatform fake;
+struct EditorInstallation : BasicInstallation<> {
     std::unique_ptr<formBatch> main;
 
     EditorInstallation()
     {
-        QDir().mkpath(winDir);
-        QDir().mkpath(batchDir);
         qputenv("XDG_CONFIG_HOME", QFile::encodeName(root.filePath("config")));
-        fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
-        writeFile(winDir + "/kestrova.inf", settingsRecord(QFile::encodeName(batchDir + "/")));
+        storeBatchDir();
         main = std::make_unique<formBatch>();
     }
 
@@ -45,13 +40,6 @@ struct EditorInstallation {
         }
         qDeleteAll(editors);
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-
-    static QByteArray settingsRecord(const QByteArray &text)
-    {
-        QByteArray r;
-        r.append(char(text.size() & 0xFF)).append(char(text.size() >> 8)).append(text);
-        return r + QByteArray(128 - r.size(), '\0');
     }
 
     QString path(const QString &name) const { return batchDir + "/" + name; }

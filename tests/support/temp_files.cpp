@@ -10,10 +10,20 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
-void writeFile(const QString &path, const QByteArray &bytes)
+void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
 {
     QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(f.errorString()));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path + ": " + f.errorString()));
+    QCOMPARE(f.write(bytes), bytes.size());
+    f.close();
+    if (permissions)
+        QVERIFY2(f.setPermissions(permissions), qPrintable(path));
+}
+
+void appendFile(const QString &path, const QByteArray &bytes)
+{
+    QFile f(path);
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(path + ": " + f.errorString()));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 
@@ -21,7 +31,7 @@ QByteArray readFile(const QString &path)
 {
     QFile f(path);
     if (!f.open(QIODevice::ReadOnly))
-        return QByteArray("<cannot open>");
+        return QByteArray("<missing>");
     return f.readAll();
 }
 

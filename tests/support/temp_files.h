@@ -3,12 +3,17 @@
 // Files the tests make and read back, byte for byte.
 
 #include <QByteArray>
+#include <QFile>
 #include <QString>
 
-// Writes bytes as the whole file; a failure fails the running test.
-void writeFile(const QString &path, const QByteArray &bytes);
+// Writes bytes as the whole file, then gives it permissions when they are given; a failure fails
+// the running test.
+void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions = {});
 
-// The whole file, or "<cannot open>".
+// Adds bytes at the file's end; a failure fails the running test.
+void appendFile(const QString &path, const QByteArray &bytes);
+
+// The whole file, or "<missing>" when it cannot be opened.
 QByteArray readFile(const QString &path);
 
 // An empty file; a failure fails the running test.

@@ -7,7 +7,7 @@
 // pixel apart, its cell one pixel wider; Qt can embolden outlines only. So each strike is handed
 // to Qt as a font of its own, once as it is and once overstruck.
 
-#include "strike_faces.h"
+#include "platform/look/strike_faces.h"
 
 #include <QByteArray>
 #include <QList>

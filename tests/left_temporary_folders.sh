@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# SPDX-License-Identifier: GPL-3.0-or-later
+# Run last: lists what the suite's tests left in its temporary folder (DIR), then removes the
+# folder and the runtime folder beside it (DIR-runtime). Fails when anything was left.
+#   tests/left_temporary_folders.sh DIR
+set -euo pipefail
+dir=$1
+[[ -d $dir ]] || exit 0
+left=$(cd "$dir" && ls -A -b)
+rm -rf "$dir" "$dir-runtime"
+if [[ -n $left ]]; then
+  echo "the tests left these in $dir:"
+  echo "$left"
+  exit 1
+fi
