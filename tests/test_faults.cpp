@@ -7,6 +7,7 @@
 #include "expected_report.h"
 #include "kill_rounds.h"
 #include "proc_stats.h"
+#include "second_writer.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
 #include "platform/errors.h"
@@ -279,7 +280,7 @@ private slots:
     void fileReplacedWhileEditing();
     void secondWriterBeforeSave_data();
     void secondWriterBeforeSave();
-    void overTheLimitRefusedAtOnce_data();
+    void overTheLimitRefusedAtOnce_data() { viewAndEditWaitForTheSearch_data(); }
     void overTheLimitRefusedAtOnce();
     void saveAsTypedNameOfAnotherCase();
 
@@ -1077,28 +1078,6 @@ void TestFaults::fileReplacedWhileEditing()
     QCOMPARE(editor->hasUnsavedChanges(), answer != platform::IDYES);
 }
 
-namespace {
-
-// A second process writes the file: in place (truncated and written, the same file), by a rename
-// over it, or in place with the same number of bytes and its times put back as `cp -p` would,
-// which only its bytes can tell.
-void secondProcessWrites(const QString &file, const QByteArray &bytes, const QString &how)
-{
-    const QString script = how == "rename"
-        ? QStringLiteral("printf '%s' \"$2\" > \"$1.new\" && mv \"$1.new\" \"$1\"")
-        : how == "in place" ? QStringLiteral("printf '%s' \"$2\" > \"$1\"")
-                            : QStringLiteral("cp -p \"$1\" \"$1.ref\" && printf '%s' \"$2\" > \"$1\" && "
-                                             "touch -r \"$1.ref\" \"$1\" && rm \"$1.ref\"");
-    QProcess sh;
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), file,
-                                         QString::fromLatin1(bytes)});
-    QVERIFY(sh.waitForFinished(10000));
-    QCOMPARE(sh.exitCode(), 0);
-    QCOMPARE(readRaw(file), bytes);
-}
-
-} // namespace
-
 void TestFaults::secondWriterBeforeSave_data()
 {
     // How the second process writes, what the user edited, how Save is given, and the answer to
@@ -1108,7 +1087,7 @@ void TestFaults::secondWriterBeforeSave_data()
     QTest::addColumn<bool>("byKey");
     QTest::addColumn<int>("answer");
     int row = 0;
-    for (const char *how : {"in place", "rename", "same size, times put back"}) {
+    for (const char *how : {"in place", "rename", "times put back"}) {
         for (const char *edited : {"neither", "body", "description", "both"}) {
             for (const int answer : {int(platform::IDNO), int(platform::IDYES)}) {
                 // Each answer with each way of giving Save.
@@ -1153,8 +1132,9 @@ void TestFaults::secondWriterBeforeSave()
         QVERIFY(QTest::qWaitForWindowActive(editor));
         QCoreApplication::processEvents(); // its look at the file, before the second writer
     }
-    const QByteArray other = how == "same size, times put back" ? "REM run\r\necho OLD\r\n" : "echo other program\r\n";
+    const QByteArray other = how == "times put back" ? "REM run\r\necho OLD\r\n" : "echo other program\r\n";
     secondProcessWrites(file, other, how);
+    QCOMPARE(readRaw(file), other);
 
     // Twice: the answer given, then the default of a box nobody answers.
     desk.fake.msgBoxAnswers = {answer};
@@ -1186,13 +1166,6 @@ void TestFaults::secondWriterBeforeSave()
         QVERIFY(!editor->hasUnsavedChanges());
     }
     QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
-}
-
-void TestFaults::overTheLimitRefusedAtOnce_data()
-{
-    QTest::addColumn<QString>("command");
-    QTest::newRow("Edit") << "edit";
-    QTest::newRow("View") << "view";
 }
 
 // A 100 GB file with holes: its description is being searched on its thread, which would take the

@@ -4,9 +4,8 @@
 // and what leaves the bytes as they were, the editor's own Save included, asks nothing.
 
 #include "editor_installation.h"
+#include "second_writer.h"
 #include "platform/platform.h"
-
-#include <QProcess>
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -20,17 +19,9 @@ QString changedQuestion(const QString &file, const QString &ending)
     return file + " has been changed by another program since it was opened. " + ending;
 }
 
-// Another process writes the file: in place (the same file, truncated), or by renaming a new one
-// over it, as most editors save.
 void anotherProgramWrites(const QString &file, const QByteArray &bytes, const QString &how)
 {
-    QProcess sh;
-    const QString script = how == "rename" ? QStringLiteral("printf '%s' \"$2\" > \"$1.new\" && mv \"$1.new\" \"$1\"")
-                                           : QStringLiteral("printf '%s' \"$2\" > \"$1\"");
-    sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), file,
-                                         QString::fromLatin1(bytes)});
-    QVERIFY(sh.waitForFinished(10000));
-    QCOMPARE(sh.exitCode(), 0);
+    secondProcessWrites(file, bytes, how);
     QCOMPARE(readFile(file), bytes);
 }
 
