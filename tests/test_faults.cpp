@@ -7,6 +7,7 @@
 #include "expected_report.h"
 #include "kill_rounds.h"
 #include "proc_stats.h"
+#include "second_writer.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
 #include "platform/errors.h"
@@ -278,6 +279,10 @@ private slots:
     void lockedFolderSave();
     void fileReplacedWhileEditing_data();
     void fileReplacedWhileEditing();
+    void secondWriterBeforeSave_data();
+    void secondWriterBeforeSave();
+    void overTheLimitRefusedAtOnce_data() { viewAndEditWaitForTheSearch_data(); }
+    void overTheLimitRefusedAtOnce();
     void saveAsTypedNameOfAnotherCase();
 
     void hostileNameHighlightAndView_data() { hostileNames(); }
@@ -1072,6 +1077,131 @@ void TestFaults::fileReplacedWhileEditing()
     QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
     // Still something to lose, unless it went where the user said: closing asks.
     QCOMPARE(editor->hasUnsavedChanges(), answer != platform::IDYES);
+}
+
+void TestFaults::secondWriterBeforeSave_data()
+{
+    // How the second process writes, what the user edited, how Save is given, and the answer to
+    // "...Save your text over it?".
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<QString>("edited");
+    QTest::addColumn<bool>("byKey");
+    QTest::addColumn<int>("answer");
+    int row = 0;
+    for (const char *how : {"in place", "rename", "times put back"}) {
+        for (const char *edited : {"neither", "body", "description", "both"}) {
+            for (const int answer : {int(platform::IDNO), int(platform::IDYES)}) {
+                // Each answer with each way of giving Save.
+                const bool byKey = ((row >> 1) ^ row++) & 1;
+                QTest::addRow("%s, %s edited, %s, %s", how, edited, byKey ? "Ctrl+S" : "Save clicked",
+                              answer == platform::IDYES ? "Yes" : "No")
+                    << how << edited << byKey << answer;
+            }
+        }
+    }
+}
+
+// Between the load and the Save another process writes the file: Save asks before it writes over
+// that text, No (the default) keeps both the other program's text on disk and the user's in the
+// editor, Yes writes, and what the editor remembers then is its own Save.
+void TestFaults::secondWriterBeforeSave()
+{
+    QFETCH(QString, how);
+    QFETCH(QString, edited);
+    QFETCH(bool, byKey);
+    QFETCH(int, answer);
+    Desk desk;
+    const QString file = desk.file("RUN.BAT");
+    writeRaw(file, "REM run\r\necho old\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("RUN.BAT");
+    desk.main->cmdEdit->click();
+    QPointer<formEditor> editor = forms::formEditor;
+    QVERIFY(editor);
+    if (edited == "body" || edited == "both") {
+        QTest::keyClick(editor->txtEdit, Qt::Key_End, Qt::ControlModifier);
+        QTest::keyClicks(editor->txtEdit, "echo typed");
+    }
+    if (edited == "description" || edited == "both") {
+        editor->txtDescription->selectAll();
+        QTest::keyClicks(editor->txtDescription, "typed description");
+    }
+    const QString body = editor->txtEdit->text(), description = editor->txtDescription->text();
+    if (byKey) {
+        editor->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(editor));
+        QCoreApplication::processEvents(); // its look at the file, before the second writer
+    }
+    const QByteArray other = how == "times put back" ? "REM run\r\necho OLD\r\n" : "echo other program\r\n";
+    secondProcessWrites(file, other, how);
+    QCOMPARE(readRaw(file), other);
+
+    // Twice: the answer given, then the default of a box nobody answers.
+    desk.fake.msgBoxAnswers = {answer};
+    for (int save = 0; save < 2; ++save) {
+        if (byKey)
+            QTest::keyClick(editor->txtEdit, Qt::Key_S, Qt::ControlModifier);
+        else
+            QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
+    }
+
+    const QString question = file + " has been changed by another program since it was opened. Save your text over it?";
+    QVERIFY(editor && editor->isVisible());
+    QVERIFY2(!desk.fake.msgBoxes.isEmpty(), "Save asked nothing");
+    QCOMPARE(desk.fake.msgBoxes.first().buttons, int(platform::MB_YESNO | platform::MB_DEFBUTTON2));
+    // The user's text is as typed, whatever was answered.
+    QCOMPARE(editor->txtEdit->text(), body);
+    QCOMPARE(editor->txtDescription->text(), description);
+    if (answer == platform::IDNO) {
+        QCOMPARE(desk.texts(), (QStringList{question, question}));
+        QCOMPARE(readRaw(file), other);
+        QCOMPARE(editor->hasUnsavedChanges(), edited != "neither");
+    } else {
+        // Written once; the second Save finds the editor's own file and asks nothing.
+        QCOMPARE(desk.texts(), QStringList{question});
+        const QByteArray saved = readRaw(file);
+        QVERIFY2(!saved.contains("other program") && !saved.contains("OLD") && saved.contains("echo old"), saved.constData());
+        QCOMPARE(saved.contains("echo typed"), edited == "body" || edited == "both");
+        QCOMPARE(saved.contains("REM typed description"), edited == "description" || edited == "both");
+        QVERIFY(!editor->hasUnsavedChanges());
+    }
+    QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
+}
+
+// A 100 GB file with holes: its description is being searched on its thread, which would take the
+// better part of a minute, and Edit or View says at once what the limit is, reading nothing of it.
+void TestFaults::overTheLimitRefusedAtOnce()
+{
+    QFETCH(QString, command);
+    Desk desk;
+    const QString file = desk.file("HUGE.BAT");
+    const int fd = ::open(native(file).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
+    QVERIFY(fd >= 0);
+    QCOMPARE(::ftruncate(fd, off_t(100'000'000'000LL)), 0);
+    ::close(fd);
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.main->show();
+    desk.highlight("A.BAT");
+    desk.highlight("HUGE.BAT");
+
+    const qint64 before = readByThisThread();
+    QElapsedTimer clock;
+    clock.start();
+    (command == "edit" ? desk.main->cmdEdit : desk.main->cmdView)->click();
+    const qint64 elapsed = clock.elapsed(), read = readByThisThread() - before;
+    qInfo("%s of a 100 GB file: refused in %lld ms, the window's thread read %lld bytes", qPrintable(command),
+          elapsed, read);
+    QCOMPARE(desk.texts(), QStringList{file + " is 100000 MB; the editor holds files up to 64 MiB."});
+    QCOMPARE(desk.fake.msgBoxes.first().buttons, int(platform::MB_OK));
+    QVERIFY2(read < 64 * 1024, qPrintable(QString::number(read)));
+    QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
+    QCOMPARE(forms::formEditor, nullptr);
+    QVERIFY(!desk.main->isMinimized());
+    // No hourglass: nothing was waited for.
+    QVERIFY(!desk.fake.pointerCodes.contains(platform::POINTER_HOURGLASS));
 }
 
 // Save As "OLD" typed beside OLD.BAT, through the real dialog as a user types it: the question

@@ -494,7 +494,8 @@ void TestFormEditor::unreadableFileOpensNoEditor_data()
     QTest::addColumn<int>("error");
     QTest::newRow("deleted since it was listed") << "delete" << 53;
     QTest::newRow("a directory now") << "directory" << 75;
-    QTest::newRow("too large for the editor") << "large" << 7;
+    // Told by its size, in words (0), not as memory running out.
+    QTest::newRow("too large for the editor") << "large" << 0;
 }
 
 void TestFormEditor::unreadableFileOpensNoEditor()
@@ -518,13 +519,24 @@ void TestFormEditor::unreadableFileOpensNoEditor()
 
     QCOMPARE(inst.open(), nullptr);
     QCOMPARE(inst.fake.msgBoxes.size(), 1);
-    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::ErrorText(error) + "\r\n"),
-             qPrintable(inst.fake.msgBoxes[0].text));
+    const QString told = error ? platform::ErrorText(error) + "\r\n"
+                               : file + " is 68 MB; the editor holds files up to 64 MiB.";
+    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(told), qPrintable(inst.fake.msgBoxes[0].text));
     settle();
     QCOMPARE(forms::formEditor, nullptr);
     QCOMPARE(editorWindows(), 0);
     QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
-    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    if (error) {
+        QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    } else {
+        // Refused by the main window before any editor was made: nothing to close. The editor
+        // itself, asked directly, tells the same and runs its closing steps.
+        QCOMPARE(NewFileFlag, QString());
+        QCOMPARE(formEditor::ShowForm({.file = file, .description = "Gone"}, false), nullptr);
+        QCOMPARE(inst.fake.msgBoxes.size(), 2);
+        QCOMPARE(inst.fake.msgBoxes[1].text, told);
+        QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    }
     // The next request, on a readable file, opens as usual.
     QVERIFY(inst.edit("OK.BAT", "echo ok\r\n"));
 }

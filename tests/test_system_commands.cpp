@@ -2,11 +2,13 @@
 // Reboot and restart from the main window, the resource meter, and the minimised window's caption
 // and stays-on-top layer, against the scripted platform.
 
+#include "editor/formedit.h"
 #include "fake_platform.h"
 #include "main_window/kestrova.h"
 #include "pixels.h"
 #include "reset_globals.h"
 #include "installation.h"
+#include "temp_files.h"
 
 #include <QtTest>
 
@@ -36,6 +38,8 @@ private slots:
     void rebootAsksThenReboots_data();
     void rebootAsksThenReboots();
     void restartAsksNothing();
+    void unsavedTextAskedAboutFirst_data();
+    void unsavedTextAskedAboutFirst();
     void meterShowsPercentEverySecond();
     void captionFollowsStateAtTicks();
     void steadyFigureTouchesNothing_data();
@@ -82,6 +86,82 @@ void TestSystemCommands::restartAsksNothing()
     QCOMPARE(w.fake.exitWindowsCalls[0].exitCode, EW_RESTARTWINDOWS);
     QCOMPARE(w.fake.exitWindowsCalls[0].reserved, 0);
     QVERIFY(w.form->isVisible());
+}
+
+void TestSystemCommands::unsavedTextAskedAboutFirst_data()
+{
+    // The command, the answers given in turn, whether the system is asked, whether the text is
+    // saved, and whether the system takes the request (0: it refuses).
+    QTest::addColumn<QString>("command");
+    QTest::addColumn<QList<int>>("answers");
+    QTest::addColumn<bool>("asked");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<uint16_t>("systemAnswer");
+    QTest::newRow("Restart, Cancel") << "restart" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Restart, No") << "restart" << QList<int>{IDNO} << true << false << uint16_t(1);
+    QTest::newRow("Restart, Yes") << "restart" << QList<int>{IDYES} << true << true << uint16_t(1);
+    QTest::newRow("Restart, No, refused") << "restart" << QList<int>{IDNO} << true << false << uint16_t(0);
+    QTest::newRow("Reboot, Cancel at REBOOT PC?") << "reboot" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, Cancel") << "reboot" << QList<int>{IDOK, IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, No") << "reboot" << QList<int>{IDOK, IDNO} << true << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, Yes") << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(1);
+    QTest::newRow("Reboot, OK, Yes, refused") << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(0);
+}
+
+// An editor with unsaved text asks "Save changes to NAME?" before the session is ended; Reboot
+// asks its own question first, so a cancelled reboot asks nothing about the text. Cancel asks the
+// system nothing; a refused request leaves the editor asking again at its next close.
+void TestSystemCommands::unsavedTextAskedAboutFirst()
+{
+    QFETCH(QString, command);
+    QFETCH(QList<int>, answers);
+    QFETCH(bool, asked);
+    QFETCH(bool, saved);
+    QFETCH(uint16_t, systemAnswer);
+    MainWindow w;
+    const QString file = w.root.filePath("RUN.BAT");
+    writeFile(file, "echo old\r\n");
+    QPointer<formEditor> editor = formEditor::ShowForm({.file = file, .description = "run"}, false);
+    QVERIFY(editor);
+    QTest::keyClick(editor->txtEdit, Qt::Key_End, Qt::ControlModifier);
+    QTest::keyClicks(editor->txtEdit, "echo typed");
+    w.fake.msgBoxAnswers = answers;
+    w.fake.exitWindowsResult = systemAnswer;
+
+    (command == "reboot" ? w.form->cmdReboot : w.form->cmdRestart)->click();
+
+    QStringList questions;
+    for (const auto &box : std::as_const(w.fake.msgBoxes))
+        questions << box.text;
+    const QString saveChanges = "Save changes to " + file + "?";
+    QStringList expected;
+    if (command == "reboot")
+        expected << "REBOOT PC?";
+    if (command == "restart" || answers.first() == IDOK)
+        expected << saveChanges;
+    QCOMPARE(questions, expected);
+    QCOMPARE(w.fake.exitWindowsCalls.size(), asked ? 1 : 0);
+    if (asked)
+        QCOMPARE(w.fake.exitWindowsCalls[0].exitCode, command == "reboot" ? EW_REBOOTSYSTEM : EW_RESTARTWINDOWS);
+    if (saved)
+        QVERIFY(readFile(file).startsWith("echo old\r\necho typed"));
+    else
+        QCOMPARE(readFile(file), QByteArray("echo old\r\n"));
+    QVERIFY(editor);
+    QCOMPARE(editor->hasUnsavedChanges(), !saved);
+
+    // The session goes on (Cancel, or the system refused): closing the editor with its text unsaved
+    // asks again.
+    if (!saved && (!asked || systemAnswer == 0)) {
+        w.fake.msgBoxes.clear();
+        w.fake.msgBoxAnswers = {IDCANCEL};
+        editor->close();
+        QCOMPARE(w.fake.msgBoxes.size(), 1);
+        QCOMPARE(w.fake.msgBoxes[0].text, saveChanges);
+        QVERIFY(editor && editor->isVisible());
+    }
+    w.fake.msgBoxAnswers = {IDNO};
+    delete editor;
 }
 
 void TestSystemCommands::meterShowsPercentEverySecond()

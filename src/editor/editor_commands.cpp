@@ -177,6 +177,8 @@ bool formEditor::Save()
 
     QString target = EditFile;
     bool named = false;
+    // Asked about the file in its place already: gone, or a link put there.
+    bool asked = false;
     if (newMode_) {
         DialogEditor.flags = platform::OFN_EXTENSIONDIFFERENT | platform::OFN_PATHMUSTEXIST
             | platform::OFN_OVERWRITEPROMPT;
@@ -193,6 +195,7 @@ bool formEditor::Save()
             + QStringLiteral("Save it anew?");
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
             return false;
+        asked = true;
     } else if (const QString link = linkTarget(target); !link.isEmpty() && link != openedLinkTarget_) {
         // Saved through, the link would overwrite a file the user has never seen here.
         const QString shown = platform::displayPath(link);
@@ -201,9 +204,12 @@ bool formEditor::Save()
             + QStringLiteral("Save into %1?").arg(shown);
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
             return false;
+        asked = true;
     }
     // New mode before any name was chosen.
     if (target.isEmpty())
+        return false;
+    if (!asked && !mayWriteOver(target))
         return false;
 
     std::optional<QByteArray> line;
@@ -213,6 +219,7 @@ bool formEditor::Save()
                                                    txtDescription->maxLength());
     const saved_text::Pieces saved(*body, line, placement);
     platform::writeFileAtomically(target, saved.views());
+    fileOnDisk_.saved(target, saved.views());
     EditFile = target;
     openedLinkTarget_ = linkTarget(target);
     txtEdit->setModified(false);

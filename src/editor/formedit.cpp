@@ -5,6 +5,7 @@
 #include "batch_text/description_line.h"
 #include "batch_text/loaded_text.h"
 #include "batch_text/saved_text.h"
+#include "batch_text/size_limit.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"
@@ -81,6 +82,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(cmdExit, &QPushButton::clicked, this, &formEditor::cmdExit_Click);
     onEvent(cmdAbout, &QPushButton::clicked, this, &formEditor::cmdAbout_Click);
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
+    onEvent(&fileOnDisk_, &FileOnDisk::activated, this, &formEditor::Form_Activate);
     ConnectCommands();
 }
 
@@ -98,6 +100,11 @@ formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
         whenCreated(editor);
     bool loaded = false;
     Reporting([&] {
+        // Told by its size alone, before a byte is read.
+        if (const auto refusal = opening.newMode ? std::optional<QString>() : loaded_text::tooLargeToEdit(opening.file)) {
+            platform::current().MsgBox(*refusal);
+            return;
+        }
         editor->Form_Load(opening);
         loaded = true;
     });
@@ -126,8 +133,10 @@ void formEditor::Form_Load(const Opening &opening)
     if (newMode_)
         return;
     EditFile = opening.file;
+    const auto identity = FileOnDisk::identify(EditFile);
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
     txtEdit->setText8bit(body);
+    fileOnDisk_.loaded(EditFile, identity);
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
     openedLinkTarget_ = linkTarget(EditFile);
     // A file without a description keeps the box's blank, which Save leaves out while it stays.

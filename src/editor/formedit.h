@@ -2,6 +2,7 @@
 #pragma once
 // formEditor, the batch editor: one batch file as a body text and a one-line description.
 
+#include "editor/file_on_disk.h"
 #include "platform/common_dialog.h"
 #include "platform/controls/panel3d.h"
 #include "platform/controls/text_box.h"
@@ -47,6 +48,9 @@ public:
     // to NAME?" and answered No, or Yes and the Save succeeded. Cancel, or a Save that failed or
     // was cancelled, keeps the editor open and gives false. Asked once: a later close goes ahead.
     bool confirmClose();
+    // The answer given to the close question no longer holds: what it was given for (the session's
+    // end) did not come, so a later close asks again.
+    void forgetCloseAnswer() { closeConfirmed_ = false; }
     // Whether closing now would lose an edit of the body or the description made since the file
     // was last loaded or saved.
     bool hasUnsavedChanges() const;
@@ -111,6 +115,11 @@ private:
     QString nameForQuestion() const;
     // Where a link at path points; empty when path is no link.
     static QString linkTarget(const QString &path);
+    // Another program's write to the file (other_writers.cpp): asked about before Save writes over
+    // it, and offered when the editor, holding nothing unsaved, becomes the active window again.
+    bool mayWriteOver(const QString &target);
+    void Form_Activate();
+    void showNewText();
     void cmdPrint_Click();
     void cmdCut_Click();
     void cmdCopy_Click();
@@ -134,5 +143,7 @@ private:
     QString openedLinkTarget_;
     // The description box as last loaded or saved; the body's own is its document's modified flag.
     QString savedDescription_ = QStringLiteral(" ");
+    // The file as loaded or last saved, to tell another program's write by.
+    FileOnDisk fileOnDisk_{this};
     forms::Instance<formEditor> instance_{forms::formEditor, this};
 };

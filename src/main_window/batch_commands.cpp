@@ -6,6 +6,7 @@
 #include "about/formload.h"
 #include "editor/formedit.h"
 #include "batch_text/description_line.h"
+#include "batch_text/size_limit.h"
 #include "platform/files/line_search.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/remove_file.h"
@@ -111,10 +112,19 @@ formEditor *formBatch::OpenEditor()
         platform::current().MsgBox(noFileSelected);
         return nullptr;
     }
+    const QString file = ListedFile(fileBatch->fileName());
+    // Told at once: no wait for the description of a file the editor will not take. An editor
+    // open already comes forward as it is, whatever is highlighted.
+    if (!forms::formEditor) {
+        if (const auto refusal = loaded_text::tooLargeToEdit(file)) {
+            platform::current().MsgBox(*refusal);
+            return nullptr;
+        }
+    }
     // The editor takes the description shown: a search still running is waited for.
     AwaitDescription();
     setWindowState(Qt::WindowMinimized);
-    const formEditor::Opening opening{.file = ListedFile(fileBatch->fileName()),
+    const formEditor::Opening opening{.file = file,
                                       .description = lblDescription->caption()};
     return formEditor::ShowForm(opening, false, [this](formEditor *editor) { ConnectEditor(editor); });
 }

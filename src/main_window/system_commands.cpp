@@ -4,6 +4,7 @@
 
 #include "kestrova.h"
 
+#include "editor/formedit.h"
 #include "platform/platform.h"
 #include "shared/shared_routines.h"
 
@@ -22,14 +23,19 @@ void formBatch::ConnectSystemCommands()
     connect(Timer1, &QTimer::timeout, this, &formBatch::Timer1_Timer);
 }
 
+// An editor with unsaved text asks "Save changes to NAME?" first, as Close does; Cancel there ends
+// the command before the system is asked. When the system refuses, the session goes on, and so
+// does the editor's text: the answer given for the session's end no longer holds.
 void formBatch::cmdReboot_Click()
 {
-    RebootPC();
+    if (!RebootPC([this] { return EditorMayClose(); }) && forms::formEditor)
+        forms::formEditor->forgetCloseAnswer();
 }
 
 void formBatch::cmdRestart_Click()
 {
-    RestartWindows();
+    if (!RestartWindows([this] { return EditorMayClose(); }) && forms::formEditor)
+        forms::formEditor->forgetCloseAnswer();
 }
 
 void formBatch::Timer1_Timer()

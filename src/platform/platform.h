@@ -16,6 +16,8 @@ struct CommonDialog;
 // Button sets and answers of the message box, with the values the windows compare.
 enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
 enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+// Added to a button set: its second button is the default instead of its first.
+constexpr int MB_DEFBUTTON2 = 0x100;
 
 // Exit codes of ExitWindows.
 constexpr uint32_t EW_RESTARTWINDOWS = 0x42;
@@ -42,7 +44,8 @@ public:
 
     // --- Message and input boxes ---
 
-    // Modal message box; buttons is one of MsgBoxButtons, its first button the default; an empty
+    // Modal message box; buttons is one of MsgBoxButtons, its first button the default unless
+    // MB_DEFBUTTON2 is added; an empty
     // title shows the program's title. Escape, or closing the box, answers Cancel where there is one.
     virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
 

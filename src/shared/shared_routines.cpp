@@ -52,15 +52,20 @@ QString GetWindowsDir()
     return dir.endsWith(QLatin1Char('/')) ? dir : dir + QLatin1Char('/');
 }
 
-void RebootPC()
+bool RebootPC(const SessionMayEnd &mayEnd)
 {
     if (platform::current().MsgBox(QStringLiteral("REBOOT PC?"), platform::MB_OKCANCEL, QString())
         == platform::IDCANCEL)
-        return;
-    platform::current().ExitWindows(platform::EW_REBOOTSYSTEM, 0);
+        return false;
+    // After the question: nothing is asked about what would be lost by a reboot the user cancels.
+    if (mayEnd && !mayEnd())
+        return false;
+    return platform::current().ExitWindows(platform::EW_REBOOTSYSTEM, 0) != 0;
 }
 
-void RestartWindows()
+bool RestartWindows(const SessionMayEnd &mayEnd)
 {
-    platform::current().ExitWindows(platform::EW_RESTARTWINDOWS, 0);
+    if (mayEnd && !mayEnd())
+        return false;
+    return platform::current().ExitWindows(platform::EW_RESTARTWINDOWS, 0) != 0;
 }

@@ -228,3 +228,50 @@ def test_close_with_unsaved_edits_asks(s):
 if __name__ == "__main__":
     import run_e2e
     sys.exit(run_e2e.main(sys.argv[1:2] + [os.path.abspath(__file__)] + sys.argv[2:]))
+
+
+def message_box_texts(s):
+    app = s.app()
+    texts = []
+    for role in ("alert", "dialog"):
+        for box in s.find_all(role=role, root=app):
+            if s.has_state(box, s.pyatspi.STATE_SHOWING):
+                texts += [s.text_of(a) for a in s.find_all(role="label", root=box)]
+    return texts
+
+
+def test_another_programs_write_is_not_saved_over_unasked(s):
+    batch = make_batch_dir(s, {"BACKUP.BAT": b"REM Old backup\r\nxcopy a b\r\n"})
+    path = os.path.join(batch, "BACKUP.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "BACKUP.BAT"))
+    s.find(name="Old backup")
+    s.click(s.find(name="Edit", role="push button"))
+    body = s.find(name="Batch file text", role="text")
+    wait_until(lambda: content(body).startswith("REM Old backup"), what="the file in the editor")
+    s.click(body)
+    s.key("ctrl+End")
+    type_text(s, "echo mine")
+    wait_until(lambda: "echo mine" in content(body), what="the typed line")
+
+    # Another editor saves the file its way, by renaming a new file over it.
+    theirs = b"REM Their backup\r\nrsync -a a b\r\n"
+    with open(path + ".new", "wb") as f:
+        f.write(theirs)
+    os.rename(path + ".new", path)
+
+    question = f"{path} has been changed by another program since it was opened. Save your text over it?"
+    s.key("ctrl+s")
+    wait_until(lambda: question in message_box_texts(s), what="the question before Save writes")
+    s.screenshot(os.path.join(s.tmp, "changed-by-another-program.png"))
+    s.key("Return")  # No is the default
+    wait_until(lambda: not message_box_texts(s), what="the question closed")
+    assert read(path) == theirs, read(path)
+    assert "echo mine" in content(body)
+
+    # Asked again, and Yes writes the user's text.
+    s.key("ctrl+s")
+    wait_until(lambda: question in message_box_texts(s), what="the question again")
+    s.key("alt+y")
+    wait_until(lambda: read(path) != theirs, what="the user's text saved")
+    assert b"echo mine" in read(path) and b"rsync" not in read(path), read(path)

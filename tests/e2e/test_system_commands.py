@@ -14,6 +14,7 @@ import sys
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+import a11y  # noqa: E402
 from harness import wait_for_value, wait_until  # noqa: E402
 
 # One tick of the program's timer, and room for a loaded machine.
@@ -354,3 +355,73 @@ def test_pif_editor_missing_asks_once(s):
     wait_for_value(lambda: started(marker), "0|" + batch, what="how the PIF editor was started")
     wait_for_value(lambda: clipboard(s), batch + "/ALPHA.BAT", what="the clipboard")
     assert_running_without_message(s)
+
+
+def editor_with_typed_text(s, batch):
+    """ALPHA.BAT open in the editor with a line typed into it, the main window brought back in
+    front of it, as a user does to reach its buttons."""
+    highlight(s, "ALPHA.BAT")
+    s.click(s.find(name="Edit", role="push button"))
+    body = s.find(name="Batch file text", role="text")
+    wait_until(lambda: s.has_state(body, s.pyatspi.STATE_SHOWING), what="the editor")
+    s.click(body)
+    run(s, "xdotool", "type", "--delay", "15", "echo typed")
+    wait_until(lambda: "echo typed" in a11y.fresh(body).queryText().getText(0, -1),
+               what="the typed line in the editor")
+    window = s.program.window
+    run(s, "xdotool", "windowactivate", "--sync", str(window))
+    # Restored, it leaves the top layer, which may put it behind the editor: raised once out of it.
+    wait_until(lambda: wm_state(s, window)[0] == "Normal" and "_NET_WM_STATE_ABOVE" not in wm_state(s, window)[1],
+               what="the main window restored, out of the top layer")
+    return os.path.join(batch, "ALPHA.BAT")
+
+
+def click_in_main_window(s, caption):
+    """The main window brought in front of the editor (a question about the editor's text brings
+    the editor forward), then caption's button clicked."""
+    run(s, "xdotool", "windowactivate", "--sync", str(s.program.window))
+    time.sleep(0.3)
+    click_again(s, s.find(name=caption, role="push button"))
+
+
+def wait_for_box(s, text):
+    return wait_until(lambda: any(text in texts for _, texts in message_boxes(s)), what=f"the box {text!r}")
+
+
+def test_restart_and_reboot_ask_about_unsaved_text_first(s):
+    logind = StandInLogind(s)
+    try:
+        batch = make_batch_dir(s)
+        s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+        path = editor_with_typed_text(s, batch)
+        question = f"Save changes to {path}?"
+
+        # Restart Win, Cancel: nothing asked of logind, the text still there.
+        click_in_main_window(s, "Restart Win")
+        wait_for_box(s, question)
+        s.key("Escape")
+        wait_until(lambda: not message_boxes(s), what="the question closed")
+        # Reboot PC asks its own question first, then about the text; Cancel there too.
+        click_in_main_window(s, "Reboot PC")
+        wait_for_box(s, "REBOOT PC?")
+        s.key("Return")
+        wait_for_box(s, question)
+        s.key("Escape")
+        wait_until(lambda: not message_boxes(s), what="the question closed")
+        time.sleep(GRACE)
+        assert logind.calls() == [], logind.calls()
+        assert open(path, "rb").read() == b"REM ALPHA.BAT\r\n"
+
+        # Restart Win, Yes: saved, then the session asked to end.
+        logind.mock("AddSession", "(ssusb)", "c7", "seat0", 1000, "ann", True)
+        logind.mock("AddMethod", "(sssss)", "org.freedesktop.login1.Manager", "GetSessionByPID", "u",
+                    "o", f"ret = '/org/freedesktop/login1/session/c7' if args[0] == {s.program.pid} "
+                    "else None")
+        click_in_main_window(s, "Restart Win")
+        wait_for_box(s, question)
+        s.key("Return")
+        wait_until(lambda: 'TerminateSession "c7"' in logind.calls(), what="TerminateSession of c7")
+        assert b"echo typed" in open(path, "rb").read(), open(path, "rb").read()
+        assert s.program.alive()
+    finally:
+        logind.stop()

@@ -50,7 +50,10 @@ int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
         whileMsgBoxShows();
     if (!msgBoxAnswers.isEmpty())
         return msgBoxAnswers.takeFirst();
-    const bool yesFirst = buttons == platform::MB_YESNO || buttons == platform::MB_YESNOCANCEL;
+    const int set = buttons & ~platform::MB_DEFBUTTON2;
+    const bool yesFirst = set == platform::MB_YESNO || set == platform::MB_YESNOCANCEL;
+    if (buttons & platform::MB_DEFBUTTON2)
+        return yesFirst ? platform::IDNO : set == platform::MB_OKCANCEL ? platform::IDCANCEL : platform::IDOK;
     return yesFirst ? platform::IDYES : platform::IDOK;
 }
 

@@ -135,7 +135,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
         int value;
     };
     QList<Answer> answers;
-    switch (buttons) {
+    const int set = buttons & ~MB_DEFBUTTON2;
+    switch (set) {
     case MB_OKCANCEL:
         answers = {{QMessageBox::Ok, IDOK}, {QMessageBox::Cancel, IDCANCEL}};
         break;
@@ -151,8 +152,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     }
     for (const Answer &a : answers)
         box.addButton(a.button);
-    box.setDefaultButton(answers.first().button);
-    if (buttons != MB_YESNO)
+    box.setDefaultButton(answers.at((buttons & MB_DEFBUTTON2) && answers.size() > 1 ? 1 : 0).button);
+    if (set != MB_YESNO)
         box.setEscapeButton(answers.last().button);
     box.exec();
     const auto clicked = box.standardButton(box.clickedButton());
