@@ -13,6 +13,7 @@
 #include "platform/platform.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
+#include "recovery_copy.h"
 #include "resources/images.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"
@@ -82,6 +83,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(cmdAbout, &QPushButton::clicked, this, &formEditor::cmdAbout_Click);
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
     ConnectCommands();
+    ConnectSessionEnd();
 }
 
 formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
@@ -123,8 +125,10 @@ void formEditor::Form_Load(const Opening &opening)
 {
     platform::centreOnScreen(this);
     newMode_ = opening.newMode;
-    if (newMode_)
+    if (newMode_) {
+        recovery_->offer();
         return;
+    }
     EditFile = opening.file;
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
     txtEdit->setText8bit(body);
@@ -134,6 +138,7 @@ void formEditor::Form_Load(const Opening &opening)
     if (opening.description != description_line::noDescription)
         txtDescription->setText(opening.description);
     openedDescription_ = savedDescription_ = txtDescription->text();
+    recovery_->offer();
 }
 
 void formEditor::Form_Resize()
@@ -192,6 +197,8 @@ bool formEditor::confirmClose()
         if (!done)
             return false;
     }
+    // Given up or saved: nothing is left to recover.
+    recovery_->discard();
     closeConfirmed_ = true;
     return true;
 }
@@ -230,5 +237,6 @@ void formEditor::closeEvent(QCloseEvent *event)
     }
     Form_Unload();
     closed_ = true;
+    recovery_->discard();
     event->accept();
 }

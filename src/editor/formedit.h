@@ -17,6 +17,8 @@
 
 class QAction;
 class QMenu;
+class QSessionManager;
+class RecoveryCopy;
 
 class formEditor : public QWidget {
     Q_OBJECT
@@ -50,6 +52,9 @@ public:
     // Whether closing now would lose an edit of the body or the description made since the file
     // was last loaded or saved.
     bool hasUnsavedChanges() const;
+    // The session is ending: true when it may. Asks "Save changes to NAME?" when mayAsk (Cancel
+    // gives false, and so does a Save that failed); otherwise keeps the text as a recovery copy.
+    bool sessionEnding(bool mayAsk);
 
     // The file this editor read and that Save writes; empty in new mode until a name is chosen.
     QString EditFile;
@@ -118,6 +123,11 @@ private:
     void txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void txtDescription_Change();
 
+    // The session ending (editor_session_end.cpp): the recovery copy, and the session manager's
+    // question before a logout.
+    void ConnectSessionEnd();
+    void commitDataRequest(QSessionManager &manager);
+
     // Opened in new mode: Save asks for a name each time.
     bool newMode_ = false;
     bool closed_ = false;
@@ -132,4 +142,7 @@ private:
     // The description box as last loaded or saved; the body's own is its document's modified flag.
     QString savedDescription_ = QStringLiteral(" ");
     forms::Instance<formEditor> instance_{forms::formEditor, this};
+    RecoveryCopy *recovery_ = nullptr;
+
+    friend class TestRecoveryCopy;
 };

@@ -1,0 +1,56 @@
+// SPDX-License-Identifier: GPL-3.0-or-later
+// formEditor and the session ending: the recovery copy kept while text is unsaved, and the
+// session manager's question before a logout.
+
+#include "formedit.h"
+
+#include "platform/platform.h"
+#include "recovery_copy.h"
+#include "shared/handlers.h"
+
+#include <QGuiApplication>
+#include <QSessionManager>
+
+void formEditor::ConnectSessionEnd()
+{
+    recovery_ = new RecoveryCopy(
+        txtEdit, txtDescription, [this] { return EditFile; }, [this] { return !closed_ && hasUnsavedChanges(); },
+        this);
+    connect(txtEdit, &QsciScintilla::textChanged, recovery_, &RecoveryCopy::changed);
+    connect(txtDescription, &QLineEdit::textChanged, recovery_, &RecoveryCopy::changed);
+    connect(qApp, &QGuiApplication::commitDataRequest, this, &formEditor::commitDataRequest);
+}
+
+bool formEditor::sessionEnding(bool mayAsk)
+{
+    if (closed_ || !hasUnsavedChanges())
+        return true;
+    if (!mayAsk) {
+        recovery_->keepNow();
+        return true;
+    }
+    bringForward();
+    const int answer = platform::current().MsgBox(
+        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
+    if (answer == platform::IDCANCEL)
+        return false;
+    if (answer == platform::IDNO) {
+        recovery_->discard();
+        return true;
+    }
+    bool done = false;
+    Reporting([&] { done = Save(); });
+    return done;
+}
+
+void formEditor::commitDataRequest(QSessionManager &manager)
+{
+    if (closed_ || !hasUnsavedChanges())
+        return;
+    // Asking for interaction waits for the session manager's turn; without one, nobody is asked.
+    const bool mayAsk = manager.allowsInteraction();
+    if (!sessionEnding(mayAsk))
+        manager.cancel();
+    if (mayAsk)
+        manager.release();
+}
