@@ -16,8 +16,6 @@ void formEditor::ConnectSessionEnd()
     recovery_ = new RecoveryCopy(
         txtEdit, txtDescription, [this] { return EditFile; }, [this] { return !closed_ && hasUnsavedChanges(); },
         this);
-    connect(txtEdit, &QsciScintilla::textChanged, recovery_, &RecoveryCopy::changed);
-    connect(txtDescription, &QLineEdit::textChanged, recovery_, &RecoveryCopy::changed);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &formEditor::commitDataRequest);
 }
 

@@ -143,6 +143,4 @@ private:
     QString savedDescription_ = QStringLiteral(" ");
     forms::Instance<formEditor> instance_{forms::formEditor, this};
     RecoveryCopy *recovery_ = nullptr;
-
-    friend class TestRecoveryCopy;
 };

@@ -93,6 +93,13 @@ QByteArray RecoveryCopy::bodyBytes(platform::TextBox &box)
 
 void RecoveryCopy::offer()
 {
+    if (!following_) {
+        following_ = true;
+        // The save point too: undoing back to it may tell of the text before it tells of the point.
+        connect(body_, &QsciScintilla::textChanged, this, &RecoveryCopy::changed);
+        connect(body_, &QsciScintilla::modificationChanged, this, &RecoveryCopy::changed);
+        connect(description_, &QLineEdit::textChanged, this, &RecoveryCopy::changed);
+    }
     if (!store_)
         return;
     const QString file = file_();

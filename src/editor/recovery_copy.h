@@ -33,13 +33,13 @@ public:
     // The longest a change waits before it is written.
     static constexpr int delayMs = 1000;
 
-    // Asks whether to recover the copy kept for the file being opened, when there is one that is
-    // newer than the file's last change. Yes puts its text into the boxes, as unsaved text; No
-    // removes it. Runs after the file has been loaded into the boxes.
+    // The file has been loaded into the boxes: from now on their changes are followed. First asks
+    // whether to recover the copy kept for the file, when there is one newer than the file's last
+    // change: Yes puts its text into the boxes, as unsaved text; No removes it.
     void offer();
 
-    // Call after any change of either box: arms the write, or removes the copy when the text is as
-    // last saved again.
+    // After any change of either box: arms the write, or removes the copy when the text is as last
+    // saved again.
     void changed();
 
     // Writes the copy now, on this thread, when there is unsaved text.
@@ -69,4 +69,5 @@ private:
     // The file the copy on disk belongs to, when there is one.
     std::optional<QString> kept_;
     bool holding_ = false;
+    bool following_ = false;
 };
