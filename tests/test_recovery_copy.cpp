@@ -9,7 +9,9 @@
 #include "platform/files/recovery_store.h"
 
 #include <QElapsedTimer>
+#include <QProcess>
 
+#include <csignal>
 #include <sys/stat.h>
 #include <utime.h>
 
@@ -83,6 +85,8 @@ private slots:
     void endOfTheSessionKeepsItAtOnce();
     void logoutAsksOrKeeps_data();
     void logoutAsksOrKeeps();
+    void signalsKeepItBeforeTheEnd_data();
+    void signalsKeepItBeforeTheEnd();
 };
 
 void TestRecoveryCopy::keptWithinTwoSecondsOfAChange_data()
@@ -358,6 +362,57 @@ void TestRecoveryCopy::logoutAsksOrKeeps()
         QTRY_VERIFY_WITH_TIMEOUT(inst.store().read(inst.path("NOTES.BAT")), 2000);
     else
         QVERIFY(!inst.store().read(inst.path("NOTES.BAT")));
+}
+
+void TestRecoveryCopy::signalsKeepItBeforeTheEnd_data()
+{
+    QTest::addColumn<int>("signalNumber");
+    QTest::addColumn<QString>("typed");
+
+    for (const auto &[number, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
+        QTest::addRow("%s with unsaved text", name) << number << QStringLiteral("echo two");
+        QTest::addRow("%s with nothing unsaved", name) << number << QString();
+    }
+}
+
+void TestRecoveryCopy::signalsKeepItBeforeTheEnd()
+{
+    QFETCH(int, signalNumber);
+    QFETCH(QString, typed);
+    QTemporaryDir dir;
+    const QString file = dir.filePath("NOTES.BAT");
+    writeFile(file, original);
+    const Store store(dir.filePath("state/kestrova"));
+
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", dir.filePath("state"));
+    child.setProcessEnvironment(environment);
+    child.start(RECOVERY_SIGNAL_CHILD, {file, typed});
+    QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(100);
+    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+
+    QElapsedTimer sinceTyped;
+    sinceTyped.start();
+    QVERIFY(child.processId() > 1);
+    QCOMPARE(::kill(pid_t(child.processId()), signalNumber), 0);
+    QVERIFY(child.waitForFinished(10000));
+    // Ended by that very signal, as without the handling; and before a timed write could have come.
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), signalNumber);
+    QVERIFY2(sinceTyped.elapsed() < RecoveryCopy::delayMs,
+             qPrintable(QStringLiteral("ended %1 ms after typing: the copy may be the timer's").arg(sinceTyped.elapsed())));
+
+    const std::optional<Copy> copy = store.read(file);
+    if (typed.isEmpty()) {
+        QVERIFY(!copy);
+        return;
+    }
+    QVERIFY(copy);
+    QCOMPARE(copy->body, original + typed.toUtf8());
+    QCOMPARE(readFile(file), original);
 }
 
 QTEST_MAIN(TestRecoveryCopy)
