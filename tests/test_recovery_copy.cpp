@@ -314,11 +314,13 @@ void TestRecoveryCopy::endOfTheSessionKeepsItAtOnce()
     QVERIFY(copy);
     QCOMPARE(copy->body, original + "echo two");
 
-    // The handler goes with the editor.
+    // Once the editor has gone, the handler the platform holds keeps nothing and harms nothing.
     inst.discard(e);
     QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    QVERIFY(!inst.fake.sessionEndHandler);
+    QVERIFY(!forms::formEditor);
     QCOMPARE(inst.fake.shutdownHolds.last(), false);
+    inst.fake.sessionEndHandler();
+    QVERIFY(!inst.store().read(inst.path("NOTES.BAT")));
 }
 
 void TestRecoveryCopy::logoutAsksOrKeeps_data()

@@ -62,22 +62,39 @@ RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description, std:
     timer_.setSingleShot(true);
     timer_.setInterval(delayMs);
     connect(&timer_, &QTimer::timeout, this, &RecoveryCopy::writeLater);
-    platform::current().SetSessionEndHandler([this] { keepNow(); });
+    open_.append(this);
+    platform::current().SetSessionEndHandler(&RecoveryCopy::keepAll);
 }
 
+// Not a word to the platform here: a test's platform may be gone before its last window. Every
+// close has let go of the shutdown already (discard).
 RecoveryCopy::~RecoveryCopy()
 {
-    platform::current().SetSessionEndHandler({});
-    hold(false);
+    open_.removeAll(this);
     writer_.waitForDone();
+}
+
+QList<RecoveryCopy *> RecoveryCopy::open_;
+
+void RecoveryCopy::keepAll()
+{
+    for (RecoveryCopy *copy : std::as_const(open_))
+        copy->keepNow();
 }
 
 QByteArray RecoveryCopy::bodyBytes(platform::TextBox &box)
 {
+    QByteArray bytes;
+    bodyBytes(box, bytes);
+    return bytes;
+}
+
+void RecoveryCopy::bodyBytes(platform::TextBox &box, QByteArray &bytes)
+{
     const auto length = static_cast<qsizetype>(box.SendScintilla(Sci::SCI_GETLENGTH));
     const auto gap = std::clamp(static_cast<qsizetype>(box.SendScintilla(Sci::SCI_GETGAPPOSITION)),
                                 qsizetype(0), length);
-    QByteArray bytes(length, Qt::Uninitialized);
+    bytes.resize(length);
     // Ranges that end at the gap or start after it are read where they lie.
     const auto copy = [&](qsizetype start, qsizetype size) {
         if (size <= 0)
@@ -88,7 +105,6 @@ QByteArray RecoveryCopy::bodyBytes(platform::TextBox &box)
     };
     copy(0, gap);
     copy(gap, length - gap);
-    return bytes;
 }
 
 void RecoveryCopy::offer()
@@ -146,9 +162,10 @@ void RecoveryCopy::changed()
     timer_.stop();
 }
 
-platform::recovery::Copy RecoveryCopy::snapshot() const
+platform::recovery::Copy RecoveryCopy::snapshot()
 {
-    return {file_(), QDateTime::currentDateTimeUtc(), bodyBytes(*body_), description_->text()};
+    bodyBytes(*body_, buffer_);
+    return {file_(), QDateTime::currentDateTimeUtc(), buffer_, description_->text()};
 }
 
 void RecoveryCopy::forgetOthers(const QString &file)
@@ -207,6 +224,7 @@ void RecoveryCopy::discard()
         store_->remove(file_());
     }
     kept_.reset();
+    buffer_ = QByteArray();
     hold(unsaved_());
 }
 
