@@ -389,6 +389,8 @@ void TestRecoveryCopy::signalsKeepItBeforeTheEnd()
     QProcess child;
     QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
     environment.insert("XDG_STATE_HOME", dir.filePath("state"));
+    // The text typed would ask logind to hold a shutdown: on no bus at all, never the machine's.
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath("no-system-bus"));
     child.setProcessEnvironment(environment);
     child.start(RECOVERY_SIGNAL_CHILD, {file, typed});
     QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));

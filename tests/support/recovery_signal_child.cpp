@@ -2,7 +2,9 @@
 // The editor on the real Linux backend, in a process of its own that a test sends a signal to:
 //     recovery_signal_child FILE TEXT
 // Opens FILE in edit mode, types TEXT at its end (nothing when TEXT is empty), prints "ready" and
-// runs until a signal ends it. Recovery copies go where XDG_STATE_HOME says.
+// runs until a signal ends it. Recovery copies go where XDG_STATE_HOME says, and the shutdown is
+// held on the bus DBUS_SYSTEM_BUS_ADDRESS names: without both it refuses to run (exit 2), so that
+// it never writes into a real home or asks the machine's own logind.
 
 #include "editor/formedit.h"
 #include "platform/linux/linux_platform.h"
@@ -14,7 +16,8 @@
 
 int main(int argc, char **argv)
 {
-    if (argc != 3)
+    if (argc != 3 || qEnvironmentVariableIsEmpty("XDG_STATE_HOME")
+        || qEnvironmentVariableIsEmpty("DBUS_SYSTEM_BUS_ADDRESS"))
         return 2;
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
