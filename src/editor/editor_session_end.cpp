@@ -6,7 +6,6 @@
 
 #include "platform/platform.h"
 #include "recovery_copy.h"
-#include "shared/handlers.h"
 
 #include <QGuiApplication>
 #include <QSessionManager>
@@ -27,18 +26,10 @@ bool formEditor::sessionEnding(bool mayAsk)
         recovery_->keepNow();
         return true;
     }
-    bringForward();
-    const int answer = platform::current().MsgBox(
-        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
-    if (answer == platform::IDCANCEL)
-        return false;
-    if (answer == platform::IDNO) {
+    const int answer = askSaveChanges();
+    if (answer == platform::IDNO)
         recovery_->discard();
-        return true;
-    }
-    bool done = false;
-    Reporting([&] { done = Save(); });
-    return done;
+    return answer != platform::IDCANCEL;
 }
 
 void formEditor::commitDataRequest(QSessionManager &manager)

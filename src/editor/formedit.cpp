@@ -186,21 +186,26 @@ bool formEditor::confirmClose()
 {
     if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
         return true;
-    bringForward();
-    const int answer = platform::current().MsgBox(
-        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
-    if (answer == platform::IDCANCEL)
+    if (askSaveChanges() == platform::IDCANCEL)
         return false;
-    if (answer == platform::IDYES) {
-        bool done = false;
-        Reporting([&] { done = Save(); });
-        if (!done)
-            return false;
-    }
     // Given up or saved: nothing is left to recover.
     recovery_->discard();
     closeConfirmed_ = true;
     return true;
+}
+
+int formEditor::askSaveChanges()
+{
+    bringForward();
+    const int answer = platform::current().MsgBox(
+        QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
+    if (answer == platform::IDYES) {
+        bool done = false;
+        Reporting([&] { done = Save(); });
+        if (!done)
+            return platform::IDCANCEL;
+    }
+    return answer;
 }
 
 void formEditor::cmdAbout_Click()

@@ -113,6 +113,9 @@ private:
     bool Save();
     // What the close question calls the file.
     QString nameForQuestion() const;
+    // Asks "Save changes to NAME?" and saves on Yes: IDYES once saved, IDNO, or IDCANCEL (also
+    // when the Save failed or was cancelled).
+    int askSaveChanges();
     // Where a link at path points; empty when path is no link.
     static QString linkTarget(const QString &path);
     void cmdPrint_Click();
