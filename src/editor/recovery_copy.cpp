@@ -180,6 +180,7 @@ void RecoveryCopy::forgetOthers(const QString &file)
 
 void RecoveryCopy::writeLater()
 {
+    timer_.setInterval(delayMs);
     if (!store_ || !unsaved_())
         return;
     // One copy in the making at a time; the next waits for it rather than piling up.
