@@ -87,6 +87,7 @@ private slots:
     void logoutAsksOrKeeps();
     void signalsKeepItBeforeTheEnd_data();
     void signalsKeepItBeforeTheEnd();
+    void noPlaceForCopiesChangesNothingElse();
 };
 
 void TestRecoveryCopy::keptWithinTwoSecondsOfAChange_data()
@@ -417,6 +418,22 @@ void TestRecoveryCopy::signalsKeepItBeforeTheEnd()
     QVERIFY(copy);
     QCOMPARE(copy->body, original + typed.toUtf8());
     QCOMPARE(readFile(file), original);
+}
+
+void TestRecoveryCopy::noPlaceForCopiesChangesNothingElse()
+{
+    Installed inst;
+    // A file where the folder would be made: no copy can be written, as on a full or broken disk.
+    writeFile(inst.root.filePath("state"), "not a folder");
+    formEditor *e = inst.edit("NOTES.BAT", original);
+    typeAtEnd(e, "echo two");
+    inst.fake.sessionEndHandler();
+    QTest::qWait(RecoveryCopy::delayMs + 300);
+    // Nothing to tell about a copy that could not be made; the editor works on, and Save saves.
+    QCOMPARE(inst.fake.msgBoxes.size(), 0);
+    e->cmdSave->click();
+    QCOMPARE(readFile(inst.path("NOTES.BAT")), original + "echo two\r\n");
+    QCOMPARE(inst.fake.shutdownHolds, (QList<bool>{true, false}));
 }
 
 QTEST_MAIN(TestRecoveryCopy)
