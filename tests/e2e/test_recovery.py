@@ -82,9 +82,11 @@ def test_killed_while_typing_offers_the_text_back(s):
 
 
 def test_shutdown_waits_only_while_text_is_unsaved(s):
+    from gi.repository import GLib
     logind = StandInLogind(s)
     try:
         batch = make_batch_dir(s, {"NOTES.BAT": b"REM Notes\r\necho one\r\n"})
+        path = os.path.join(batch, "NOTES.BAT")
         s.start_kestrova(os.path.join(s.tmp, "config"), batch)
         body = open_in_editor(s, "NOTES.BAT", "REM Notes")
         time.sleep(1)
@@ -96,8 +98,19 @@ def test_shutdown_waits_only_while_text_is_unsaved(s):
         wait_for_value(lambda: inhibitors(logind),
                        [("shutdown", "Kestrova", "Unsaved text in the batch editor", "delay")],
                        what="the inhibitor logind holds")
+        # The machine about to shut down: the text is kept at once, and logind waits no longer.
+        logind.mock("EmitSignal", "(sssav)", "org.freedesktop.login1.Manager", "PrepareForShutdown", "b",
+                    [GLib.Variant("b", True)])
+        wait_for_value(lambda: inhibitors(logind), [], what="the inhibitor let go at the shutdown")
+        copy = os.path.join(recovery_folder(s), path.replace("/", "%2F") + ".recovery")
+        wait_until(lambda: b"echo two" in (read(copy) or b""), what="the recovery copy")
+        # Called off: held again while the text is unsaved, and let go after Save.
+        logind.mock("EmitSignal", "(sssav)", "org.freedesktop.login1.Manager", "PrepareForShutdown", "b",
+                    [GLib.Variant("b", False)])
+        wait_for_value(lambda: len(inhibitors(logind)), 1, what="the inhibitor taken again")
         s.click(s.find(name="Save", role="push button"))
         wait_for_value(lambda: inhibitors(logind), [], what="the inhibitor let go after Save")
+        wait_until(lambda: read(copy) is None, what="the recovery copy gone after Save")
     finally:
         logind.stop()
 
