@@ -88,6 +88,7 @@ private slots:
     void signalsKeepItBeforeTheEnd_data();
     void signalsKeepItBeforeTheEnd();
     void noPlaceForCopiesChangesNothingElse();
+    void secondSignalEndsAtOnce();
 };
 
 void TestRecoveryCopy::keptWithinTwoSecondsOfAChange_data()
@@ -434,6 +435,35 @@ void TestRecoveryCopy::noPlaceForCopiesChangesNothingElse()
     e->cmdSave->click();
     QCOMPARE(readFile(inst.path("NOTES.BAT")), original + "echo two\r\n");
     QCOMPARE(inst.fake.shutdownHolds, (QList<bool>{true, false}));
+}
+
+// The window's thread held up: the first signal waits for it, the second does not.
+void TestRecoveryCopy::secondSignalEndsAtOnce()
+{
+    QTemporaryDir dir;
+    const QString file = dir.filePath("NOTES.BAT");
+    writeFile(file, original);
+    QProcess child;
+    QProcessEnvironment environment = QProcessEnvironment::systemEnvironment();
+    environment.insert("XDG_STATE_HOME", dir.filePath("state"));
+    environment.insert("DBUS_SYSTEM_BUS_ADDRESS", "unix:path=" + dir.filePath("no-system-bus"));
+    child.setProcessEnvironment(environment);
+    child.start(RECOVERY_SIGNAL_CHILD, {file, "echo two", "busy"});
+    QVERIFY2(child.waitForStarted(10000), qPrintable(child.errorString()));
+    while (!child.canReadLine() && child.state() == QProcess::Running)
+        child.waitForReadyRead(100);
+    QCOMPARE(child.readLine(), QByteArray("ready\n"));
+    QVERIFY(child.processId() > 1);
+
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(!child.waitForFinished(500));
+    QElapsedTimer sinceSecond;
+    sinceSecond.start();
+    QCOMPARE(::kill(pid_t(child.processId()), SIGTERM), 0);
+    QVERIFY(child.waitForFinished(10000));
+    QCOMPARE(child.exitStatus(), QProcess::CrashExit);
+    QCOMPARE(child.exitCode(), SIGTERM);
+    QVERIFY2(sinceSecond.elapsed() < 5000, qPrintable(QString::number(sinceSecond.elapsed())));
 }
 
 QTEST_MAIN(TestRecoveryCopy)
