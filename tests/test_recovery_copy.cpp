@@ -366,6 +366,17 @@ void TestRecoveryCopy::logoutAsksOrKeeps()
         QTRY_VERIFY_WITH_TIMEOUT(inst.store().read(inst.path("NOTES.BAT")), 2000);
     else
         QVERIFY(!inst.store().read(inst.path("NOTES.BAT")));
+    // The signal that ends the logged-out program keeps no text the user has given up, nor holds
+    // the shutdown for it; typed on, the text is kept again.
+    inst.fake.sessionEndHandler();
+    QCOMPARE(bool(inst.store().read(inst.path("NOTES.BAT"))), copyKept);
+    QCOMPARE(inst.fake.shutdownHolds.last(), copyKept);
+    if (answer == platform::IDNO) {
+        typeAtEnd(e, "x");
+        QCOMPARE(inst.fake.shutdownHolds.last(), true);
+        inst.fake.sessionEndHandler();
+        QVERIFY(inst.store().read(inst.path("NOTES.BAT")));
+    }
 }
 
 void TestRecoveryCopy::signalsKeepItBeforeTheEnd_data()

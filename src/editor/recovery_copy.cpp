@@ -147,6 +147,7 @@ void RecoveryCopy::offer()
 
 void RecoveryCopy::changed()
 {
+    givenUp_ = false;
     const bool unsaved = unsaved_();
     hold(unsaved);
     if (!store_)
@@ -181,7 +182,7 @@ void RecoveryCopy::forgetOthers(const QString &file)
 void RecoveryCopy::writeLater()
 {
     timer_.setInterval(delayMs);
-    if (!store_ || !unsaved_())
+    if (!store_ || givenUp_ || !unsaved_())
         return;
     // One copy in the making at a time; the next waits for it rather than piling up.
     if (writing_) {
@@ -205,7 +206,7 @@ void RecoveryCopy::keepNow()
 {
     timer_.stop();
     writer_.waitForDone();
-    if (!store_ || !unsaved_())
+    if (!store_ || givenUp_ || !unsaved_())
         return;
     platform::recovery::Copy copy = snapshot();
     forgetOthers(copy.file);
@@ -226,7 +227,8 @@ void RecoveryCopy::discard()
     }
     kept_.reset();
     buffer_ = QByteArray();
-    hold(unsaved_());
+    givenUp_ = unsaved_();
+    hold(false);
 }
 
 void RecoveryCopy::hold(bool unsaved)

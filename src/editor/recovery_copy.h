@@ -48,7 +48,8 @@ public:
     // no editor itself, so a platform may hold it for as long as it likes.
     static void keepAll();
 
-    // The text was saved or given up: the copy goes, and with it the hold on a shutdown.
+    // The text was saved or given up: the copy goes, and with it the hold on a shutdown. Text given
+    // up (still unsaved) is not kept again, not even when the session ends, until it changes.
     void discard();
 
     // The body's bytes as the text box holds them, copied around its gap without moving it; into
@@ -75,6 +76,7 @@ private:
     std::optional<QString> kept_;
     bool holding_ = false;
     bool following_ = false;
+    bool givenUp_ = false;
     // A copy keeps its place in the snapshot it takes next, rather than faulting in fresh pages
     // each time: 64 MiB copy in 5 ms instead of 40.
     QByteArray buffer_;
