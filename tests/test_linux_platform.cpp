@@ -69,6 +69,8 @@ private slots:
     void windowsDirectory_data();
     void windowsDirectory();
     void windowsDirectoryThatDoesNotFit();
+    void recoveryFolder_data();
+    void recoveryFolder();
     void memoryPercent_data();
     void memoryPercent();
     void resourcesMatchProcMeminfo();
@@ -144,6 +146,38 @@ void TestLinuxPlatform::windowsDirectoryThatDoesNotFit()
     QByteArray buffer(dir.size(), 'x'); // one short: no room for the 0 byte
     QCOMPARE(linux_.GetWindowsDirectory(buffer.data(), uint16_t(buffer.size())), uint16_t(0));
     QCOMPARE(buffer, QByteArray(dir.size(), 'x'));
+}
+
+void TestLinuxPlatform::recoveryFolder_data()
+{
+    QTest::addColumn<QByteArray>("stateHome"); // null: unset
+    QTest::addColumn<QString>("expected");     // ~ for HOME
+
+    QTest::newRow("XDG_STATE_HOME") << QByteArray("/srv/state/") << "/srv/state/kestrova";
+    QTest::newRow("unset") << QByteArray() << "~/.local/state/kestrova";
+    QTest::newRow("empty") << QByteArray("") << "~/.local/state/kestrova";
+    // The base directories take absolute paths only: a relative one would land beside the program.
+    QTest::newRow("relative: ignored") << QByteArray("state") << "~/.local/state/kestrova";
+}
+
+void TestLinuxPlatform::recoveryFolder()
+{
+    QFETCH(QByteArray, stateHome);
+    QFETCH(QString, expected);
+    const QByteArray saved = qgetenv("XDG_STATE_HOME");
+    const bool wasSet = qEnvironmentVariableIsSet("XDG_STATE_HOME");
+    auto restore = qScopeGuard([&] {
+        if (wasSet)
+            qputenv("XDG_STATE_HOME", saved);
+        else
+            qunsetenv("XDG_STATE_HOME");
+    });
+    if (stateHome.isNull())
+        qunsetenv("XDG_STATE_HOME");
+    else
+        qputenv("XDG_STATE_HOME", stateHome);
+    expected.replace(QLatin1Char('~'), QDir::homePath());
+    QCOMPARE(linux_.RecoveryFolder(), expected);
 }
 
 void TestLinuxPlatform::memoryPercent_data()

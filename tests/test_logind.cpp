@@ -6,6 +6,7 @@
 // children of the test that die with it, even when ctest kills it.
 
 #include "platform/linux/logind.h"
+#include "platform/linux/session_end.h"
 
 #include <QDBusArgument>
 #include <QDBusConnection>
@@ -133,6 +134,8 @@ private slots:
     void failuresGiveFalseQuickly_data();
     void failuresGiveFalseQuickly();
     void busAndMockDieWithTheTest();
+    void shutdownWaitsWhileHeld();
+    void prepareForShutdownKeepsAndLetsGo();
 
 private:
     QString heldPath() const { return m_dirPath + QStringLiteral("/held"); }
@@ -149,6 +152,8 @@ private:
     QString callMock(const QString &path, const QString &method, const QVariantList &arguments);
     QString teachMockSessionByPid();
     QStringList loggedCalls() const;
+    QStringList inhibitors();
+    QString emitPrepareForShutdown(bool starting);
 
     std::unique_ptr<QTemporaryDir> m_dir;
     QString m_dirPath;
@@ -312,6 +317,36 @@ QStringList TestLogind::loggedCalls() const
             calls << call;
     }
     return calls;
+}
+
+// The inhibitors logind holds, as "what|who|why|mode".
+QStringList TestLogind::inhibitors()
+{
+    const QDBusMessage request = QDBusMessage::createMethodCall(logindName, managerPath, managerInterface,
+                                                                QStringLiteral("ListInhibitors"));
+    const QDBusMessage reply = probe().call(request, QDBus::Block, 10000);
+    if (reply.type() != QDBusMessage::ReplyMessage)
+        return {QStringLiteral("<ListInhibitors failed: %1>").arg(reply.errorMessage())};
+    QStringList found;
+    const QDBusArgument list = qvariant_cast<QDBusArgument>(reply.arguments().constFirst());
+    list.beginArray();
+    while (!list.atEnd()) {
+        QString what, who, why, mode;
+        uint uid = 0, pid = 0;
+        list.beginStructure();
+        list >> what >> who >> why >> mode >> uid >> pid;
+        list.endStructure();
+        found << QStringList{what, who, why, mode}.join(QLatin1Char('|'));
+    }
+    list.endArray();
+    return found;
+}
+
+QString TestLogind::emitPrepareForShutdown(bool starting)
+{
+    return callMock(managerPath, QStringLiteral("EmitSignal"),
+                    {managerInterface, QStringLiteral("PrepareForShutdown"), QStringLiteral("b"),
+                     QVariant(QVariantList{starting})});
 }
 
 void TestLogind::initTestCase()
@@ -546,6 +581,61 @@ void TestLogind::busAndMockDieWithTheTest()
     };
     QTRY_VERIFY2_WITH_TIMEOUT(survivors().isEmpty(),
                               qPrintable(survivors() + QStringLiteral(" outlived the killed test")), 5000);
+}
+
+void TestLogind::shutdownWaitsWhileHeld()
+{
+    const QString held = QStringLiteral("shutdown|Kestrova|Unsaved text in the batch editor|delay");
+    platform::ShutdownInhibitor inhibitor([] {});
+    QCOMPARE(inhibitors(), QStringList());
+    inhibitor.hold(true);
+    inhibitor.hold(true);
+    QTRY_VERIFY(inhibitor.holding());
+    QCOMPARE(inhibitors(), QStringList{held});
+
+    // Closing the descriptor is the release logind sees.
+    inhibitor.hold(false);
+    QVERIFY(!inhibitor.holding());
+    QTRY_COMPARE(inhibitors(), QStringList());
+    inhibitor.hold(true);
+    QTRY_COMPARE(inhibitors(), QStringList{held});
+    m_mockPristine = false;
+}
+
+void TestLogind::prepareForShutdownKeepsAndLetsGo()
+{
+    int kept = 0;
+    int inhibitorsWhileKeeping = -1;
+    platform::ShutdownInhibitor inhibitor([&] {
+        ++kept;
+        inhibitorsWhileKeeping = int(inhibitors().size());
+    });
+    inhibitor.hold(true);
+    QTRY_VERIFY(inhibitor.holding());
+
+    if (const QString error = emitPrepareForShutdown(true); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    QTRY_COMPARE(kept, 1);
+    // Kept while the shutdown still waited for it, then let go.
+    QCOMPARE(inhibitorsWhileKeeping, 1);
+    QVERIFY(!inhibitor.holding());
+    QTRY_COMPARE(inhibitors(), QStringList());
+
+    // The shutdown called off, the text still unsaved: held again.
+    if (const QString error = emitPrepareForShutdown(false); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    QTRY_VERIFY(inhibitor.holding());
+    QCOMPARE(inhibitors().size(), 1);
+    QCOMPARE(kept, 1);
+
+    // Saved meanwhile, then a shutdown: nothing held, but the unsaved state is the editor's to judge.
+    inhibitor.hold(false);
+    QTRY_COMPARE(inhibitors(), QStringList());
+    if (const QString error = emitPrepareForShutdown(false); !error.isEmpty())
+        QFAIL(qPrintable(error));
+    QTest::qWait(300);
+    QVERIFY(!inhibitor.holding());
+    QCOMPARE(inhibitors(), QStringList());
 }
 
 int main(int argc, char *argv[])

@@ -11,6 +11,7 @@
 #include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
 #include "platform/platform.h"
+#include "recovery_copy.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"
 
@@ -224,6 +225,7 @@ bool formEditor::Save()
     openedLinkTarget_ = linkTarget(target);
     txtEdit->setModified(false);
     savedDescription_ = box;
+    recovery_->discard();
 
     // New mode keeps to the box: the description shown is the one typed, when there is one.
     std::optional<QString> shown;

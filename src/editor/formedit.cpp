@@ -14,6 +14,7 @@
 #include "platform/platform.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
+#include "recovery_copy.h"
 #include "resources/images.h"
 #include "shared/globals.h"
 #include "shared/handlers.h"
@@ -84,6 +85,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
     onEvent(&fileOnDisk_, &FileOnDisk::activated, this, &formEditor::Form_Activate);
     ConnectCommands();
+    ConnectSessionEnd();
 }
 
 formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
@@ -130,8 +132,10 @@ void formEditor::Form_Load(const Opening &opening)
 {
     platform::centreOnScreen(this);
     newMode_ = opening.newMode;
-    if (newMode_)
+    if (newMode_) {
+        recovery_->offer();
         return;
+    }
     EditFile = opening.file;
     const auto identity = FileOnDisk::identify(EditFile);
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
@@ -143,6 +147,7 @@ void formEditor::Form_Load(const Opening &opening)
     if (opening.description != description_line::noDescription)
         txtDescription->setText(opening.description);
     openedDescription_ = savedDescription_ = txtDescription->text();
+    recovery_->offer();
 }
 
 void formEditor::Form_Resize()
@@ -193,19 +198,26 @@ bool formEditor::confirmClose()
 {
     if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
         return true;
+    if (askSaveChanges() == platform::IDCANCEL)
+        return false;
+    // Given up or saved: nothing is left to recover.
+    recovery_->discard();
+    closeConfirmed_ = true;
+    return true;
+}
+
+int formEditor::askSaveChanges()
+{
     bringForward();
     const int answer = platform::current().MsgBox(
         QStringLiteral("Save changes to %1?").arg(nameForQuestion()), platform::MB_YESNOCANCEL);
-    if (answer == platform::IDCANCEL)
-        return false;
     if (answer == platform::IDYES) {
         bool done = false;
         Reporting([&] { done = Save(); });
         if (!done)
-            return false;
+            return platform::IDCANCEL;
     }
-    closeConfirmed_ = true;
-    return true;
+    return answer;
 }
 
 void formEditor::cmdAbout_Click()
@@ -242,5 +254,6 @@ void formEditor::closeEvent(QCloseEvent *event)
     }
     Form_Unload();
     closed_ = true;
+    recovery_->discard();
     event->accept();
 }

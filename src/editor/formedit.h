@@ -18,6 +18,8 @@
 
 class QAction;
 class QMenu;
+class QSessionManager;
+class RecoveryCopy;
 
 class formEditor : public QWidget {
     Q_OBJECT
@@ -54,6 +56,9 @@ public:
     // Whether closing now would lose an edit of the body or the description made since the file
     // was last loaded or saved.
     bool hasUnsavedChanges() const;
+    // The session is ending: true when it may. Asks "Save changes to NAME?" when mayAsk (Cancel
+    // gives false, and so does a Save that failed); otherwise keeps the text as a recovery copy.
+    bool sessionEnding(bool mayAsk);
 
     // The file this editor read and that Save writes; empty in new mode until a name is chosen.
     QString EditFile;
@@ -113,6 +118,9 @@ private:
     bool Save();
     // What the close question calls the file.
     QString nameForQuestion() const;
+    // Asks "Save changes to NAME?" and saves on Yes: IDYES once saved, IDNO, or IDCANCEL (also
+    // when the Save failed or was cancelled).
+    int askSaveChanges();
     // Where a link at path points; empty when path is no link.
     static QString linkTarget(const QString &path);
     // Another program's write to the file (other_writers.cpp): asked about before Save writes over
@@ -127,6 +135,11 @@ private:
     void cmdPaste_Click();
     void txtEdit_MouseDown(Qt::MouseButton button, const QPoint &globalPos);
     void txtDescription_Change();
+
+    // The session ending (editor_session_end.cpp): the recovery copy, and the session manager's
+    // question before a logout.
+    void ConnectSessionEnd();
+    void commitDataRequest(QSessionManager &manager);
 
     // Opened in new mode: Save asks for a name each time.
     bool newMode_ = false;
@@ -146,4 +159,5 @@ private:
     // The file as loaded or last saved, to tell another program's write by.
     FileOnDisk fileOnDisk_{this};
     forms::Instance<formEditor> instance_{forms::formEditor, this};
+    RecoveryCopy *recovery_ = nullptr;
 };

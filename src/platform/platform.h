@@ -6,6 +6,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdint>
+#include <functional>
 
 class QWidget;
 
@@ -131,6 +132,21 @@ public:
     // Only the topmost layer is honoured: the window is not moved, sized or activated.
     virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               uint16_t flags) = 0;
+
+    // --- The session ending ---
+    // Unsaved text outlives the program: it is kept as a recovery copy when the program is told to
+    // end (a signal) or the machine is about to shut down, and offered at the next opening.
+
+    // Where recovery copies are kept; empty when they are not kept.
+    virtual QString RecoveryFolder() { return {}; }
+
+    // While held, the system waits a little before it shuts down, so that the unsaved text can be
+    // kept first. Holding twice holds once.
+    virtual void HoldShutdown(bool hold) { (void)hold; }
+
+    // keep runs on the window's thread when the program is told to end or the system is about to
+    // shut down, before either goes ahead; it writes what would be lost. An empty one runs nothing.
+    virtual void SetSessionEndHandler(std::function<void()> keep) { (void)keep; }
 };
 
 // The drive of drives that holds path: the longest mount point that path lies under, the first

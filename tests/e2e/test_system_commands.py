@@ -409,7 +409,9 @@ def test_restart_and_reboot_ask_about_unsaved_text_first(s):
         s.key("Escape")
         wait_until(lambda: not message_boxes(s), what="the question closed")
         time.sleep(GRACE)
-        assert logind.calls() == [], logind.calls()
+        # The unsaved text holds a shutdown off (its inhibitor); nothing ends the session.
+        asked = [c for c in logind.calls() if not c.startswith("Inhibit ")]
+        assert asked == [], asked
         assert open(path, "rb").read() == b"REM ALPHA.BAT\r\n"
 
         # Restart Win, Yes: saved, then the session asked to end.

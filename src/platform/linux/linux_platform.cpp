@@ -7,9 +7,11 @@
 #include "printing.h"
 #include "program_start.h"
 #include "save_dialog.h"
+#include "session_end.h"
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QFile>
 #include <QInputDialog>
 #include <QLabel>
@@ -295,6 +297,36 @@ QString LinuxPlatform::CurDir(const QString &drive)
 void LinuxPlatform::ChDir(const QString &directory)
 {
     driveDirectories_.change(Drives(), directory);
+}
+
+QString LinuxPlatform::RecoveryFolder()
+{
+    // The XDG base directories ignore a relative value.
+    QString state = qEnvironmentVariable("XDG_STATE_HOME");
+    if (!QDir::isAbsolutePath(state))
+        state = QDir::homePath() + QStringLiteral("/.local/state");
+    return QDir::cleanPath(state + QStringLiteral("/kestrova"));
+}
+
+void LinuxPlatform::HoldShutdown(bool hold)
+{
+    if (shutdownInhibitor_)
+        shutdownInhibitor_->hold(hold);
+}
+
+void LinuxPlatform::SetSessionEndHandler(std::function<void()> keep)
+{
+    sessionEndHandler_ = std::move(keep);
+}
+
+void LinuxPlatform::watchSessionEnd()
+{
+    const auto keep = [this] {
+        if (sessionEndHandler_)
+            sessionEndHandler_();
+    };
+    endSignals_ = std::make_unique<EndSignals>(keep);
+    shutdownInhibitor_ = std::make_unique<ShutdownInhibitor>(keep);
 }
 
 void shareOneHeap()

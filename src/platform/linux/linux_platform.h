@@ -9,12 +9,16 @@
 #include <QByteArray>
 #include <QString>
 
+#include <functional>
 #include <memory>
 #include <utility>
 
 class QPrinter;
 
 namespace platform {
+
+class EndSignals;
+class ShutdownInhibitor;
 
 class LinuxPlatform : public Platform {
 public:
@@ -43,6 +47,13 @@ public:
     QStringList Drives() override;
     QString CurDir(const QString &drive) override;
     void ChDir(const QString &directory) override;
+    QString RecoveryFolder() override;
+    void HoldShutdown(bool hold) override;
+    void SetSessionEndHandler(std::function<void()> keep) override;
+
+    // From now on SIGTERM, SIGHUP and SIGINT, and logind's shutdown, run the session-end handler
+    // before the program ends or the machine goes down.
+    void watchSessionEnd();
 
 private:
     QPrinter &printer();
@@ -55,6 +66,9 @@ private:
     QString document_;
     DriveDirectories driveDirectories_;
     Meminfo meminfo_;
+    std::function<void()> sessionEndHandler_;
+    std::unique_ptr<EndSignals> endSignals_;
+    std::unique_ptr<ShutdownInhibitor> shutdownInhibitor_;
 };
 
 // One heap for all of the program's threads, set before any starts. They are few and allocate
