@@ -78,6 +78,10 @@ def test_every_command_from_the_keyboard(s):
     # View, then Close, with Enter on each focused button.
     s.key("shift+Tab " * 4)
     focused(s, "View")
+    # The entry under the list's caret is focused no more once the list has lost the focus.
+    wait_for_value(lambda: [(o.getRoleName(), o.name) for o in s.find_all()
+                            if s.has_state(o, s.pyatspi.STATE_FOCUSED)],
+                   [("push button", "View")], what="one focused object")
     s.key("Return")
     editor_open(s)
     wait_until(lambda: not s.has_state(s.find(name="Save", role="push button"), s.pyatspi.STATE_ENABLED),
