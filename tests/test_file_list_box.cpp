@@ -42,6 +42,7 @@ private slots:
     void screenReaderHighlight();
     void rightPressKeepsHighlight();
     void refreshKeepsHighlightedName();
+    void refreshOfTheSameNamesKeepsTheEntries();
     void everyEntryAsWideAsTheWidestName_data();
     void everyEntryAsWideAsTheWidestName();
 };
@@ -282,6 +283,34 @@ void TestFileListBox::refreshKeepsHighlightedName()
     QVERIFY(QFile::remove(dir.filePath("c.bat")));
     list.refresh();
     QCOMPARE(list.listIndex(), -1);
+}
+
+// A screen reader holds the entries it was given: a refresh that finds the same names keeps them
+// (and the highlight), one that finds others gives new ones.
+void TestFileListBox::refreshOfTheSameNamesKeepsTheEntries()
+{
+    ShownList shown(3);
+    FileListBox &list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setListIndex(1);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&list);
+    const QAccessible::Id held = QAccessible::uniqueId(reader->child(1));
+    QSignalSpy clicks(&list, &FileListBox::click);
+    list.refresh();
+    QVERIFY(QAccessible::accessibleInterface(held));
+    QCOMPARE(QAccessible::uniqueId(reader->child(1)), held);
+    QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
+    QCOMPARE(clicks.size(), 0);
+    list.setPath(shown.dir.path()); // the same names, but a path given anew: no highlight
+    QCOMPARE(list.listIndex(), -1);
+    QVERIFY(!reader->child(1)->state().selected);
+
+    touch(shown.dir.filePath("0.bat"));
+    list.setListIndex(1);
+    list.refresh();
+    QCOMPARE(list.list(0), QStringLiteral("0.bat"));
+    QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
+    QCOMPARE(reader->child(2)->text(QAccessible::Name), QStringLiteral("b.bat"));
 }
 
 void TestFileListBox::everyEntryAsWideAsTheWidestName_data()

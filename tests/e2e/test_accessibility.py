@@ -14,7 +14,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import a11y  # noqa: E402
-from harness import wait_for_value, wait_until  # noqa: E402
+from harness import read_bytes as read, wait_for_value, wait_until, write_files  # noqa: E402
 
 DESCRIPTION_HELP = ("Description of selected batch file. The description is taken from the first REM "
                     "statement in the file.")
@@ -129,14 +129,6 @@ def set_text(s, field, text):
     a11y.fresh(field).queryEditableText().setTextContents(text)
 
 
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
-
-
 def focused_objects(s):
     """Every object of the program that says it has the keyboard focus."""
     return [(o.getRoleName(), o.name) for o in s.find_all() if s.has_state(o, s.pyatspi.STATE_FOCUSED)]
@@ -155,12 +147,8 @@ def select_entry(s, lst, name):
 
 
 def test_every_command_through_the_screen_reader(s):
-    batch = os.path.join(s.tmp, "batch")
-    os.makedirs(os.path.join(batch, "more"))
-    for name, content in (("ALPHA.BAT", b"REM Alpha one\r\necho a\r\n"), ("BETA.BAT", b"REM Beta two\r\n"),
-                          ("more/GAMMA.BAT", b"REM Gamma\r\n")):
-        with open(os.path.join(batch, name), "wb") as f:
-            f.write(content)
+    batch = write_files(os.path.join(s.tmp, "batch"), {
+        "ALPHA.BAT": b"REM Alpha one\r\necho a\r\n", "BETA.BAT": b"REM Beta two\r\n", "more/GAMMA.BAT": b"REM Gamma\r\n"})
     s.start_kestrova(os.path.join(s.tmp, "config"), batch)
     s.find(name="Run", role="push button")
     wait_for_value(lambda: focused_objects(s), [("push button", "Run")], what="one focused object")

@@ -12,25 +12,12 @@ import sys
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 import a11y  # noqa: E402
-from harness import wait_for_value, wait_until  # noqa: E402
+from harness import read_bytes as read, wait_for_value, wait_until, write_files  # noqa: E402
 
 
 def make_batch_dir(s):
-    batch = os.path.join(s.tmp, "batch")
-    os.makedirs(os.path.join(batch, "more"))
-    for name, content in (("ALPHA.BAT", b"REM Alpha one\r\necho a\r\n"), ("BETA.BAT", b"echo b\r\n"),
-                          ("more/GAMMA.BAT", b"REM Gamma\r\n")):
-        with open(os.path.join(batch, name), "wb") as f:
-            f.write(content)
-    return batch
-
-
-def read(path):
-    try:
-        with open(path, "rb") as f:
-            return f.read()
-    except FileNotFoundError:
-        return None
+    return write_files(os.path.join(s.tmp, "batch"), {
+        "ALPHA.BAT": b"REM Alpha one\r\necho a\r\n", "BETA.BAT": b"echo b\r\n", "more/GAMMA.BAT": b"REM Gamma\r\n"})
 
 
 def window_names(s):

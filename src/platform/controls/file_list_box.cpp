@@ -84,6 +84,17 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
     return widest >= 0 ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))) : 0;
 }
 
+bool sameNames(const ScannedNames &a, const ScannedNames &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.bytes(i) != b.bytes(i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
@@ -132,16 +143,23 @@ void FileListBox::refresh()
 
 void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)
 {
+    // The same names again keep their entries: a screen reader holding one keeps its place.
+    const bool same = directory == path_ && sameNames(model_.names(), names);
     path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
-    model_.setNames(std::move(names));
-    measureEntries();
+    if (!same) {
+        model_.setNames(std::move(names));
+        measureEntries();
+    }
     if (kept >= 0) {
-        highlightRow(kept);
+        if (!same || listIndex() != kept)
+            highlightRow(kept);
     } else {
         selectionModel()->clear();
     }
+    if (same)
+        viewport()->update();
 }
 
 int FileListBox::listIndex() const
