@@ -21,7 +21,10 @@ public:
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override
     {
-        auto *button = static_cast<QPushButton *>(watched);
+        // Asked again while a button is being destroyed, when it is a QPushButton no more.
+        auto *button = qobject_cast<QPushButton *>(watched);
+        if (!button)
+            return false;
         switch (event->type()) {
         case QEvent::KeyPress: {
             auto *key = static_cast<QKeyEvent *>(event);
