@@ -187,6 +187,7 @@ def test_every_command_through_the_screen_reader(s):
     path = os.path.join(batch, "ALPHA.BAT")
     wait_for_value(lambda: read(path), b"REM Alpha by ear\r\necho a\r\n", what="ALPHA.BAT saved")
     press(s, "Close", root=editor)
+    wait_until(lambda: frames(s) == ["Kestrova"], what="the editor gone")
     s.find(name="Alpha by ear")
 
     # Make, named in the Save As dialog.
@@ -204,6 +205,7 @@ def test_every_command_through_the_screen_reader(s):
     made = os.path.join(batch, "EARED.bat")
     wait_for_value(lambda: read(made), b"REM Made by ear\r\n \r\n", what="EARED.bat")
     press(s, "Close", root=editor)
+    wait_until(lambda: frames(s) == ["Kestrova"], what="the editor gone")
     s.find(name="3 Files", role="label")
 
     # Delete it.

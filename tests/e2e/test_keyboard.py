@@ -25,10 +25,11 @@ def window_names(s):
 
 
 def focused(s, name, role="push button", root=None):
-    """Waits until the control called name has the keyboard focus."""
-    control = s.find(name=name, role=role, root=root)
-    wait_until(lambda: s.has_state(control, s.pyatspi.STATE_FOCUSED), what=f"{role} {name!r} focused")
-    return control
+    """Waits until the control called name has the keyboard focus; asks anew each time, since a
+    closing window's controls may still be listed for a moment."""
+    return wait_until(lambda: next((c for c in s.find_all(name=name, role=role, root=root)
+                                    if s.has_state(c, s.pyatspi.STATE_FOCUSED)), None),
+                      what=f"{role} {name!r} focused")
 
 
 def highlighted(s):
