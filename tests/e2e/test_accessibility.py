@@ -191,6 +191,14 @@ def every_command_through_at_spi(s, batch, on_x11):
     # program's: it shows the description, and View opens that file.
     select_entry(s, lst, "BETA.BAT")
     s.find(name="Beta two")
+    selection = a11y.fresh(lst).querySelection()
+    assert [selection.isChildSelected(i) for i in range(2)] == [False, True]
+    # Taken off through it, the highlight is gone for the program too.
+    assert selection.clearSelection()
+    press(s, "View")
+    s.find(name="No file selected.")
+    press(s, "OK")
+    wait_until(lambda: not s.find_all(name="No file selected."), what="the message closed")
     alpha = next(i for i in s.find_all(role="list item", root=lst) if s.text_of(i) == "ALPHA.BAT")
     alpha.queryAction().doAction(0)
     s.find(name="Alpha one")
