@@ -12,6 +12,9 @@
 
 #include <QAccessible>
 #include <QApplication>
+#include <QDialog>
+#include <QMainWindow>
+#include <QMenu>
 #include <QLabel>
 #include <QSignalSpy>
 #include <QTest>
@@ -35,6 +38,8 @@ private slots:
     void pictureButtonKeepsWindowName();
     void buttonAccessiblePress();
     void textBoxReadsItsCharacters();
+    void windowsReadAsFramesNamedByTitle_data();
+    void windowsReadAsFramesNamedByTitle();
 };
 
 void TestAccessibility::initTestCase()
@@ -195,6 +200,49 @@ void TestAccessibility::textBoxReadsItsCharacters()
     QCOMPARE(text->characterCount(), int(expected.size()));
     QCOMPARE(text->text(0, text->characterCount()), expected);
     QCOMPARE(text->text(5, 8), QStringLiteral("\u20ac\u0081\u00e9"));
+}
+
+void TestAccessibility::windowsReadAsFramesNamedByTitle_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<bool>("minimised");
+    QTest::addColumn<int>("role");
+    for (bool minimised : {false, true}) {
+        const char *state = minimised ? "minimised" : "normal";
+        QTest::addRow("main window, %s", state) << "main window" << minimised << int(QAccessible::Window);
+        QTest::addRow("plain window, %s", state) << "window" << minimised << int(QAccessible::Window);
+    }
+    // Qt's own roles stay.
+    QTest::addRow("dialog") << "dialog" << false << int(QAccessible::Dialog);
+    QTest::addRow("popup menu") << "menu" << false << int(QAccessible::PopupMenu);
+}
+
+void TestAccessibility::windowsReadAsFramesNamedByTitle()
+{
+    QFETCH(QString, kind);
+    QFETCH(bool, minimised);
+    QFETCH(int, role);
+    std::unique_ptr<QWidget> window;
+    if (kind == "main window")
+        window = std::make_unique<QMainWindow>();
+    else if (kind == "window")
+        window = std::make_unique<QWidget>(nullptr, Qt::Window);
+    else if (kind == "dialog")
+        window = std::make_unique<QDialog>();
+    else
+        window = std::make_unique<QMenu>();
+    // The caption a minimised main window shows, which is what the desktop lists it by.
+    window->setWindowTitle(QStringLiteral("Resources: 94%"));
+    window->resize(200, 100);
+    if (minimised)
+        window->showMinimized();
+    else
+        window->show();
+    QCOMPARE(window->isMinimized(), minimised);
+    QAccessibleInterface *iface = QAccessible::queryAccessibleInterface(window.get());
+    QCOMPARE(int(iface->role()), role);
+    if (kind != "menu")
+        QCOMPARE(iface->text(QAccessible::Name), QStringLiteral("Resources: 94%"));
 }
 
 QTEST_MAIN(TestAccessibility)

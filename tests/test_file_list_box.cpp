@@ -8,6 +8,8 @@
 #include "temp_files.h"
 
 #include <QtTest>
+#include <QAccessible>
+#include <QLineEdit>
 #include <QScopeGuard>
 #include <QSignalSpy>
 
@@ -33,8 +35,14 @@ private slots:
     void reportsPathWithoutTrailingSlash();
     void unreadableDirectoryLeavesListAsItWas();
     void highlight();
+    void keysFromNoHighlight_data();
+    void keysFromNoHighlight();
+    void highlightStaysWithCtrlAndBelowTheEntries();
+    void caretOnlyWhileFocused();
+    void screenReaderHighlight();
     void rightPressKeepsHighlight();
     void refreshKeepsHighlightedName();
+    void refreshOfTheSameNamesKeepsTheEntries();
     void everyEntryAsWideAsTheWidestName_data();
     void everyEntryAsWideAsTheWidestName();
 };
@@ -115,6 +123,129 @@ void TestFileListBox::highlight()
     QCOMPARE(list.listIndex(), -1); // a new path starts without a highlight
 }
 
+namespace {
+// A shown list of count entries, named a.bat, b.bat, ...
+struct ShownList {
+    QTemporaryDir dir;
+    FileListBox list;
+    explicit ShownList(int count)
+    {
+        for (int i = 0; i < count; ++i)
+            touch(dir.filePath(QString(QChar('a' + i)) + ".bat"));
+        list.setPattern("*.bat");
+        list.setPath(dir.path());
+        list.resize(200, 200);
+        list.show();
+    }
+};
+} // namespace
+
+void TestFileListBox::keysFromNoHighlight_data()
+{
+    QTest::addColumn<int>("count");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<int>("highlighted");
+    for (int count : {1, 3}) {
+        const QByteArray n = QByteArray::number(count);
+        QTest::addRow("%s: Down", n.data()) << count << int(Qt::Key_Down) << 0;
+        QTest::addRow("%s: Up", n.data()) << count << int(Qt::Key_Up) << 0;
+        QTest::addRow("%s: Home", n.data()) << count << int(Qt::Key_Home) << 0;
+        QTest::addRow("%s: End", n.data()) << count << int(Qt::Key_End) << count - 1;
+        QTest::addRow("%s: Space", n.data()) << count << int(Qt::Key_Space) << 0;
+    }
+    QTest::addRow("empty: Down") << 0 << int(Qt::Key_Down) << -1;
+}
+
+// From no highlight each key highlights an entry at once and tells it as a click does; the
+// next Down goes on from there.
+void TestFileListBox::keysFromNoHighlight()
+{
+    QFETCH(int, count);
+    QFETCH(int, key);
+    QFETCH(int, highlighted);
+    ShownList shown(count);
+    FileListBox &list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setFocus(Qt::TabFocusReason);
+    QSignalSpy clicks(&list, &FileListBox::click);
+    QTest::keyClick(&list, Qt::Key(key));
+    QCOMPARE(list.listIndex(), highlighted);
+    QCOMPARE(clicks.size(), highlighted >= 0 ? 1 : 0);
+    QCOMPARE(list.fileName(), list.list(highlighted));
+    if (highlighted < 0)
+        return;
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.listIndex(), qMin(highlighted + 1, count - 1));
+}
+
+void TestFileListBox::highlightStaysWithCtrlAndBelowTheEntries()
+{
+    ShownList shown(2);
+    FileListBox &list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setListIndex(1);
+    const QPoint onB = list.visualRect(list.model()->index(1, 0)).center();
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, Qt::ControlModifier, onB);
+    QCOMPARE(list.listIndex(), 1);
+    QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
+    QCOMPARE(list.listIndex(), 1);
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 3));
+    QCOMPARE(list.listIndex(), 1);
+}
+
+// A screen reader hears one focused object: the entry under the caret is it only while the list
+// has the focus.
+void TestFileListBox::caretOnlyWhileFocused()
+{
+    ShownList shown(3);
+    FileListBox &list = shown.list;
+    auto *elsewhere = new QLineEdit(&list);
+    elsewhere->move(0, 150);
+    elsewhere->show();
+    QVERIFY(QTest::qWaitForWindowActive(&list));
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&list);
+    auto focusedEntries = [&] {
+        QList<int> rows;
+        for (int i = 0; i < reader->childCount(); ++i) {
+            if (reader->child(i)->state().focused)
+                rows << i;
+        }
+        return rows;
+    };
+    list.setListIndex(2);
+    QCOMPARE(focusedEntries(), QList<int>{});
+    list.setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedEntries(), QList<int>{2});
+    QTest::keyClick(&list, Qt::Key_Up);
+    QCOMPARE(focusedEntries(), QList<int>{1});
+    elsewhere->setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedEntries(), QList<int>{});
+    QCOMPARE(list.listIndex(), 1); // the highlight stays
+    list.setListIndex(0);
+    QCOMPARE(focusedEntries(), QList<int>{});
+    list.setFocus(Qt::TabFocusReason);
+    QCOMPARE(focusedEntries(), QList<int>{0});
+}
+
+// An entry selected through its accessible action is a highlight like any other: the program is
+// told, and the keys go on from it.
+void TestFileListBox::screenReaderHighlight()
+{
+    ShownList shown(3);
+    FileListBox &list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    QSignalSpy clicks(&list, &FileListBox::click);
+    QAccessibleInterface *entry = QAccessible::queryAccessibleInterface(&list)->child(1);
+    QVERIFY(entry && entry->actionInterface());
+    entry->actionInterface()->doAction(entry->actionInterface()->actionNames().constFirst());
+    QCOMPARE(list.listIndex(), 1);
+    QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
+    QCOMPARE(clicks.size(), 1);
+    list.setFocus(Qt::TabFocusReason);
+    QTest::keyClick(&list, Qt::Key_Down);
+    QCOMPARE(list.fileName(), QStringLiteral("c.bat"));
+}
+
 void TestFileListBox::rightPressKeepsHighlight()
 {
     QTemporaryDir dir;
@@ -152,6 +283,34 @@ void TestFileListBox::refreshKeepsHighlightedName()
     QVERIFY(QFile::remove(dir.filePath("c.bat")));
     list.refresh();
     QCOMPARE(list.listIndex(), -1);
+}
+
+// A screen reader holds the entries it was given: a refresh that finds the same names keeps them
+// (and the highlight), one that finds others gives new ones.
+void TestFileListBox::refreshOfTheSameNamesKeepsTheEntries()
+{
+    ShownList shown(3);
+    FileListBox &list = shown.list;
+    QVERIFY(QTest::qWaitForWindowExposed(&list));
+    list.setListIndex(1);
+    QAccessibleInterface *reader = QAccessible::queryAccessibleInterface(&list);
+    const QAccessible::Id held = QAccessible::uniqueId(reader->child(1));
+    QSignalSpy clicks(&list, &FileListBox::click);
+    list.refresh();
+    QVERIFY(QAccessible::accessibleInterface(held));
+    QCOMPARE(QAccessible::uniqueId(reader->child(1)), held);
+    QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
+    QCOMPARE(clicks.size(), 0);
+    list.setPath(shown.dir.path()); // the same names, but a path given anew: no highlight
+    QCOMPARE(list.listIndex(), -1);
+    QVERIFY(!reader->child(1)->state().selected);
+
+    touch(shown.dir.filePath("0.bat"));
+    list.setListIndex(1);
+    list.refresh();
+    QCOMPARE(list.list(0), QStringLiteral("0.bat"));
+    QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
+    QCOMPARE(reader->child(2)->text(QAccessible::Name), QStringLiteral("b.bat"));
 }
 
 void TestFileListBox::everyEntryAsWideAsTheWidestName_data()

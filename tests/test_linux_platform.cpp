@@ -79,6 +79,7 @@ private slots:
     void messageBox();
     void messageBoxEscape_data();
     void messageBoxEscape();
+    void printDialogEscape();
     void unknownExitCodeIsRefused();
     void inputBox_data();
     void inputBox();
@@ -289,6 +290,26 @@ void TestLinuxPlatform::messageBoxEscape()
     BoxAnswerer answerer{"<escape>"};
     answerer.arm();
     QCOMPARE(linux_.MsgBox("text", set, QString()), answer);
+}
+
+// Esc in the Print dialog is its Cancel: nothing is printed.
+void TestLinuxPlatform::printDialogEscape()
+{
+    bool sent = false;
+    QTimer poll;
+    connect(&poll, &QTimer::timeout, this, [&] {
+        auto *box = qobject_cast<QDialog *>(QApplication::activeModalWidget());
+        if (!box || !box->isVisible() || sent)
+            return;
+        sent = true;
+        QWidget *focus = box->focusWidget() ? box->focusWidget() : box;
+        QTest::keyClick(focus, Qt::Key_Escape);
+        if (box->isVisible())
+            box->done(QDialog::Accepted); // not closed by Esc: the test fails
+    });
+    poll.start(10);
+    QVERIFY(!linux_.ShowPrinter());
+    QVERIFY(sent);
 }
 
 void TestLinuxPlatform::unknownExitCodeIsRefused()

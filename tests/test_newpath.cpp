@@ -106,7 +106,8 @@ private slots:
     void looks();
     void window();
     void tabOrderAndFocus();
-    void enterAndEscTriggerNeither();
+    void keysOnTheDialog_data();
+    void keysOnTheDialog();
     void noDropPointerOverTheFiles();
     void opensAtTheMainWindowsDirectory();
     void opensAtTheCurrentDirectoryWhileTheMainWindowListsNone();
@@ -287,22 +288,58 @@ void TestDirectoryChooser::tabOrderAndFocus()
     QCOMPARE(QApplication::focusWidget(), d.dirSetup);
 }
 
-void TestDirectoryChooser::enterAndEscTriggerNeither()
+void TestDirectoryChooser::keysOnTheDialog_data()
 {
+    QTest::addColumn<QString>("focus");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<QString>("outcome"); // "open", "OK" (the choice handed back) or "Cancel"
+    const QStringList controls = {"cmdOKSetup", "cmdCancelS", "driveSetup", "fileSetup", "dirSetup"};
+    // Enter presses a focused button only: the dialog has no default button.
+    for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
+        const char *name = key == Qt::Key_Return ? "Return" : "Enter";
+        QTest::addRow("%s on OK", name) << "cmdOKSetup" << key << "OK";
+        QTest::addRow("%s on Cancel", name) << "cmdCancelS" << key << "Cancel";
+        for (const QString &other : {"driveSetup", "fileSetup", "dirSetup"})
+            QTest::addRow("%s on %s", name, qPrintable(other)) << other << key << "open";
+    }
+    // Esc closes it as the frame does, whatever has the focus.
+    for (const QString &control : controls)
+        QTest::addRow("Esc on %s", qPrintable(control)) << control << int(Qt::Key_Escape) << "Cancel";
+}
+
+void TestDirectoryChooser::keysOnTheDialog()
+{
+    QFETCH(QString, focus);
+    QFETCH(int, key);
+    QFETCH(QString, outcome);
     Desk desk;
     Chooser d(desk);
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
-    for (QWidget *w : std::initializer_list<QWidget *>{d.cmdOKSetup, d.cmdCancelS, d.driveSetup, d.fileSetup, d.dirSetup}) {
-        w->setFocus();
-        for (Qt::Key key : {Qt::Key_Return, Qt::Key_Enter, Qt::Key_Escape}) {
-            QTest::keyClick(w, key);
-            QVERIFY2(d.isVisible(), qPrintable(w->objectName()));
-        }
+    // Pressed once, each button stays the default only while it has the focus.
+    d.cmdOKSetup->setFocus();
+    d.cmdCancelS->setFocus();
+    auto *w = d.findChild<QWidget *>(focus);
+    w->setFocus();
+    QCOMPARE(QApplication::focusWidget(), w);
+    for (QPushButton *b : {d.cmdOKSetup, d.cmdCancelS})
+        QCOMPARE(b->isDefault(), b == w);
+
+    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    QTest::keyClick(w, Qt::Key(key), modifiers);
+    if (outcome == "open") {
+        QVERIFY(d.isVisible());
+        QCOMPARE(d.chosen, QStringList());
+        QCOMPARE(d.dirSetup->path(), desk.inst.batchDir); // Enter on the path itself opens nothing new
+    } else if (outcome == "OK") {
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Accepted));
+        QCOMPARE(d.chosen, QStringList{desk.inst.batchDir});
+    } else {
+        QVERIFY(!d.isVisible());
+        QCOMPARE(d.result(), int(QDialog::Rejected));
+        QCOMPARE(d.chosen, QStringList());
     }
-    QCOMPARE(d.result(), 0);
-    QCOMPARE(d.chosen, QStringList());
-    QCOMPARE(d.dirSetup->path(), desk.inst.batchDir); // Enter on the path itself opens nothing new
 }
 
 void TestDirectoryChooser::noDropPointerOverTheFiles()

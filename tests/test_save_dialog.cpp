@@ -82,6 +82,8 @@ private slots:
     void overwriteIsAsked_data();
     void overwriteIsAsked();
     void folderMustExist();
+    void escapeCancels_data();
+    void escapeCancels();
 };
 
 void TestSaveDialog::nameFilters_data()
@@ -271,6 +273,43 @@ void TestSaveDialog::folderMustExist()
     QVERIFY(stayedOpen);
     QCOMPARE(d.fileName, QString());
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
+}
+
+void TestSaveDialog::escapeCancels_data()
+{
+    QTest::addColumn<QString>("focus"); // the dialog's control that has the focus
+    QTest::addColumn<QString>("typed");
+    QTest::newRow("name box, a name typed") << "fileNameEdit" << "NEWFILE";
+    QTest::newRow("name box, empty") << "fileNameEdit" << "";
+    QTest::newRow("file list") << "listView" << "NEWFILE";
+    QTest::newRow("file type") << "fileTypeCombo" << "NEWFILE";
+}
+
+// Esc cancels the dialog from any of its controls: no name, and no file is written.
+void TestSaveDialog::escapeCancels()
+{
+    QFETCH(QString, focus);
+    QFETCH(QString, typed);
+    QTemporaryDir dir;
+    LinuxPlatform system(QStringLiteral("KESTROVA"));
+    CommonDialog d = batchDialog(dir.path());
+    d.fileName = QStringLiteral("OLD.BAT");
+    bool sent = false;
+    onNextModal([&](QWidget *w) {
+        auto *box = qobject_cast<QFileDialog *>(w);
+        typeName(box, typed);
+        auto *target = box->findChild<QWidget *>(focus);
+        QVERIFY(target);
+        target->setFocus();
+        QTest::keyClick(target, Qt::Key_Escape);
+        sent = true;
+        if (box->isVisible())
+            static_cast<QDialog *>(box)->done(QDialog::Accepted); // not closed by Esc: the test fails
+    });
+    system.ShowSave(d);
+    QVERIFY(sent);
+    QCOMPARE(d.fileName, QString());
+    QCOMPARE(QDir(dir.path()).entryList(QDir::Files), QStringList());
 }
 
 QTEST_MAIN(TestSaveDialog)

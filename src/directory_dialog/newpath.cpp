@@ -134,6 +134,10 @@ void formSetup::keyPressEvent(QKeyEvent *event)
 {
     switch (event->key()) {
     case Qt::Key_Escape:
+        // As the frame's close button: the effect of Cancel, without pressing it.
+        event->accept();
+        reject();
+        return;
     case Qt::Key_Return:
     case Qt::Key_Enter:
         event->accept();

@@ -35,7 +35,7 @@ signals:
     void directoryChosen(const QString &directory);
 
 protected:
-    // Neither button answers Enter or Esc.
+    // Esc closes the dialog as its frame's close button does; Enter presses only a focused button.
     void keyPressEvent(QKeyEvent *event) override;
 
 private:

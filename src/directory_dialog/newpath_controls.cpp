@@ -4,6 +4,7 @@
 
 #include "newpath.h"
 
+#include "platform/controls/button_keys.h"
 #include "platform/controls/form_builder.h"
 #include "platform/controls/help_line.h"
 #include "platform/look/look.h"
@@ -57,10 +58,8 @@ void formSetup::CreateControls()
     fileSetup->setPattern(QStringLiteral("*.bat"));
     // The files are for viewing only.
     fileSetup->setCursor(Qt::ForbiddenCursor);
-    for (QPushButton *button : {cmdOKSetup, cmdCancelS}) {
-        button->setAutoDefault(false);
-        button->setDefault(false);
-    }
+    // Enter presses the focused button only: the dialog has no default button.
+    platform::enableButtonKeys(this);
 }
 
 void formSetup::ConnectHelp()

@@ -10,6 +10,7 @@
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/text_file.h"
+#include "platform/controls/button_keys.h"
 #include "platform/controls/window_placement.h"
 #include "platform/platform.h"
 #include "platform/look/look.h"
@@ -78,6 +79,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     resize(area.size());
     move(area.topLeft());
     CreateControls();
+    platform::enableButtonKeys(this);
     txtEdit->setFocus(Qt::OtherFocusReason);
 
     onEvent(cmdExit, &QPushButton::clicked, this, &formEditor::cmdExit_Click);

@@ -4,6 +4,7 @@
 
 #include "kestrova.h"
 
+#include "platform/controls/button_keys.h"
 #include "platform/controls/menu_keys.h"
 #include "shared/handlers.h"
 
@@ -34,4 +35,5 @@ void formBatch::ConnectBatchCommands()
     connect(fileBatch, &platform::FileListBox::click, this, &formBatch::fileBatch_Click);
     connect(fileBatch, &platform::FileListBox::mouseDown, this, &formBatch::fileBatch_MouseDown);
     platform::enableMenuKeys(this);
+    platform::enableButtonKeys(this);
 }

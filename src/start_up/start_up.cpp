@@ -3,6 +3,7 @@
 
 #include "command_line.h"
 #include "platform/controls/accessibility.h"
+#include "platform/linux/atspi_selection.h"
 #include "platform/linux/windowing_system.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
@@ -52,6 +53,7 @@ Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(p
     platform_.watchSessionEnd();
     platform::applyClassicLook(app_);
     platform::installAccessibility();
+    platform::offerListSelection();
     QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));
 }
 

@@ -16,6 +16,7 @@ journeys need another screen says so in a module-level DESKTOP = {"screen": "204
     s.screenshot(path)                         the whole screen
     s.program                                  the running program: .alive(), .windows(), .window
     s.tmp                                      a temporary directory of the journey's own
+    write_files(folder, {path: bytes}), read_bytes(path)   files as a journey makes and reads them
 
 The pieces: desktop.py (X server, window manager, buses, ending processes, the failure report),
 a11y.py (AT-SPI queries and events), program.py (settings record, starting and stopping, window,
@@ -31,7 +32,27 @@ from program import png_size, settings_record, write_settings
 
 # What journeys import from here.
 __all__ = ["Session", "HarnessError", "START_TIMEOUT", "WAIT_TIMEOUT", "wait_for_value", "wait_until",
-           "png_size", "settings_record", "write_settings"]
+           "png_size", "settings_record", "write_settings", "read_bytes", "write_files"]
+
+
+def write_files(folder, files):
+    """Writes each file of files, a dict of relative path to bytes, under folder (made with any
+    folder a path names); returns folder."""
+    for name, content in files.items():
+        path = os.path.join(folder, name)
+        os.makedirs(os.path.dirname(path), exist_ok=True)
+        with open(path, "wb") as f:
+            f.write(content)
+    return folder
+
+
+def read_bytes(path):
+    """The file's bytes as they are on the disk now; None while there is no such file."""
+    try:
+        with open(path, "rb") as f:
+            return f.read()
+    except FileNotFoundError:
+        return None
 
 
 class Session(Desktop):

@@ -14,6 +14,7 @@ import sys
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 import a11y  # noqa: E402
+from harness import read_bytes as read, wait_for_value, wait_until, write_files, write_settings  # noqa: E402
 
 DESCRIPTION_HELP = ("Description of selected batch file. The description is taken from the first REM "
                     "statement in the file.")
@@ -115,6 +116,171 @@ def test_every_control_is_named_and_described(s):
     s.move_pointer(*centre(s.extents(s.find(name="Run", role="push button"))))
     help_line = s.find(name=RUN_HELP, role="label")
     assert help_line.description == HELP_HELP
+
+
+def press(s, name, root=None):
+    """Presses a push button through its AT-SPI action, as a screen reader does."""
+    button = s.find(name=name, role="push button", root=root)
+    wait_until(lambda: s.has_state(button, s.pyatspi.STATE_ENABLED), what=f"{name!r} enabled")
+    button.queryAction().doAction(0)
+
+
+def set_text(s, field, text):
+    a11y.fresh(field).queryEditableText().setTextContents(text)
+
+
+def focused_objects(s):
+    """Every object of the program that says it has the keyboard focus."""
+    return [(o.getRoleName(), o.name) for o in s.find_all() if s.has_state(o, s.pyatspi.STATE_FOCUSED)]
+
+
+def frames(s):
+    return sorted(f.name for f in s.find_all(role="frame"))
+
+
+def select_entry(s, lst, name):
+    """Highlights the entry called name through the list's Selection interface."""
+    entries = [s.text_of(i) for i in s.find_all(role="list item", root=lst)]
+    assert a11y.fresh(lst).querySelection().selectChild(entries.index(name))
+    wait_until(lambda: [a11y.fresh(lst).querySelection().getSelectedChild(0).name] == [name],
+               what=f"{name} selected")
+
+
+def journey_files(s):
+    return write_files(os.path.join(s.tmp, "batch"), {
+        "ALPHA.BAT": b"REM Alpha one\r\necho a\r\n", "BETA.BAT": b"REM Beta two\r\n", "more/GAMMA.BAT": b"REM Gamma\r\n"})
+
+
+def editor_gone(s):
+    wait_until(lambda: "Batch Editor" not in frames(s), what="the editor gone")
+
+
+def test_every_command_through_the_screen_reader(s):
+    batch = journey_files(s)
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    every_command_through_at_spi(s, batch, on_x11=True)
+
+
+def test_every_command_through_the_screen_reader_on_wayland_alone(s):
+    # weston without XWayland: the program is a Wayland client, and AT-SPI works as on X11.
+    import program as programs
+    from test_wayland import SOCKET, start_weston
+    start_weston(s)
+    batch = journey_files(s)
+    config = os.path.join(s.tmp, "config")
+    write_settings(config, batch)
+    env = {k: v for k, v in s.env.items() if k not in ("DISPLAY", "QT_QPA_PLATFORM")}
+    env.update({"XDG_CONFIG_HOME": config, "XDG_SESSION_TYPE": "wayland", "WAYLAND_DISPLAY": SOCKET,
+                "QT_LINUX_ACCESSIBILITY_ALWAYS_ON": "1"})
+    cwd = os.path.join(s.tmp, "cwd")
+    os.mkdir(cwd)
+    s.program = programs.Program(s, s.spawn("kestrova", [s.binary], env=env, cwd=cwd), "kestrova", "Kestrova")
+    every_command_through_at_spi(s, batch, on_x11=False)
+
+
+def every_command_through_at_spi(s, batch, on_x11):
+    """View, Edit, Make, Delete and, on X11, the directory change, through AT-SPI alone."""
+    s.find(name="Run", role="push button")
+    # A headless compositor gives no window the keyboard: the focus is checked on X11.
+    if on_x11:
+        wait_for_value(lambda: focused_objects(s), [("push button", "Run")], what="one focused object")
+    lst = s.find(name="Batch files", role="list")
+    assert a11y.fresh(lst).querySelection().nSelectedChildren == 0
+
+    # A highlight through the Selection interface, and through an entry's own action, is the
+    # program's: it shows the description, and View opens that file.
+    select_entry(s, lst, "BETA.BAT")
+    s.find(name="Beta two")
+    selection = a11y.fresh(lst).querySelection()
+    assert [selection.isChildSelected(i) for i in range(2)] == [False, True]
+    # Taken off through it, the highlight is gone for the program too.
+    assert selection.clearSelection()
+    press(s, "View")
+    s.find(name="No file selected.")
+    press(s, "OK")
+    wait_until(lambda: not s.find_all(name="No file selected."), what="the message closed")
+    alpha = next(i for i in s.find_all(role="list item", root=lst) if s.text_of(i) == "ALPHA.BAT")
+    alpha.queryAction().doAction(0)
+    s.find(name="Alpha one")
+    assert a11y.fresh(lst).querySelection().getSelectedChild(0).name == "ALPHA.BAT"
+    # The list's entry is not focused while the focus is on a button.
+    if on_x11:
+        wait_for_value(lambda: focused_objects(s), [("push button", "Run")], what="one focused object")
+
+    press(s, "View")
+    editor = s.find(name="Batch Editor", role="frame")
+    body = s.find(name="Batch file text", role="text", root=editor)
+    wait_until(lambda: a11y.fresh(body).queryText().getText(0, -1).startswith("REM Alpha one"),
+               what="ALPHA.BAT in the editor")
+    if on_x11:
+        # Minimised, the main window is named by the caption it shows.
+        wait_until(lambda: [s.program.title(w) for w in s.program.windows()] == ["Batch Editor"],
+                   what="the main window minimised")
+        wait_until(lambda: any(re.fullmatch(r"Resources: \d+%", n) for n in frames(s)),
+                   what="the minimised main window named by its caption")
+    press(s, "Close", root=editor)
+    editor_gone(s)
+    if on_x11:
+        wait_until(lambda: frames(s) == ["Kestrova"], what="the main window back")
+
+    # Edit: a new description, saved.
+    press(s, "Edit")
+    editor = s.find(name="Batch Editor", role="frame")
+    set_text(s, s.find(name="Description", role="text", root=editor), "Alpha by ear")
+    press(s, "Save", root=editor)
+    path = os.path.join(batch, "ALPHA.BAT")
+    wait_for_value(lambda: read(path), b"REM Alpha by ear\r\necho a\r\n", what="ALPHA.BAT saved")
+    press(s, "Close", root=editor)
+    editor_gone(s)
+    s.find(name="Alpha by ear")
+
+    # Make, named in the Save As dialog. Qt 6.4's Wayland client dies drawing the name box's
+    # caret on a compositor without a keyboard (a headless weston), so there this is left out.
+    if on_x11:
+        press(s, "Make")
+        editor = s.find(name="Batch Editor", role="frame")
+        set_text(s, s.find(name="Description", role="text", root=editor), "Made by ear")
+        press(s, "Save", root=editor)
+        dialog = s.find(name="Batch Editor", role="dialog")
+        wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
+        name_box = wait_until(lambda: next((t for t in s.find_all(role="text", root=dialog)
+                                            if s.has_state(t, s.pyatspi.STATE_FOCUSED)), None),
+                              what="the focused name box")
+        set_text(s, name_box, "EARED")
+        press(s, "Save", root=dialog)
+        made = os.path.join(batch, "EARED.bat")
+        wait_for_value(lambda: read(made), b"REM Made by ear\r\n \r\n", what="EARED.bat")
+        press(s, "Close", root=editor)
+        editor_gone(s)
+        s.find(name="3 Files", role="label")
+
+    # Delete the new file (on Wayland, one that was there).
+    lst = s.find(name="Batch files", role="list")
+    gone, left = ("EARED.bat", "2 Files") if on_x11 else ("BETA.BAT", "1 Files")
+    select_entry(s, lst, gone)
+    press(s, "Delete")
+    path = os.path.join(batch, gone)
+    s.find(name=f"Delete {path}?")
+    press(s, "Yes")
+    wait_until(lambda: not os.path.exists(path), what=f"{gone} deleted")
+    s.find(name=left, role="label")
+    if not on_x11:
+        return  # a key is passed on through the X server
+
+    # The directory change: the directory highlighted through Selection, opened with Enter as a
+    # screen reader passes it on, and taken with OK.
+    press(s, "Change Batch Directory")
+    chooser = s.find(name="Select a Directory", role="dialog")
+    directories = s.find(name="Directories", role="list", root=chooser)
+    select_entry(s, directories, "more")
+    a11y.fresh(directories).queryComponent().grabFocus()
+    wait_until(lambda: s.has_state(directories, s.pyatspi.STATE_FOCUSED), what="the directories focused")
+    s.pyatspi.Registry.generateKeyboardEvent(0xff0d, None, s.pyatspi.KEY_SYM)  # Return
+    more = os.path.join(batch, "more")
+    s.find(name=more, role="label", root=chooser)
+    press(s, "OK", root=chooser)
+    s.find(name=more + "/", role="label")
+    s.find(name="1 Files", role="label")
 
 
 def centre(box):

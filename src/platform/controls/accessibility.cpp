@@ -14,6 +14,9 @@
 //   names the button by its text (the caption) unless the window gave it an accessible name, as it
 //   does for a button that shows only a picture.
 // - QLabel is left to Qt: in Qt 6.4 it already exposes its text as its name.
+// - A main window, and a window made of a plain QWidget, get WindowAccessible: a frame named by its
+//   title. Qt reads a plain QWidget window as a filler, and a minimised window by its icon text,
+//   which nothing here sets, while the title is what the desktop shows.
 
 namespace platform {
 
@@ -49,8 +52,31 @@ public:
     }
 };
 
+class WindowAccessible : public QAccessibleWidget {
+public:
+    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+
+    QString text(QAccessible::Text t) const override
+    {
+        if (t == QAccessible::Name && !widget()->windowTitle().isEmpty())
+            return widget()->windowTitle();
+        return QAccessibleWidget::text(t);
+    }
+};
+
+// An ordinary window (not a dialog, popup or tool tip) of the classes Qt gives no frame of its own.
+bool isFrameWindow(const QString &className, QObject *object)
+{
+    if (className != QLatin1StringView("QMainWindow") && className != QLatin1StringView("QWidget"))
+        return false;
+    auto *widget = qobject_cast<QWidget *>(object);
+    return widget && widget->isWindow() && widget->windowType() == Qt::Window;
+}
+
 QAccessibleInterface *factory(const QString &className, QObject *object)
 {
+    if (isFrameWindow(className, object))
+        return new WindowAccessible(static_cast<QWidget *>(object));
     // Asked once per class up the object's hierarchy: answer for the panel's own class name, so that
     // anything deriving from Panel3D with its own interface keeps it.
     if (className != QLatin1StringView(Panel3D::staticMetaObject.className()))

@@ -130,6 +130,11 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), model_(new Director
     // A long name is cut at the list's edge, as it always was, not shortened with an ellipsis.
     setTextElideMode(Qt::ElideNone);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirListBox::open);
+    // A screen reader selects an entry without moving the caret; Enter opens what is highlighted.
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection &selected) {
+        if (!selected.isEmpty() && selectionModel()->currentIndex() != selected.indexes().constFirst())
+            selectionModel()->setCurrentIndex(selected.indexes().constFirst(), QItemSelectionModel::NoUpdate);
+    });
 }
 
 // An entry is as wide as its name, and the list does not scroll sideways: a long name's place is

@@ -4,7 +4,9 @@
 #include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
 
+#include <QFocusEvent>
 #include <QHelpEvent>
+#include <QKeyEvent>
 #include <QMouseEvent>
 #include <QStyledItemDelegate>
 #include <QToolTip>
@@ -82,6 +84,17 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
     return widest >= 0 ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))) : 0;
 }
 
+bool sameNames(const ScannedNames &a, const ScannedNames &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i) {
+        if (a.bytes(i) != b.bytes(i))
+            return false;
+    }
+    return true;
+}
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
@@ -95,11 +108,17 @@ FileListBox::FileListBox(QWidget *parent)
     // A long name is never cut short: the list scrolls sideways instead.
     setTextElideMode(Qt::ElideNone);
     setHorizontalScrollBarPolicy(Qt::ScrollBarAsNeeded);
-    // A newly selected entry is a highlight; keyboard focus alone moves the current index without one.
+    // A newly selected entry is a highlight, however it was selected: by the pointer, the keys,
+    // the program or a screen reader (which selects without moving the caret). Keyboard focus
+    // alone moves the caret without one.
     connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
             [this](const QItemSelection &selected) {
-                if (!selected.isEmpty())
-                    emit click();
+                if (selected.isEmpty())
+                    return;
+                const QModelIndex index = selected.indexes().constFirst();
+                if (hasFocus() && selectionModel()->currentIndex() != index)
+                    selectionModel()->setCurrentIndex(index, QItemSelectionModel::NoUpdate);
+                emit click();
             });
 }
 
@@ -124,23 +143,31 @@ void FileListBox::refresh()
 
 void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)
 {
+    // The same names again keep their entries: a screen reader holding one keeps its place.
+    const bool same = directory == path_ && sameNames(model_.names(), names);
     path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
-    model_.setNames(std::move(names));
-    measureEntries();
+    if (!same) {
+        model_.setNames(std::move(names));
+        measureEntries();
+    }
     if (kept >= 0) {
-        const QModelIndex index = model_.index(kept);
-        selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
+        if (!same || listIndex() != kept)
+            highlightRow(kept);
     } else {
         selectionModel()->clear();
     }
+    if (same)
+        viewport()->update();
 }
 
 int FileListBox::listIndex() const
 {
-    const QModelIndex current = selectionModel()->currentIndex();
-    return current.isValid() && selectionModel()->isSelected(current) ? current.row() : -1;
+    // The highlight is the selection; the caret (the current index) follows it only while the
+    // list has the focus.
+    const QItemSelection selection = selectionModel()->selection();
+    return selection.isEmpty() ? -1 : selection.constFirst().top();
 }
 
 void FileListBox::setListIndex(int index)
@@ -154,8 +181,69 @@ void FileListBox::setListIndex(int index)
         emit click();
         return;
     }
-    selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    highlightRow(index);
+}
+
+void FileListBox::highlightRow(int row)
+{
+    const QModelIndex target = model_.index(row);
+    if (hasFocus())
+        selectionModel()->setCurrentIndex(target, QItemSelectionModel::ClearAndSelect);
+    else
+        selectionModel()->select(target, QItemSelectionModel::ClearAndSelect);
     scrollTo(target);
+}
+
+void FileListBox::keyPressEvent(QKeyEvent *event)
+{
+    // Qt's list put its caret on the first entry when it took the focus, so its Down would
+    // highlight the second, and in a list of one no arrow would highlight anything.
+    if (listIndex() < 0 && listCount() > 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+        int row = -1;
+        switch (event->key()) {
+        case Qt::Key_Home:
+        case Qt::Key_Down:
+        case Qt::Key_Up:
+            row = 0;
+            break;
+        case Qt::Key_End:
+            row = listCount() - 1;
+            break;
+        default:
+            break;
+        }
+        if (row >= 0) {
+            event->accept();
+            setListIndex(row);
+            return;
+        }
+    }
+    QListView::keyPressEvent(event);
+}
+
+void FileListBox::focusInEvent(QFocusEvent *event)
+{
+    const int highlighted = listIndex();
+    if (highlighted >= 0)
+        selectionModel()->setCurrentIndex(model_.index(highlighted), QItemSelectionModel::NoUpdate);
+    QListView::focusInEvent(event);
+}
+
+void FileListBox::focusOutEvent(QFocusEvent *event)
+{
+    // A popup menu over the list leaves the focus where it is.
+    if (event->reason() != Qt::PopupFocusReason)
+        selectionModel()->setCurrentIndex(QModelIndex(), QItemSelectionModel::NoUpdate);
+    QListView::focusOutEvent(event);
+}
+
+QItemSelectionModel::SelectionFlags FileListBox::selectionCommand(const QModelIndex &index,
+                                                                  const QEvent *event) const
+{
+    const QItemSelectionModel::SelectionFlags command = QListView::selectionCommand(index, event);
+    if (!index.isValid() || (command & QItemSelectionModel::Deselect))
+        return QItemSelectionModel::NoUpdate;
+    return command;
 }
 
 QString FileListBox::list(int index) const

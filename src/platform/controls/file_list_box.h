@@ -45,11 +45,21 @@ signals:
 
 protected:
     void mousePressEvent(QMouseEvent *event) override;
+    // From no highlight, Home, Down and Up highlight the first entry and End the last.
+    void keyPressEvent(QKeyEvent *event) override;
+    // The caret stands on an entry only while the list has the focus, so that a screen reader
+    // hears one focused object; the highlight stays.
+    void focusInEvent(QFocusEvent *event) override;
+    void focusOutEvent(QFocusEvent *event) override;
+    // Neither Ctrl nor a press below the entries takes the highlight off.
+    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
+                                                         const QEvent *event = nullptr) const override;
     // Each entry's full name is its tooltip.
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
 
 private:
+    void highlightRow(int row);
     void display(const QString &directory, ScannedNames names, const QString &keep);
     void measureEntries();
 
