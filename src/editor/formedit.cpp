@@ -3,6 +3,7 @@
 
 #include "about/formload.h"
 #include "batch_text/description_line.h"
+#include "batch_text/line_ends.h"
 #include "batch_text/loaded_text.h"
 #include "batch_text/saved_text.h"
 #include "platform/errors.h"
@@ -127,6 +128,9 @@ void formEditor::Form_Load(const Opening &opening)
         return;
     EditFile = opening.file;
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
+    // Enter types the file's own line end; a file that has none gets CR LF.
+    txtEdit->setLineEnd(line_ends::commonestIn(body));
+    lastLineEnded_ = body.isEmpty() || line_ends::endsWithLineEnd(body);
     txtEdit->setText8bit(body);
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
     openedLinkTarget_ = linkTarget(EditFile);
