@@ -770,22 +770,28 @@ void TestFaults::newHighlightAbandonsTheSearch()
 void TestFaults::searchGoesOnWhereTheHighlightStopped_data()
 {
     // The highlight searches the first mebibyte itself, and its thread the rest: a description
-    // line that begins around that bound, where is it found.
+    // line that begins around that bound, where is it found. The line is put two bytes before
+    // the mebibyte and shift.
     QTest::addColumn<int>("shift");
-    QTest::addColumn<bool>("lineStart"); // false: "REM" at the bound, inside a line
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
     for (int shift : {-3, -2, -1, 0, 1})
-        QTest::newRow(qPrintable(QString::number(shift))) << shift << true;
-    QTest::newRow("inside a line") << 0 << false;
+        QTest::newRow(qPrintable(QString::number(shift))) << shift << QByteArray("\r\nREM around the bound\r\n")
+                                                          << "around the bound";
+    QTest::newRow("inside a line") << 0 << QByteArray("xxREM inside a line\r\n") << "later";
+    // A command whose mark ends before the bound and whose next letter is after it.
+    for (int shift : {-3, -2, -1})
+        QTest::addRow("REMARK across the bound, %d", shift) << shift << QByteArray("\r\nREMARK around\r\n") << "later";
 }
 
 void TestFaults::searchGoesOnWhereTheHighlightStopped()
 {
     QFETCH(int, shift);
-    QFETCH(bool, lineStart);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
     Desk desk;
     const qint64 at = MiB + shift;
     QByteArray text(2 * MiB, 'x');
-    const QByteArray line = lineStart ? "\r\nREM around the bound\r\n" : "xxREM inside a line\r\n";
     text.replace(at - 2, line.size(), line);
     text.replace(at - 30, 9, "\nrEm no\n");
     text += "\r\nREM later\r\n";
@@ -795,7 +801,7 @@ void TestFaults::searchGoesOnWhereTheHighlightStopped()
     desk.open();
     desk.highlight("A.BAT");
     desk.highlight("BOUND.BAT");
-    QTRY_COMPARE(desk.main->lblDescription->caption(), lineStart ? QStringLiteral("around the bound") : QStringLiteral("later"));
+    QTRY_COMPARE(desk.main->lblDescription->caption(), shown);
 }
 
 void TestFaults::viewAndEditWaitForTheSearch_data()

@@ -41,9 +41,11 @@ std::optional<QString> ReadDescription(platform::LineSearch &file, const std::at
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
     const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, isDescriptionLine, abandoned, from, to);
-    if (!line)
+    // The search asked the same rule of the line's first bytes.
+    const auto description = line ? descriptionIn(*line) : std::nullopt;
+    if (!description)
         return std::nullopt;
-    return platform::decode8bit(*descriptionIn(*line));
+    return platform::decode8bit(*description);
 }
 
 std::optional<QString> ReadDescription(const QString &path)
