@@ -666,6 +666,8 @@ void TestEditorCommands::textWithoutBytesIsRefused_data()
     const QString tail = QStringLiteral(", a character that batch files cannot hold.  Nothing was saved.");
     QTest::newRow("a CJK character on line 2")
         << QString::fromUtf8("echo\r\necho \u6f22\r\n") << "Old" << "Line 2 holds \"\u6f22\" (U+6F22)" + tail;
+    QTest::newRow("mixed line ends: a CJK character on line 4")
+        << QString::fromUtf8("a\nb\rc\r\necho \u6f22\n") << "Old" << "Line 4 holds \"\u6f22\" (U+6F22)" + tail;
     QTest::newRow("an emoji on line 1") << QString::fromUtf8("echo \U0001F600\r\n") << "Old"
                                         << "Line 1 holds \"\U0001F600\" (U+1F600)" + tail;
     QTest::newRow("an arrow in the description") << QStringLiteral("echo\r\n") << QString::fromUtf8("a \u2192 b")
