@@ -307,19 +307,28 @@ void TestAtomicWrite::lockedFolderWritesInPlace_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<int>("error");
-    QTest::newRow("longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1;
-    QTest::newRow("shorter") << QByteArray("REM n\r\n") << false << -1;
-    QTest::newRow("empty") << QByteArray() << false << -1;
-    QTest::newRow("more than the disk holds") << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL);
+    QTest::addColumn<bool>("hardLink"); // an open folder, the file with a second name in it
+    QTest::newRow("longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1 << false;
+    QTest::newRow("shorter") << QByteArray("REM n\r\n") << false << -1 << false;
+    QTest::newRow("empty") << QByteArray() << false << -1 << false;
+    QTest::newRow("more than the disk holds") << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL) << false;
+    QTest::newRow("a second hard link, longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1
+                                                << true;
+    QTest::newRow("a second hard link, shorter") << QByteArray("REM n\n") << false << -1 << true;
+    QTest::newRow("a second hard link, more than the disk holds")
+        << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL) << true;
 }
 
 // A folder that takes no new entry (read-only, immutable, a share) holding a file that may be
-// written: no temporary file can stand beside it, so the file is written where it is.
+// written: no temporary file can stand beside it, so the file is written where it is. So is a file
+// with a second name (a hard link): a new file renamed over one name would leave the other with
+// the old text.
 void TestAtomicWrite::lockedFolderWritesInPlace()
 {
     QFETCH(QByteArray, bytes);
     QFETCH(bool, fullDisk);
     QFETCH(int, error);
+    QFETCH(bool, hardLink);
     QTemporaryDir root;
     const QString dir = root.filePath("batch");
     QVERIFY(QDir().mkdir(dir));
@@ -340,9 +349,13 @@ void TestAtomicWrite::lockedFolderWritesInPlace()
         while (filler.write(block) == block.size() && filler.flush()) {
         }
     }
+    const QString other = dir + "/OTHER.BAT";
+    if (hardLink)
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
     struct stat before;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
-    QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
+    if (!hardLink)
+        QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     int thrown = 0;
     QVERIFY(runWithoutCapabilities([&] { thrown = thrownNumber([&] { writeFileAtomically(path, bytes); }); }));
@@ -356,6 +369,13 @@ void TestAtomicWrite::lockedFolderWritesInPlace()
     QStringList expected{"RUN.BAT"};
     if (fullDisk)
         expected.prepend("FILLER");
+    if (hardLink) {
+        // Every name sees the same bytes, and the names are still one file.
+        QCOMPARE(readFile(other), readFile(path));
+        QCOMPARE(after.st_nlink, nlink_t(2));
+        expected.append("OTHER.BAT");
+    }
+    expected.sort();
     QCOMPARE(entries(dir), expected);
 }
 

@@ -3,7 +3,9 @@
 // read to find it.
 
 #include "batch_text/description_line.h"
+#include "batch_text/saved_text.h"
 #include "platform/errors.h"
+#include "platform/files/codepage.h"
 #include "platform/files/line_search.h"
 #include "temp_files.h"
 
@@ -80,12 +82,20 @@ void TestDescriptionLine::line_data()
     QTest::newRow("Rem") << QByteArray("Rem Start network") << true << QByteArray("Start network");
     QTest::newRow("rem") << QByteArray("rem lower") << true << QByteArray("lower");
     QTest::newRow("tab dropped") << QByteArray("REM\tafter a tab") << true << QByteArray("after a tab");
-    QTest::newRow("fourth letter dropped") << QByteArray("REMARK x") << true << QByteArray("RK x");
+    // A REM command only: the mark followed by a delimiter or the line's end, as the command
+    // interpreter reads it; other words that begin with the letters are commands of their own.
+    QTest::newRow("REMARK is a command") << QByteArray("REMARK x") << false << QByteArray();
+    QTest::newRow("remind is a command") << QByteArray("remind /today") << false << QByteArray();
+    QTest::newRow("Rem and a digit") << QByteArray("Rem1") << false << QByteArray();
+    QTest::newRow("a comma dropped") << QByteArray("rem,x") << true << QByteArray("x");
+    QTest::newRow("a semicolon dropped") << QByteArray("rem;x") << true << QByteArray("x");
+    QTest::newRow("an equals sign dropped") << QByteArray("rem=x") << true << QByteArray("x");
+    QTest::newRow("REM and a tab alone") << QByteArray("REM\t") << true << QByteArray();
     QTest::newRow("no trimming") << QByteArray("REM   two blanks kept, and one after ") << true
                                  << QByteArray("  two blanks kept, and one after ");
     QTest::newRow("REM alone") << QByteArray("REM") << true << QByteArray();
     QTest::newRow("REM and a blank") << QByteArray("REM ") << true << QByteArray();
-    QTest::newRow("REM and one letter") << QByteArray("REM.x") << true << QByteArray("x");
+    QTest::newRow("REM and a full stop") << QByteArray("REM.x") << false << QByteArray();
     QTest::newRow("rEm") << QByteArray("rEm not this") << false << QByteArray();
     QTest::newRow("REm") << QByteArray("REm not this") << false << QByteArray();
     QTest::newRow("at sign") << QByteArray("@REM not this") << false << QByteArray();
@@ -94,6 +104,7 @@ void TestDescriptionLine::line_data()
     QTest::newRow("empty") << QByteArray() << false << QByteArray();
     QTest::newRow("8-bit text") << QByteArray("REM Gr\xfc\xdf" "e \x80\x81") << true
                                 << QByteArray("Gr\xfc\xdf" "e \x80\x81");
+    QTest::newRow("REM and a no-break space") << QByteArray("REM\xa0x") << false << QByteArray();
 }
 
 void TestDescriptionLine::line()
@@ -128,6 +139,20 @@ void TestDescriptionLine::file_data()
     QTest::newRow("no description line") << QByteArray("@echo off\r\ndir\r\n") << QString();
     QTest::newRow("only blank lines") << QByteArray("\r\n\r\n\n\r") << QString();
     QTest::newRow("8-bit description") << QByteArray("REM Caf\xe9 \x81\r\n") << QString("Caf\u00e9 \u0081");
+    // Commands that begin with the letters are passed over.
+    QTest::newRow("remind and REMARK are commands")
+        << QByteArray("@echo off\r\nremind /today\r\nREMARK foo\r\necho done\r\n") << QString();
+    QTest::newRow("a REM command below them")
+        << QByteArray("remind /today\nREMARK\rrem=set by hand\r\n") << QString("set by hand");
+    QTest::newRow("REM and a tab, then the file ends") << QByteArray("remx\r\nREM\t") << QString("");
+    QTest::newRow("REM alone ends the file") << QByteArray("echo\r\nREM") << QString("");
+    // The byte after the mark opens the next block.
+    QTest::newRow("REMARK split after its mark")
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREMARK\r\nREM real\r\n" << QString("real");
+    QTest::newRow("REM split before its blank")
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM split mark\r\n" << QString("split mark");
+    QTest::newRow("REM split before its line end")
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM\r\nREM no\r\n" << QString("");
     // Lines that end on a chunk's last bytes, or whose REM is split across two chunks.
     QTest::newRow("CR LF split across chunks")
         << chunkMinus2 + "\r\n" + "\r\nREM after\r\n" << QString("after");
@@ -171,6 +196,11 @@ void TestDescriptionLine::file()
     QCOMPARE(found.has_value(), !description.isNull());
     if (found)
         QCOMPARE(*found, description);
+    // Save finds the same line in the same bytes, so it writes where the main window reads.
+    const std::optional<QByteArray> line = saved_text::descriptionLineOf(QByteArrayView(content));
+    QCOMPARE(line.has_value(), found.has_value());
+    if (line)
+        QCOMPARE(platform::decode8bit(descriptionIn(*line)->left(description_line::maxDescriptionLength)), *found);
 }
 
 void TestDescriptionLine::unreadableFileThrows()

@@ -22,15 +22,6 @@ namespace {
 
 const QString noDescription = QStringLiteral("No description available");
 
-// The file as a save leaves it when nothing was changed: every line end CR LF, the last line ended.
-QByteArray withCrLf(QByteArray bytes)
-{
-    bytes.replace("\r\n", "\n").replace('\r', '\n').replace("\n", "\r\n");
-    if (!bytes.isEmpty() && !bytes.endsWith("\r\n"))
-        bytes += "\r\n";
-    return bytes;
-}
-
 void clickSave(formEditor *e)
 {
     QTest::mouseClick(e->cmdSave, Qt::LeftButton);
@@ -128,7 +119,7 @@ void TestEditorCommands::saveInEditMode_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("typedDescription"); // a null text: the box is left as it was opened
-    QTest::addColumn<QString>("typedBody");        // appended at the end of the body; null: none
+    QTest::addColumn<QString>("typedBody");        // typed at the end of the body, "\n" as Enter; null: none
     QTest::addColumn<bool>("fromMenuInViewMode");
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<QString>("label");
@@ -152,8 +143,59 @@ void TestEditorCommands::saveInEditMode_data()
     QTest::newRow("description emptied: the line stays, the label too")
         << QByteArray("REM Kept\r\necho\r\n") << "" << QString() << false
         << QByteArray("REM Kept\r\necho\r\n") << "Kept";
-    QTest::newRow("last line without a line end gains one")
-        << QByteArray("REM x\r\necho") << QString() << QString() << false << QByteArray("REM x\r\necho\r\n") << "x";
+    QTest::newRow("last line without a line end: kept so")
+        << QByteArray("REM x\r\necho") << QString() << QString() << false << QByteArray("REM x\r\necho") << "x";
+    QTest::newRow("last line without a line end, a line typed: still none")
+        << QByteArray("REM x\r\necho") << QString() << "\ncls" << false << QByteArray("REM x\r\necho\r\ncls") << "x";
+    // Line ends as the file has them: an unchanged Save changes no byte, a new description only
+    // its line, a line typed with Enter ends as the file's lines do.
+    QTest::newRow("LF, unchanged") << QByteArray("REM a\necho\n") << QString() << QString() << false
+                                   << QByteArray("REM a\necho\n") << "a";
+    QTest::newRow("LF, new description into its line")
+        << QByteArray("echo\nREM a\necho\n") << "New" << QString() << false << QByteArray("echo\nREM New\necho\n")
+        << "New";
+    QTest::newRow("LF, no description, one typed: the new first line ends in LF")
+        << QByteArray("echo\n") << "Made now" << QString() << false << QByteArray("REM Made now\necho\n")
+        << "Made now";
+    QTest::newRow("LF, lines typed with Enter end in LF")
+        << QByteArray("REM a\necho\n") << QString() << "cls\ndir" << false << QByteArray("REM a\necho\ncls\ndir\n")
+        << "a";
+    QTest::newRow("lone CR, unchanged") << QByteArray("REM a\recho\r") << QString() << QString() << false
+                                        << QByteArray("REM a\recho\r") << "a";
+    QTest::newRow("lone CR, new description") << QByteArray("echo\r") << "New" << QString() << false
+                                              << QByteArray("REM New\recho\r") << "New";
+    QTest::newRow("mixed, no last line end, unchanged")
+        << QByteArray("REM a\r\necho\nb\rc") << QString() << QString() << false << QByteArray("REM a\r\necho\nb\rc")
+        << "a";
+    QTest::newRow("mixed, new description: only its line")
+        << QByteArray("a\nREM x\r\nb\rc\n") << "New" << QString() << false << QByteArray("a\nREM New\r\nb\rc\n")
+        << "New";
+    QTest::newRow("a final Ctrl+Z, unchanged") << QByteArray("REM z\r\necho\r\n\x1a") << QString() << QString()
+                                               << false << QByteArray("REM z\r\necho\r\n\x1a") << "z";
+    QTest::newRow("a final Ctrl+Z, new description: still last")
+        << QByteArray("REM z\r\necho\r\n\x1a") << "New" << QString() << false
+        << QByteArray("REM New\r\necho\r\n\x1a") << "New";
+    QTest::newRow("a UTF-8 byte-order mark, unchanged")
+        << QByteArray("\xef\xbb\xbfREM b\r\necho\r\n") << QString() << QString() << false
+        << QByteArray("\xef\xbb\xbfREM b\r\necho\r\n") << noDescription;
+    QByteArray bytes0To255;
+    for (int b = 0; b < 256; ++b)
+        bytes0To255.append(char(b));
+    QTest::newRow("every byte 0x00-0xFF, unchanged")
+        << bytes0To255 << QString() << QString() << false << bytes0To255 << noDescription;
+    const QByteArray ansi("@echo off\r\necho \x1b[1;33mbright\x1b[0m\r\nREM ansi\x1b[5m\r\n");
+    QTest::newRow("ESC sequences, unchanged") << ansi << QString() << QString() << false << ansi
+                                              << QString::fromLatin1("ansi\x1b[5m");
+    // Commands that begin with the letters are no description: a new one goes on top.
+    QTest::newRow("remind, a description typed: on top")
+        << QByteArray("@echo off\r\nremind /today\r\necho done\r\n") << "Shows the reminders" << QString() << false
+        << QByteArray("REM Shows the reminders\r\n@echo off\r\nremind /today\r\necho done\r\n")
+        << "Shows the reminders";
+    QTest::newRow("REMARK, a description typed: on top")
+        << QByteArray("REMARK foo\n") << "Notes" << QString() << false << QByteArray("REM Notes\nREMARK foo\n") << "Notes";
+    QTest::newRow("REM and a tab alone, a description typed: into it")
+        << QByteArray("remind\r\nREM\t\r\n") << "Tabbed" << QString() << false
+        << QByteArray("remind\r\nREM\tTabbed\r\n") << "Tabbed";
     QTest::newRow("empty file stays empty") << QByteArray() << QString() << QString() << false << QByteArray()
                                             << noDescription;
     QTest::newRow("view mode: the popup menu saves")
@@ -175,7 +217,13 @@ void TestEditorCommands::saveInEditMode()
         typeDescription(e, typedDescription);
     if (!typedBody.isNull()) {
         e->txtEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
-        QTest::keyClicks(e->txtEdit, typedBody);
+        // "\n" is the Enter key.
+        const QStringList lines = typedBody.split(QLatin1Char('\n'));
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            if (i > 0)
+                QTest::keyClick(e->txtEdit, Qt::Key_Return);
+            QTest::keyClicks(e->txtEdit, lines[i]);
+        }
     }
     const QString before = e->txtEdit->text();
     if (fromMenuInViewMode)
@@ -231,6 +279,32 @@ void TestEditorCommands::saveKeepsWhatWasTyped_data()
     QTest::newRow("a description line typed where there was none")
         << QByteArray("echo a\r\n") << 0 << "rem Typed here" << none << false << QByteArray("rem Typed here\r\n")
         << "Typed here";
+    // A command that begins with the letters: never taken for the description nor written over.
+    const QByteArray remind("@echo off\r\nremind /today\r\necho done\r\n");
+    const QString reminders = QStringLiteral("Shows the reminders");
+    QTest::newRow("remind: neither") << remind << -1 << none << none << false << remind << noDescription;
+    QTest::newRow("remind: the body only") << remind << 1 << "remind /tomorrow" << none << false
+                                           << QByteArray("@echo off\r\nremind /tomorrow\r\necho done\r\n")
+                                           << noDescription;
+    QTest::newRow("remind: the description only") << remind << -1 << none << reminders << false
+                                                  << "REM Shows the reminders\r\n" + remind << reminders;
+    QTest::newRow("remind: both") << remind << 2 << "echo later" << reminders << true
+                                  << QByteArray("REM Shows the reminders\r\n@echo off\r\nremind /today\r\necho later\r\n")
+                                  << reminders;
+    QTest::newRow("REMARK typed over the description line: the description on top")
+        << file << 1 << "REMARK foo" << "Nightly" << false
+        << QByteArray("REM Nightly\r\n@echo off\r\nREMARK foo\r\necho a\r\n") << "Nightly";
+    // LF lines: each sequence keeps them.
+    const QByteArray lfFile("@echo off\nREM Alpha file\necho a\n");
+    QTest::newRow("LF: neither") << lfFile << -1 << none << none << false << lfFile << "Alpha file";
+    QTest::newRow("LF: the body's description line only")
+        << lfFile << 1 << runs << none << false << QByteArray("@echo off\nREM Runs the nightly backup\necho a\n")
+        << "Runs the nightly backup";
+    QTest::newRow("LF: the description only") << lfFile << -1 << none << "Nightly" << false
+                                             << QByteArray("@echo off\nREM Nightly\necho a\n") << "Nightly";
+    QTest::newRow("LF: both") << lfFile << 1 << runs << "Nightly" << true
+                              << QByteArray("REM Nightly\n@echo off\nREM Runs the nightly backup\necho a\n")
+                              << "Nightly";
     // Longer than the box's 256 characters: opened and saved unchanged, every byte stays; the main
     // window shows as much of it as it reads of any description.
     for (const int length : {300, 70000}) {
@@ -275,7 +349,8 @@ void TestEditorCommands::saveKeepsWhatWasTyped()
     QCOMPARE(messages(inst.fake), QStringList());
     QCOMPARE(readFile(inst.path("RUN.BAT")), saved);
     QCOMPARE(inst.main->lblDescription->caption(), label);
-    QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+    QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")),
+             label == noDescription ? std::nullopt : std::optional<QString>(label));
     // The editor keeps what was typed, and has nothing left to lose.
     QCOMPARE(e->txtEdit->text(), typed);
     QVERIFY(!e->hasUnsavedChanges());
@@ -314,8 +389,8 @@ void TestEditorCommands::realFilesComeBackAsTheyWere_data()
     }
 }
 
-// Opened from the main window and saved unchanged, a real file keeps every byte but its line ends;
-// saved again, it keeps every byte.
+// Opened from the main window and saved unchanged, a real file keeps every byte, twice over; with
+// a new description, only its description line changes, or it gains one on top ended as its lines.
 void TestEditorCommands::realFilesComeBackAsTheyWere()
 {
     QFETCH(QString, path);
@@ -327,10 +402,41 @@ void TestEditorCommands::realFilesComeBackAsTheyWere()
         QVERIFY(e);
         clickSave(e);
         QCOMPARE(messages(inst.fake), QStringList());
-        QCOMPARE(readFile(inst.path("REAL.BAT")), withCrLf(original));
+        QCOMPARE(readFile(inst.path("REAL.BAT")), original);
         e->close();
         QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
+    formEditor *e = inst.open("REAL.BAT");
+    QVERIFY(e);
+    const QByteArray typed("Typed here");
+    typeDescription(e, QString::fromLatin1(typed));
+    clickSave(e);
+    QCOMPARE(messages(inst.fake), QStringList());
+    const QByteArray saved = readFile(inst.path("REAL.BAT"));
+    if (saved.endsWith(original) && saved.size() > original.size()) {
+        // A new first line, ended with the file's most common line end (CR LF in one without any).
+        const qsizetype crLfs = original.count("\r\n"), lfs = original.count('\n') - crLfs,
+                        crs = original.count('\r') - crLfs;
+        const QByteArray lineEnd = crLfs >= lfs && crLfs >= crs ? "\r\n" : lfs >= crs ? "\n" : "\r";
+        QCOMPARE(saved.first(saved.size() - original.size()), "REM " + typed + lineEnd);
+    } else {
+        // The first difference is in the description line, after its "REM" and delimiter; the rest
+        // of that line gives way to the typed text, its line end and every other byte stay.
+        qsizetype differs = 0;
+        while (saved[differs] == original[differs])
+            ++differs;
+        qsizetype lineStart = differs;
+        while (lineStart > 0 && original[lineStart - 1] != '\n' && original[lineStart - 1] != '\r')
+            --lineStart;
+        qsizetype lineEnd = lineStart;
+        while (lineEnd < original.size() && original[lineEnd] != '\n' && original[lineEnd] != '\r')
+            ++lineEnd;
+        const qsizetype kept = qMin<qsizetype>(4, lineEnd - lineStart);
+        QVERIFY(description_line::isDescriptionLine(original.sliced(lineStart, kept)));
+        QCOMPARE(saved, original.first(lineStart + kept) + (kept < 4 ? " " : "") + typed + original.sliced(lineEnd));
+    }
+    QCOMPARE(inst.main->lblDescription->caption(), QString::fromLatin1(typed));
+    QCOMPARE(description_line::ReadDescription(inst.path("REAL.BAT")), std::optional<QString>(typed));
 }
 
 void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
@@ -560,6 +666,8 @@ void TestEditorCommands::textWithoutBytesIsRefused_data()
     const QString tail = QStringLiteral(", a character that batch files cannot hold.  Nothing was saved.");
     QTest::newRow("a CJK character on line 2")
         << QString::fromUtf8("echo\r\necho \u6f22\r\n") << "Old" << "Line 2 holds \"\u6f22\" (U+6F22)" + tail;
+    QTest::newRow("mixed line ends: a CJK character on line 4")
+        << QString::fromUtf8("a\nb\rc\r\necho \u6f22\n") << "Old" << "Line 4 holds \"\u6f22\" (U+6F22)" + tail;
     QTest::newRow("an emoji on line 1") << QString::fromUtf8("echo \U0001F600\r\n") << "Old"
                                         << "Line 1 holds \"\U0001F600\" (U+1F600)" + tail;
     QTest::newRow("an arrow in the description") << QStringLiteral("echo\r\n") << QString::fromUtf8("a \u2192 b")

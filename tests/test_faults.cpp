@@ -776,22 +776,28 @@ void TestFaults::newHighlightAbandonsTheSearch()
 void TestFaults::searchGoesOnWhereTheHighlightStopped_data()
 {
     // The highlight searches the first mebibyte itself, and its thread the rest: a description
-    // line that begins around that bound, where is it found.
+    // line that begins around that bound, where is it found. The line is put two bytes before
+    // the mebibyte and shift.
     QTest::addColumn<int>("shift");
-    QTest::addColumn<bool>("lineStart"); // false: "REM" at the bound, inside a line
+    QTest::addColumn<QByteArray>("line");
+    QTest::addColumn<QString>("shown");
     for (int shift : {-3, -2, -1, 0, 1})
-        QTest::newRow(qPrintable(QString::number(shift))) << shift << true;
-    QTest::newRow("inside a line") << 0 << false;
+        QTest::newRow(qPrintable(QString::number(shift))) << shift << QByteArray("\r\nREM around the bound\r\n")
+                                                          << "around the bound";
+    QTest::newRow("inside a line") << 0 << QByteArray("xxREM inside a line\r\n") << "later";
+    // A command whose mark ends before the bound and whose next letter is after it.
+    for (int shift : {-3, -2, -1})
+        QTest::addRow("REMARK across the bound, %d", shift) << shift << QByteArray("\r\nREMARK around\r\n") << "later";
 }
 
 void TestFaults::searchGoesOnWhereTheHighlightStopped()
 {
     QFETCH(int, shift);
-    QFETCH(bool, lineStart);
+    QFETCH(QByteArray, line);
+    QFETCH(QString, shown);
     Desk desk;
     const qint64 at = MiB + shift;
     QByteArray text(2 * MiB, 'x');
-    const QByteArray line = lineStart ? "\r\nREM around the bound\r\n" : "xxREM inside a line\r\n";
     text.replace(at - 2, line.size(), line);
     text.replace(at - 30, 9, "\nrEm no\n");
     text += "\r\nREM later\r\n";
@@ -801,7 +807,7 @@ void TestFaults::searchGoesOnWhereTheHighlightStopped()
     desk.open();
     desk.highlight("A.BAT");
     desk.highlight("BOUND.BAT");
-    QTRY_COMPARE(desk.main->lblDescription->caption(), lineStart ? QStringLiteral("around the bound") : QStringLiteral("later"));
+    QTRY_COMPARE(desk.main->lblDescription->caption(), shown);
 }
 
 void TestFaults::viewAndEditWaitForTheSearch_data()
@@ -912,28 +918,59 @@ void TestFaults::relativeDirectoryRecord()
 
 void TestFaults::lockedFolderSave_data()
 {
-    // What the user changes in the editor before Save.
+    // The file, what the user changes in the editor before Save, and what Save must write.
+    QTest::addColumn<QByteArray>("original");
     QTest::addColumn<QString>("body");        // empty: left as loaded
     QTest::addColumn<QString>("description"); // null: left as loaded
-    QTest::newRow("neither") << QString() << QString();
-    QTest::newRow("the body") << "REM Alpha file\r\necho changed\r\n" << QString();
-    QTest::newRow("the description") << QString() << "Beta file";
-    QTest::newRow("both") << "REM Alpha file\r\necho changed\r\n" << "Beta file";
+    QTest::addColumn<QByteArray>("saved");
+    const QByteArray alpha("@echo off\r\nREM Alpha file\r\necho a\r\n");
+    QTest::newRow("neither") << alpha << QString() << QString() << alpha;
+    QTest::newRow("the body") << alpha << "REM Alpha file\r\necho changed\r\n" << QString()
+                              << QByteArray("REM Alpha file\r\necho changed\r\n");
+    QTest::newRow("the description") << alpha << QString() << "Beta file"
+                                     << QByteArray("@echo off\r\nREM Beta file\r\necho a\r\n");
+    QTest::newRow("both") << alpha << "REM Alpha file\r\necho changed\r\n" << "Beta file"
+                          << QByteArray("REM Beta file\r\necho changed\r\n");
+    // Commands that begin with the letters are neither read as the description nor written over.
+    const QByteArray remind("@echo off\r\nremind /today\r\necho done\r\n");
+    QTest::newRow("remind, neither") << remind << QString() << QString() << remind;
+    QTest::newRow("remind, the description") << remind << QString() << "Shows the reminders"
+                                             << "REM Shows the reminders\r\n" + remind;
+    QTest::newRow("REMARK, both") << QByteArray("REMARK foo\r\n") << "REMARK bar\r\n" << "Notes"
+                                  << QByteArray("REM Notes\r\nREMARK bar\r\n");
+    QTest::newRow("rem,x, the description") << QByteArray("rem,x\r\n") << QString() << "y" << QByteArray("rem,y\r\n");
+    QTest::newRow("rem;x, the body") << QByteArray("rem;x\r\n") << "rem;z\r\n" << QString() << QByteArray("rem;z\r\n");
+    QTest::newRow("rem=x, both") << QByteArray("rem=x\r\n") << "rem=x\r\ncls\r\n" << "y"
+                                 << QByteArray("rem=y\r\ncls\r\n");
+    QTest::newRow("REM alone, the description") << QByteArray("echo\r\nREM\r\n") << QString() << "Filled"
+                                                << QByteArray("echo\r\nREM Filled\r\n");
+    QTest::newRow("REM and a tab, the description") << QByteArray("REM\t\n") << QString() << "Tabbed"
+                                                    << QByteArray("REM\tTabbed\n");
+    // Line ends as the file has them.
+    const QByteArray lf("@echo off\nREM Alpha file\necho a");
+    QTest::newRow("LF, no last line end, neither") << lf << QString() << QString() << lf;
+    QTest::newRow("LF, no last line end, both") << lf << "@echo off\necho b" << "Beta file"
+                                                << QByteArray("REM Beta file\n@echo off\necho b");
 }
 
 void TestFaults::lockedFolderSave()
 {
-    // The same edits saved in an open folder and in one that takes no new entry (read-only to the
-    // user, as a share or an immutable folder is) must give the same file.
+    // The same edits saved in an open folder, in one that takes no new entry (read-only to the
+    // user, as a share or an immutable folder is), and to a file with a second name (a hard link)
+    // must give the same file, and every name of it sees it.
+    QFETCH(QByteArray, original);
     QFETCH(QString, body);
     QFETCH(QString, description);
-    const QByteArray original("@echo off\r\nREM Alpha file\r\necho a\r\n");
-    QByteArray saved[2];
-    for (const bool locked : {false, true}) {
+    QFETCH(QByteArray, saved);
+    enum Where { Open, Locked, Linked };
+    for (const Where where : {Open, Locked, Linked}) {
         Desk desk;
         const QString path = desk.file("A.BAT");
+        const QString other = desk.root.filePath("other-name.bat");
         writeRaw(path, original);
         ::chmod(native(path).constData(), 0666);
+        if (where == Linked)
+            QCOMPARE(::link(native(path).constData(), native(other).constData()), 0);
         desk.storeBatchDir();
         desk.open();
         desk.highlight("A.BAT");
@@ -943,7 +980,7 @@ void TestFaults::lockedFolderSave()
             forms::formEditor->txtEdit->setText(body);
         if (!description.isNull())
             forms::formEditor->txtDescription->setText(description);
-        if (locked)
+        if (where == Locked)
             fixture::setMode(desk.batchDir, 0555);
         {
             fixture::Unprivileged asUser;
@@ -952,10 +989,10 @@ void TestFaults::lockedFolderSave()
         fixture::setMode(desk.batchDir, 0777);
         QCOMPARE(desk.texts(), QStringList());
         QCOMPARE(entryCount(desk.batchDir), 1); // nothing beside it
-        saved[locked] = readRaw(path);
+        QCOMPARE(readRaw(path), saved);
+        if (where == Linked)
+            QCOMPARE(readRaw(other), saved);
     }
-    QVERIFY(saved[0] != QByteArray("<missing>"));
-    QCOMPARE(saved[1], saved[0]);
 }
 
 // ---- The program killed while it saves ----

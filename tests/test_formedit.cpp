@@ -343,8 +343,11 @@ void TestFormEditor::opensTheHighlightedFile_data()
     QTest::addColumn<QString>("body");
     QTest::newRow("empty file") << QByteArray() << "";
     QTest::newRow("lines ending in CR LF") << QByteArray("@echo off\r\ndir\r\n") << "@echo off\r\ndir\r\n";
-    QTest::newRow("last line without a line end") << QByteArray("@echo off\r\ndir") << "@echo off\r\ndir\r\n";
-    QTest::newRow("LF and lone CR lines") << QByteArray("a\nb\rc\r\n\nd") << "a\r\nb\r\nc\r\n\r\nd\r\n";
+    // Line ends as the file has them, and a last line without one.
+    QTest::newRow("last line without a line end") << QByteArray("@echo off\r\ndir") << "@echo off\r\ndir";
+    QTest::newRow("LF and lone CR lines") << QByteArray("a\nb\rc\r\n\nd") << "a\nb\rc\r\n\nd";
+    QTest::newRow("LF lines") << QByteArray("@echo off\ndir\n") << "@echo off\ndir\n";
+    QTest::newRow("a final Ctrl+Z") << QByteArray("dir\r\n\x1a") << "dir\r\n\x1a";
     QTest::newRow("REM line stays in the body") << QByteArray("REM Backs up\r\nxcopy a b\r\n")
                                                 << "REM Backs up\r\nxcopy a b\r\n";
     QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "\r\n\r\n";
@@ -379,9 +382,15 @@ void TestFormEditor::everyByteReachesTheEditorAndComesBack_data()
     QTest::newRow("NUL bytes between lines") << QByteArray("a\0\0b\r\n\0\r\nc\r\n", 12);
     QTest::newRow("binary") << QByteArray::fromHex("4d5a9000030000000400ffff0000b800") + "\r\n";
     QTest::newRow("a line of 300,000 bytes") << QByteArray(300000, 'x') + "\r\nend\r\n";
+    QByteArray bytes0To255;
+    for (int b = 0; b < 256; ++b)
+        bytes0To255.append(char(b));
+    QTest::newRow("every byte 0x00-0xFF, line ends among them") << bytes0To255;
+    QTest::newRow("ESC sequences and a UTF-8 byte-order mark")
+        << QByteArray("\xef\xbb\xbf@echo off\necho \x1b[1;33mbright\x1b[0m\n");
 }
 
-// What the editor shows is what a save writes back: one character a byte, line ends aside.
+// What the editor shows is what a save writes back: one character a byte, line ends included.
 void TestFormEditor::everyByteReachesTheEditorAndComesBack()
 {
     QFETCH(QByteArray, bytes);
@@ -478,7 +487,7 @@ void TestFormEditor::opensWhatItIsGiven()
     QPointer<formEditor> e = formEditor::ShowForm({.file = given, .description = "Given"}, false);
     QVERIFY(e);
     QCOMPARE(e->EditFile, given);
-    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM Given\r\necho given\r\n"));
+    QCOMPARE(e->txtEdit->text(), QStringLiteral("REM Given\r\necho given"));
     QCOMPARE(e->txtDescription->text(), QStringLiteral("Given"));
     QSignalSpy closed(e.data(), &formEditor::closed);
     QTest::mouseClick(e->cmdExit, Qt::LeftButton);

@@ -191,6 +191,7 @@ void TestPrinting::printsToAPdfFile()
     for (int i = 1; i <= 150; ++i)
         text += QStringLiteral("echo line %1\r\n").arg(i);
     text += QString::fromUtf8("echo caf\u00e9 \u00a3 \u00e9t\u00e9\r\n");
+    text += "echo lf one\necho lf two\recho cr three\r\n"; // a file's own line ends start lines too
     text += "\r\n\r\n\r\n"; // empty lines at the end
 
     QPrinter printer(QPrinter::HighResolution);
@@ -207,6 +208,8 @@ void TestPrinting::printsToAPdfFile()
     QVERIFY(read.contains("echo line 1\n") || read.contains("echo line 1 "));
     QVERIFY(read.contains("echo line 150"));
     QVERIFY(read.contains(QString::fromUtf8("caf\u00e9 \u00a3 \u00e9t\u00e9")));
+    for (const char *line : {"^echo lf one$", "^echo lf two$", "^echo cr three$"})
+        QVERIFY2(read.contains(QRegularExpression(line, QRegularExpression::MultilineOption)), line);
     // 150 lines take more than one page; the empty lines at the end start none.
     const int pages = pdfPages(pdf);
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));

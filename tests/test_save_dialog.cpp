@@ -147,6 +147,10 @@ void TestSaveDialog::typedName_data()
     QTest::newRow("its own .BAT") << "LOUD.BAT" << "LOUD.BAT" << false;
     QTest::newRow("another extension kept") << "notes.txt" << "notes.txt" << true;
     QTest::newRow("a full path") << "%1/sub/IN.bat" << "sub/IN.bat" << false;
+    // A DOS name ends in no blank.
+    QTest::newRow("trailing blanks dropped, .bat added") << "OLD  " << "OLD.bat" << false;
+    QTest::newRow("trailing blanks after the extension dropped") << "NOTE.BAT \t" << "NOTE.BAT" << false;
+    QTest::newRow("a full path, a trailing blank dropped") << "%1/sub/IN " << "sub/IN.bat" << false;
 }
 
 void TestSaveDialog::typedName()
@@ -179,6 +183,7 @@ void TestSaveDialog::overwriteIsAsked_data()
     QTest::newRow("typed, Return: another letter case") << true << "OLD" << "OLD.BAT";
     QTest::newRow("typed, Return: lower case with an extension") << true << "old.bat" << "OLD.BAT";
     QTest::newRow("typed, Return: the same letters") << true << "OLD.BAT" << "OLD.BAT";
+    QTest::newRow("typed, Return: a trailing blank") << true << "OLD " << "OLD.BAT";
     QTest::newRow("set, Save pressed") << false << "OLD" << "OLD.BAT";
 }
 

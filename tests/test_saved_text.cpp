@@ -31,6 +31,8 @@ private slots:
     void withDescription_data();
     void withDescription();
     void lineEndAcrossPieces();
+    void lineEndsAsTheFileHasThem_data();
+    void lineEndsAsTheFileHasThem();
     void placement_data();
     void placement();
 };
@@ -57,7 +59,17 @@ void TestSavedText::withDescription_data()
                                            << QByteArray("rem New one\r\nREM two\r\n");
     QTest::newRow("a tab as fourth character stays") << QByteArray("REM\tOld\r\n") << d
                                                      << QByteArray("REM\tNew one\r\n");
-    QTest::newRow("REMARK keeps REMA") << QByteArray("REMARK x\r\n") << d << QByteArray("REMANew one\r\n");
+    // Commands that begin with the letters are no description lines and are never written over.
+    QTest::newRow("REMARK: a command, the description on top")
+        << QByteArray("REMARK x\r\n") << d << QByteArray("REM New one\r\nREMARK x\r\n");
+    QTest::newRow("remind: a command, the description on top")
+        << QByteArray("@echo off\r\nremind /today\r\necho done\r\n") << d
+        << QByteArray("REM New one\r\n@echo off\r\nremind /today\r\necho done\r\n");
+    QTest::newRow("below commands that begin with rem")
+        << QByteArray("remind\r\nREMARK\r\nrem,x\r\n") << d << QByteArray("remind\r\nREMARK\r\nrem,New one\r\n");
+    QTest::newRow("rem; keeps its semicolon") << QByteArray("rem;x\r\n") << d << QByteArray("rem;New one\r\n");
+    QTest::newRow("rem= keeps its equals sign") << QByteArray("rem=x\r\n") << d << QByteArray("rem=New one\r\n");
+    QTest::newRow("REM and a tab alone") << QByteArray("REM\t\r\n") << d << QByteArray("REM\tNew one\r\n");
     QTest::newRow("REM alone gains a blank") << QByteArray("echo\r\nREM\r\n") << d
                                              << QByteArray("echo\r\nREM New one\r\n");
     QTest::newRow("REM and a blank") << QByteArray("REM \r\n") << d << QByteArray("REM New one\r\n");
@@ -78,9 +90,69 @@ void TestSavedText::withDescription_data()
 // The last line end is looked for in the bytes as written, whichever piece each comes from.
 void TestSavedText::lineEndAcrossPieces()
 {
-    QCOMPARE(savedWith("REM\r", QByteArrayView("\n")), QByteArray("REM\r\n"));
-    QCOMPARE(savedWith("echo\r\nREM Old", QByteArrayView("x\r")), QByteArray("echo\r\nREM x\r\r\n"));
-    QCOMPARE(savedWith("\n", QByteArrayView("d\r")), QByteArray("REM d\r\r\n\n\r\n"));
+    QCOMPARE(savedWith("REM", QByteArrayView("x\r")), QByteArray("REM x\r"));
+    QCOMPARE(savedWith("echo\r\nREM Old", QByteArrayView("x")), QByteArray("echo\r\nREM x\r\n"));
+    QCOMPARE(savedWith("REM Old\n", QByteArrayView("d")), QByteArray("REM d\n"));
+    QCOMPARE(savedWith("\n", QByteArrayView("d\r")), QByteArray("REM d\r\r\n\n"));
+}
+
+void TestSavedText::lineEndsAsTheFileHasThem_data()
+{
+    QTest::addColumn<QByteArray>("body");
+    QTest::addColumn<std::optional<QByteArray>>("description");
+    QTest::addColumn<QByteArray>("lineEnd");  // the file's own
+    QTest::addColumn<bool>("endLastLine");    // the file's last line was ended
+    QTest::addColumn<QByteArray>("saved");
+    const std::optional<QByteArray> none;
+    const std::optional<QByteArray> d = QByteArray("New one");
+    const QByteArray crLf("\r\n"), lf("\n"), cr("\r");
+
+    QTest::newRow("LF, unchanged") << QByteArray("REM a\necho\n") << none << lf << true
+                                   << QByteArray("REM a\necho\n");
+    QTest::newRow("LF, into its line") << QByteArray("REM a\necho\n") << d << lf << true
+                                       << QByteArray("REM New one\necho\n");
+    QTest::newRow("LF, a new first line ends in LF") << QByteArray("echo\n") << d << lf << true
+                                                     << QByteArray("REM New one\necho\n");
+    QTest::newRow("lone CR, into its line") << QByteArray("echo\rREM a\r") << d << cr << true
+                                            << QByteArray("echo\rREM New one\r");
+    QTest::newRow("lone CR, a new first line") << QByteArray("echo\r") << d << cr << true
+                                               << QByteArray("REM New one\recho\r");
+    QTest::newRow("mixed: each line keeps its own") << QByteArray("a\r\nREM x\nb\rc\r\n") << d << crLf << true
+                                                    << QByteArray("a\r\nREM New one\nb\rc\r\n");
+    QTest::newRow("no last line end, unchanged") << QByteArray("REM x\r\necho") << none << crLf << false
+                                                 << QByteArray("REM x\r\necho");
+    QTest::newRow("no last line end, into its line") << QByteArray("echo\nREM x") << d << lf << false
+                                                     << QByteArray("echo\nREM New one");
+    QTest::newRow("no last line end, a new first line") << QByteArray("echo") << d << lf << false
+                                                        << QByteArray("REM New one\necho");
+    QTest::newRow("a final Ctrl+Z stays last") << QByteArray("REM x\r\necho\r\n\x1a") << d << crLf << false
+                                               << QByteArray("REM New one\r\necho\r\n\x1a");
+    QTest::newRow("an ended file whose end was deleted: ended with its own again")
+        << QByteArray("echo\na") << none << lf << true << QByteArray("echo\na\n");
+    QTest::newRow("a UTF-8 byte-order mark: its line is no description line")
+        << QByteArray("\xef\xbb\xbfREM x\r\n") << d << crLf << true
+        << QByteArray("REM New one\r\n\xef\xbb\xbfREM x\r\n");
+    QTest::newRow("an empty body, LF") << QByteArray() << d << lf << true << QByteArray("REM New one\n");
+}
+
+// A file keeps its line ends: only the lines Save adds take one, and that is the file's own.
+void TestSavedText::lineEndsAsTheFileHasThem()
+{
+    QFETCH(QByteArray, body);
+    QFETCH(std::optional<QByteArray>, description);
+    QFETCH(QByteArray, lineEnd);
+    QFETCH(bool, endLastLine);
+    QFETCH(QByteArray, saved);
+    const auto view = description ? std::optional<QByteArrayView>(*description) : std::nullopt;
+    const auto where = saved_text::placementOf(body, view, saved_text::descriptionLineOf(QByteArrayView(body)), 256);
+    const saved_text::Pieces pieces(body, view, where, {lineEnd, endLastLine});
+    QCOMPARE(pieces.joined(), saved);
+    QCOMPARE(pieces.size(), saved.size());
+    // What the main window reads from the saved bytes.
+    const std::optional<QByteArray> line = saved_text::descriptionLineOf(QByteArrayView(saved));
+    QCOMPARE(line ? description_line::descriptionIn(*line) : std::nullopt, pieces.readBack());
+    if (description)
+        QCOMPARE(pieces.readBack(), description);
 }
 
 void TestSavedText::withDescription()

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
-// The multi-line text box: what it is given is what it gives back, every character and NUL
-// included, its line breaks as CR LF; undo, the modified state, pasting, and the keys it has.
+// The multi-line text box: what it is given is what it gives back, every character, NUL and line
+// end included; what is typed or pasted takes its line end; undo, the modified state, pasting, and
+// the keys it has.
 
 #include "platform/controls/text_box.h"
 #include "platform/files/codepage.h"
@@ -55,6 +56,8 @@ private slots:
     void selectionAndInsertionKeepEveryCharacter();
     void setTextStartsUndoAndModifiedAfresh();
     void pasteIsPlainTextWithCrLf();
+    void typedLineBreaksAreTheBoxsLineEnd_data();
+    void typedLineBreaksAreTheBoxsLineEnd();
     void keysOfAPlainTextBoxOnly_data();
     void keysOfAPlainTextBoxOnly();
     void lookFollowsTheWidgetsFontAndPalette();
@@ -76,12 +79,23 @@ void TestTextBox::keepsWhatItIsGiven_data()
                                        << std::optional<QByteArray>(all);
     QTest::newRow("every byte's character, as text") << platform::decode8bit(all) << QByteArray()
                                                      << platform::decode8bit(all) << std::optional<QByteArray>(all);
+    QByteArray bytes0To255;
+    for (int b = 0; b < 256; ++b)
+        bytes0To255.append(char(b));
+    QTest::newRow("every byte 0x00-0xFF, line ends among them")
+        << QString() << bytes0To255 << platform::decode8bit(bytes0To255) << std::optional<QByteArray>(bytes0To255);
     QTest::newRow("LF, lone CR and CR LF, 8-bit")
-        << QString() << QByteArray("a\nb\rc\r\n\n\rd") << "a\r\nb\r\nc\r\n\r\n\r\nd"
-        << std::optional<QByteArray>("a\r\nb\r\nc\r\n\r\n\r\nd");
+        << QString() << QByteArray("a\nb\rc\r\n\n\rd") << "a\nb\rc\r\n\n\rd"
+        << std::optional<QByteArray>("a\nb\rc\r\n\n\rd");
     QTest::newRow("LF, lone CR and the separators, as text")
-        << QStringLiteral("a\nb\rc\u2029d\u2028e\r\n") << QByteArray() << "a\r\nb\r\nc\r\nd\r\ne\r\n"
-        << std::optional<QByteArray>("a\r\nb\r\nc\r\nd\r\ne\r\n");
+        << QStringLiteral("a\nb\rc\u2029d\u2028e\r\n") << QByteArray() << "a\nb\rc\nd\ne\r\n"
+        << std::optional<QByteArray>("a\nb\rc\nd\ne\r\n");
+    QTest::newRow("LF lines, the last without an end") << QString() << QByteArray("@echo off\ndir")
+                                                       << "@echo off\ndir" << std::optional<QByteArray>("@echo off\ndir");
+    QTest::newRow("a final Ctrl+Z, ESC sequences, a byte-order mark")
+        << QString() << QByteArray("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a")
+        << platform::decode8bit("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a")
+        << std::optional<QByteArray>("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a");
     QTest::newRow("NUL bytes between lines") << QString() << QByteArray("a\0\0b\r\n\0\r\nc", 11)
                                              << QString::fromLatin1("a\0\0b\r\n\0\r\nc", 11)
                                              << std::optional<QByteArray>(QByteArray("a\0\0b\r\n\0\r\nc", 11));
@@ -201,6 +215,42 @@ void TestTextBox::pasteIsPlainTextWithCrLf()
     QCOMPARE(QGuiApplication::clipboard()->text(), QString::fromLatin1("z\0w", 3));
     QTest::keyClick(&box, Qt::Key_Insert, Qt::ShiftModifier);
     QCOMPARE(box.text(), QString::fromLatin1("ax\r\ny\r\nz\0wb\r\n", 13));
+}
+
+void TestTextBox::typedLineBreaksAreTheBoxsLineEnd_data()
+{
+    QTest::addColumn<QByteArray>("lineEnd");
+    QTest::newRow("CR LF") << QByteArray("\r\n");
+    QTest::newRow("LF") << QByteArray("\n");
+    QTest::newRow("lone CR") << QByteArray("\r");
+}
+
+// Enter, a paste and an insertion break lines with the box's line end; the text's own line ends,
+// mixed as they are, stay.
+void TestTextBox::typedLineBreaksAreTheBoxsLineEnd()
+{
+    QFETCH(QByteArray, lineEnd);
+    const QString eol = QString::fromLatin1(lineEnd);
+    TextBox box;
+    box.setLineEnd(lineEnd);
+    QCOMPARE(box.lineEnd(), QByteArrayView(lineEnd));
+    box.setText8bit("a\nb\r\nc\rd");
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    QTest::keyClick(&box, Qt::Key_End); // after "a"
+    QTest::keyClick(&box, Qt::Key_Return);
+    QCOMPARE(box.text(), "a" + eol + "\nb\r\nc\rd");
+    auto *data = new QMimeData;
+    data->setText(QStringLiteral("x\ny\r\nz\rw"));
+    QGuiApplication::clipboard()->setMimeData(data);
+    QTest::keyClick(&box, Qt::Key_V, Qt::ControlModifier);
+    const QString pasted = "x" + eol + "y" + eol + "z" + eol + "w";
+    QCOMPARE(box.text(), "a" + eol + pasted + "\nb\r\nc\rd");
+    box.SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);
+    box.insertPlainText(QStringLiteral("\r\ne"));
+    QCOMPARE(box.text(), "a" + eol + pasted + "\nb\r\nc\rd" + eol + "e");
+    QCOMPARE(text8bit(box), std::optional<QByteArray>(box.text().toLatin1()));
 }
 
 void TestTextBox::keysOfAPlainTextBoxOnly_data()

@@ -10,16 +10,28 @@ namespace {
 
 constexpr qsizetype markLength = 3;
 
-bool isMark(QByteArrayView start)
+// What may follow the mark: the command interpreter's delimiters; the line's end counts too.
+bool isDelimiter(char c)
 {
-    return start == "REM" || start == "Rem" || start == "rem";
+    return c == ' ' || c == '\t' || c == ',' || c == ';' || c == '=';
 }
 
 } // namespace
 
+bool isDescriptionLine(QByteArrayView start)
+{
+    if (start.size() < markLength)
+        return false;
+    const QByteArrayView mark = start.first(markLength);
+    if (mark != "REM" && mark != "Rem" && mark != "rem")
+        return false;
+    return start.size() == markLength || isDelimiter(start[markLength]) || start[markLength] == '\r'
+        || start[markLength] == '\n';
+}
+
 std::optional<QByteArray> descriptionIn(QByteArrayView line)
 {
-    if (!isMark(line.first(qMin(line.size(), markLength))))
+    if (!isDescriptionLine(line))
         return std::nullopt;
     return line.size() > markLength + 1 ? line.sliced(markLength + 1).toByteArray() : QByteArray();
 }
@@ -28,10 +40,12 @@ std::optional<QString> ReadDescription(platform::LineSearch &file, const std::at
                                        qint64 from, qint64 to)
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
-    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, abandoned, from, to);
-    if (!line)
+    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, isDescriptionLine, abandoned, from, to);
+    // The search asked the same rule of the line's first bytes.
+    const auto description = line ? descriptionIn(*line) : std::nullopt;
+    if (!description)
         return std::nullopt;
-    return platform::decode8bit(*descriptionIn(*line));
+    return platform::decode8bit(*description);
 }
 
 std::optional<QString> ReadDescription(const QString &path)

@@ -1,7 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// A batch file's description: the rest of its first line that begins with "REM", "Rem" or "rem",
-// after the line's fourth character, whatever that is. Nothing is trimmed.
+// A batch file's description: the rest of its first REM command, after the line's fourth character.
+// A REM command is a line that begins with "REM", "Rem" or "rem" followed by a blank, a tab, ",",
+// ";", "=" or the line's end, as the command interpreter reads it: "remind" and "REMARK" are
+// commands of their own. Nothing is trimmed.
 
 #include <QByteArray>
 #include <QByteArrayView>
@@ -23,6 +25,10 @@ inline const QString noDescription = QStringLiteral("No description available");
 // A description is held to this many characters; the rest of its line is never read. Far more
 // than the panel shows, and no line of any length can exhaust memory or the panel's text layout.
 constexpr qsizetype maxDescriptionLength = 4096;
+
+// True when a line that begins with start (its first four bytes or more, or the whole line) is a
+// description line. The one rule every reader and writer of descriptions asks.
+bool isDescriptionLine(QByteArrayView start);
 
 // The description the line gives, or nullopt when it is no description line.
 std::optional<QByteArray> descriptionIn(QByteArrayView line);

@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// What the editor shows of a batch file: its lines, each followed by CR LF, one character a byte.
+// What the editor shows of a batch file: every byte of it, one character a byte, its line ends as
+// they are.
 
 #include <QByteArray>
 #include <QString>

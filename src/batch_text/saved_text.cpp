@@ -2,31 +2,31 @@
 #include "saved_text.h"
 
 #include "batch_text/description_line.h"
+#include "batch_text/line_ends.h"
 #include "platform/files/codepage.h"
 
 namespace saved_text {
 
 namespace {
 
-constexpr QByteArrayView crLf("\r\n");
 constexpr QByteArrayView mark("REM ");
 // "REM" and the separating character that the reader drops.
 constexpr qsizetype kept = 4;
 
 struct Line {
-    qsizetype start, end; // end: where its CR LF is, or the end of the body
+    qsizetype start, end; // end: where its line end is, or the end of the body
     QByteArrayView in(QByteArrayView body) const { return body.sliced(start, end - start); }
 };
 
+// Lines end as the reader ends them: at CR LF, LF or a lone CR.
 std::optional<Line> descriptionLine(QByteArrayView body)
 {
     qsizetype start = 0;
     while (start < body.size()) {
-        const qsizetype lineEnd = body.indexOf(crLf, start);
-        const qsizetype end = lineEnd < 0 ? body.size() : lineEnd;
-        if (description_line::descriptionIn(body.sliced(start, end - start)))
+        const qsizetype end = line_ends::lineEndFrom(body, start);
+        if (description_line::isDescriptionLine(body.sliced(start, qMin(end - start, kept))))
             return Line{start, end};
-        start = end + crLf.size();
+        start = end + line_ends::lineEndLength(body, end);
     }
     return std::nullopt;
 }
@@ -43,20 +43,18 @@ std::optional<QByteArray> descriptionLineOf(QByteArrayView body)
 std::optional<QByteArray> descriptionLineOf(QStringView body)
 {
     for (qsizetype start = 0; start < body.size();) {
-        // The line's end: the next LF after a CR (the one character search is the quick one).
-        qsizetype lf = body.indexOf(u'\n', start);
-        while (lf > 0 && body[lf - 1] != u'\r')
-            lf = body.indexOf(u'\n', lf + 1);
-        const qsizetype end = lf < 0 ? body.size() : lf - 1;
+        qsizetype end = start;
+        while (end < body.size() && body[end] != u'\r' && body[end] != u'\n')
+            ++end;
         // Whether it is a description line is the rule's to say, from its first characters; a
         // character past ASCII is no part of a mark.
         char head[kept];
         qsizetype n = 0;
         for (; n < kept && start + n < end && body[start + n].unicode() < 0x80; ++n)
             head[n] = char(body[start + n].unicode());
-        if (description_line::descriptionIn(QByteArrayView(head, n)))
+        if (n == qMin(kept, end - start) && description_line::isDescriptionLine(QByteArrayView(head, n)))
             return platform::encode8bit(body.sliced(start, end - start));
-        start = lf < 0 ? body.size() : lf + 1;
+        start = end + (end + 1 < body.size() && body[end] == u'\r' && body[end + 1] == u'\n' ? 2 : 1);
     }
     return std::nullopt;
 }
@@ -79,7 +77,8 @@ Placement placementOf(QByteArrayView body, std::optional<QByteArrayView> descrip
     return Placement::NewFirstLine;
 }
 
-Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, Placement placement)
+Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, Placement placement,
+               LineEnding ending)
 {
     if (placement == Placement::BodyAsItStands || !description) {
         add(body);
@@ -88,6 +87,7 @@ Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, P
             readBack_ = description_line::descriptionIn(line->in(body).first(
                 qMin(line->end - line->start, kept + description_line::maxDescriptionLength)));
     } else if (const auto line = placement == Placement::IntoDescriptionLine ? descriptionLine(body) : std::nullopt) {
+        // The line keeps its own line end.
         const qsizetype head = qMin(kept, line->end - line->start);
         if (head < kept)
             inserted_ = " ";
@@ -97,14 +97,14 @@ Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, P
         add(body.sliced(line->end));
         readBack_ = description->toByteArray();
     } else {
-        inserted_.reserve(mark.size() + description->size() + crLf.size());
-        inserted_.append(mark).append(*description).append(crLf);
+        inserted_.reserve(mark.size() + description->size() + ending.lineEnd.size());
+        inserted_.append(mark).append(*description).append(ending.lineEnd);
         add(inserted_);
         add(body);
         readBack_ = description->toByteArray();
     }
-    if (size() > 0 && !endsWithCrLf())
-        add(crLf);
+    if (ending.endLastLine && size() > 0 && !endsWithLineEnd())
+        add(ending.lineEnd);
 }
 
 void Pieces::add(QByteArrayView piece)
@@ -121,16 +121,14 @@ qsizetype Pieces::size() const
     return total;
 }
 
-// Looked for across pieces: a CR may end one and its LF begin the next.
-bool Pieces::endsWithCrLf() const
+// The last byte written, whichever piece it is in.
+bool Pieces::endsWithLineEnd() const
 {
-    char last[2] = {};
-    int found = 0;
-    for (size_t i = count_; i-- > 0 && found < 2;) {
-        for (qsizetype k = pieces_[i].size(); k-- > 0 && found < 2;)
-            last[found++] = pieces_[i][k];
+    for (size_t i = count_; i-- > 0;) {
+        if (!pieces_[i].isEmpty())
+            return line_ends::endsWithLineEnd(pieces_[i]);
     }
-    return found == 2 && last[1] == '\r' && last[0] == '\n';
+    return false;
 }
 
 QByteArray Pieces::joined() const

@@ -3,6 +3,8 @@
 // What Save writes: the body as the user left it, with the description where it changes nothing
 // the user typed.
 
+#include "batch_text/line_ends.h"
+
 #include <QByteArray>
 #include <QByteArrayView>
 #include <QStringView>
@@ -17,11 +19,19 @@ namespace saved_text {
 enum class Placement {
     BodyAsItStands,      // no new description: the body is written as it is
     IntoDescriptionLine, // after the first four characters of the body's description line
-    NewFirstLine,        // "REM " + description + CR LF on top of the body
+    NewFirstLine,        // "REM " + description + the file's line end on top of the body
 };
 
-// The body's description line, the first line that the main window reads one from (lines joined
-// by CR LF); nullopt when it has none.
+// How a line that Save adds ends: with the file's own line end. The last line is ended too where
+// the file's was, or where there was no file (nothing loaded, or an empty one): so a file whose
+// last line has no line end keeps it so, and an unchanged Save changes no byte.
+struct LineEnding {
+    QByteArrayView lineEnd = line_ends::crLf;
+    bool endLastLine = true;
+};
+
+// The body's description line, the first line that the main window reads one from (lines ended
+// by CR LF, LF or a lone CR); nullopt when it has none.
 std::optional<QByteArray> descriptionLineOf(QByteArrayView body);
 // The same for the body as the text box holds it, one character a byte; only that line is encoded.
 std::optional<QByteArray> descriptionLineOf(QStringView body);
@@ -34,13 +44,14 @@ std::optional<QByteArray> descriptionLineOf(QStringView body);
 Placement placementOf(QByteArrayView body, std::optional<QByteArrayView> description,
                       std::optional<QByteArrayView> openedLine, qsizetype boxLength);
 
-// The bytes of a saved batch file, from the body (lines joined by CR LF) and the description
-// placed as placement says; the result ends with CR LF unless it is empty. Nothing else changes.
+// The bytes of a saved batch file, from the body (its line ends as they are) and the description
+// placed as placement says, lines added ended as ending says. Nothing else changes.
 // The pieces are written one after another, so that a body of many megabytes is neither copied
 // nor moved: views of the body, which must outlive them, and of the few bytes put between.
 class Pieces {
 public:
-    Pieces(QByteArrayView body, std::optional<QByteArrayView> description, Placement placement);
+    Pieces(QByteArrayView body, std::optional<QByteArrayView> description, Placement placement,
+           LineEnding ending = {});
     Pieces(const Pieces &) = delete;
     Pieces &operator=(const Pieces &) = delete;
 
@@ -52,7 +63,7 @@ public:
 
 private:
     void add(QByteArrayView piece);
-    bool endsWithCrLf() const;
+    bool endsWithLineEnd() const;
 
     QByteArray inserted_; // the description line's new text, or a new first line
     std::array<QByteArrayView, 4> pieces_;

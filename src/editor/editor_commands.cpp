@@ -55,7 +55,9 @@ bool fitsTheCodePage(const QString &body, const QString &description)
 {
     const QString nothingSaved = QStringLiteral("a character that batch files cannot hold.  Nothing was saved.");
     if (const qsizetype i = firstUnencodable(body); i >= 0) {
-        const qsizetype line = QStringView(body).first(i).count(crLf) + 1;
+        const QStringView before = QStringView(body).first(i);
+        const qsizetype line = before.count(QLatin1Char('\n')) + before.count(QLatin1Char('\r'))
+            - before.count(crLf) + 1;
         platform::current().MsgBox(
             QStringLiteral("Line %1 holds %2, ").arg(line).arg(characterAt(body, i)) + nothingSaved);
         return false;
@@ -218,7 +220,7 @@ bool formEditor::Save()
         line = platform::encode8bit(description);
     const auto placement = saved_text::placementOf(*body, line, newMode_ ? std::nullopt : openedLine_,
                                                    txtDescription->maxLength());
-    const saved_text::Pieces saved(*body, line, placement);
+    const saved_text::Pieces saved(*body, line, placement, {txtEdit->lineEnd(), lastLineEnded_});
     platform::writeFileAtomically(target, saved.views());
     fileOnDisk_.saved(target, saved.views());
     EditFile = target;

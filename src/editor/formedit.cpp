@@ -3,6 +3,7 @@
 
 #include "about/formload.h"
 #include "batch_text/description_line.h"
+#include "batch_text/line_ends.h"
 #include "batch_text/loaded_text.h"
 #include "batch_text/saved_text.h"
 #include "batch_text/size_limit.h"
@@ -141,6 +142,9 @@ void formEditor::Form_Load(const Opening &opening)
     EditFile = opening.file;
     const auto identity = FileOnDisk::identify(EditFile);
     const QByteArray body = loaded_text::ReadBody8bit(EditFile);
+    // Enter types the file's own line end; a file that has none gets CR LF.
+    txtEdit->setLineEnd(line_ends::commonestIn(body));
+    lastLineEnded_ = body.isEmpty() || line_ends::endsWithLineEnd(body);
     txtEdit->setText8bit(body);
     fileOnDisk_.loaded(EditFile, identity);
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));

@@ -152,6 +152,9 @@ private:
     // changed the box, and into that line only while the user has left it as it was.
     QString openedDescription_ = QStringLiteral(" ");
     std::optional<QByteArray> openedLine_;
+    // Whether the file's last line was ended when it was opened (nothing opened counts): Save ends
+    // the text's last line only then. The line end added is txtEdit's, the file's own.
+    bool lastLineEnded_ = true;
     // Where a link at EditFile pointed when it was opened; empty when it was no link.
     QString openedLinkTarget_;
     // The description box as last loaded or saved; the body's own is its document's modified flag.

@@ -194,6 +194,33 @@ def test_edit_the_rem_line_in_the_body_and_save(s):
     s.find(name="Runs the nightly backup")
 
 
+def test_lf_file_whose_command_begins_with_rem_keeps_its_bytes(s):
+    # LF lines, the last without an end, and a command that begins with the letters "rem": no
+    # description, so the one typed goes on top; Enter types LF; nothing else changes.
+    batch = make_batch_dir(s, {"REMIND.BAT": b"@echo off\nremind /today\necho done"})
+    path = os.path.join(batch, "REMIND.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    s.click(item(s, "REMIND.BAT"))
+    s.find(name="No description available")
+    s.click(s.find(name="Edit", role="push button"))
+
+    body = s.find(name="Batch file text", role="text")
+    wait_for_value(lambda: content(body), "@echo off\nremind /today\necho done", what="the file in the editor")
+    s.click(body)
+    s.key("ctrl+End")
+    s.key("Return")
+    type_text(s, "echo more")
+    description = s.find(name="Description", role="text")
+    type_over(s, description, "Shows the reminders")
+    s.click(s.find(name="Save", role="push button"))
+
+    expected = b"REM Shows the reminders\n@echo off\nremind /today\necho done\necho more"
+    wait_for_value(lambda: read(path), expected, what="REMIND.BAT after Save")
+    s.click(s.find(name="Close", role="push button"))
+    wait_until(lambda: window_names(s) == ["Kestrova"], what="the main window back")
+    s.find(name="Shows the reminders")
+
+
 def test_close_with_unsaved_edits_asks(s):
     batch = make_batch_dir(s, {"NOTES.BAT": b"REM Notes\r\necho n\r\n"})
     path = os.path.join(batch, "NOTES.BAT")

@@ -43,29 +43,27 @@ const QsciCommand::Command extraCommands[] = {
     QsciCommand::PageUpRectExtend,    QsciCommand::PageDownRectExtend,
 };
 
-// True when every line break of bytes is CR LF already: each LF follows a CR, and there are as
-// many CRs as LFs.
-bool onlyCrLf(const QByteArray &bytes)
+// True when every line break of bytes is lineEnd already.
+bool onlyLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
 {
     const char *d = bytes.constData();
     const qsizetype n = bytes.size();
-    qsizetype lfs = 0;
-    for (const char *p = d, *end = d + n; (p = static_cast<const char *>(std::memchr(p, '\n', size_t(end - p)))); ++p) {
-        if (p == d || p[-1] != '\r')
+    for (qsizetype i = 0; i < n; ++i) {
+        if (d[i] != '\r' && d[i] != '\n')
+            continue;
+        const qsizetype length = d[i] == '\r' && i + 1 < n && d[i + 1] == '\n' ? 2 : 1;
+        if (QByteArrayView(d + i, length) != lineEnd)
             return false;
-        ++lfs;
+        i += length - 1;
     }
-    qsizetype crs = 0;
-    for (const char *p = d, *end = d + n; (p = static_cast<const char *>(std::memchr(p, '\r', size_t(end - p)))); ++p)
-        ++crs;
-    return crs == lfs;
+    return true;
 }
 
-// Bytes (UTF-8 or 8-bit: CR and LF are the same in both) with every line break made CR LF: a lone
-// CR, a lone LF. Text whose breaks are CR LF already comes back shared, not copied.
-QByteArray withCrLf(const QByteArray &bytes)
+// Bytes (UTF-8 or 8-bit: CR and LF are the same in both) with every line break (CR LF, a lone CR,
+// a lone LF) made lineEnd. Text whose breaks are lineEnd already comes back shared, not copied.
+QByteArray withLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
 {
-    if (onlyCrLf(bytes))
+    if (onlyLineEnd(bytes, lineEnd))
         return bytes;
     QByteArray out;
     out.reserve(bytes.size() + bytes.count('\n') + bytes.count('\r'));
@@ -73,7 +71,7 @@ QByteArray withCrLf(const QByteArray &bytes)
     const qsizetype n = bytes.size();
     for (qsizetype i = 0; i < n; ++i) {
         if (d[i] == '\r' || d[i] == '\n') {
-            out.append("\r\n", 2);
+            out.append(lineEnd);
             if (d[i] == '\r' && i + 1 < n && d[i + 1] == '\n')
                 ++i;
         } else {
@@ -83,13 +81,12 @@ QByteArray withCrLf(const QByteArray &bytes)
     return out;
 }
 
-// Text as UTF-8 with its line breaks made CR LF; the paragraph and line separators that rich text
-// brings along are line breaks too.
-QByteArray plainUtf8(QString text)
+// Text as UTF-8; the paragraph and line separators that rich text brings along are line breaks.
+QByteArray utf8Lines(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
-    return withCrLf(text.toUtf8());
+    return text.toUtf8();
 }
 
 } // namespace
@@ -196,7 +193,7 @@ bool TextBox::clipboardKey(const QKeyEvent *key)
 QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     rectangular = false;
-    return plainUtf8(source->text());
+    return typedLines(source->text());
 }
 
 void TextBox::replaceAll(const QByteArray &utf8)
@@ -214,14 +211,36 @@ void TextBox::replaceAll(const QByteArray &utf8)
 
 void TextBox::setText(const QString &text)
 {
-    replaceAll(plainUtf8(text));
+    replaceAll(utf8Lines(text));
 }
 
 void TextBox::setText8bit(QByteArray bytes)
 {
-    const QByteArray utf8 = withCrLf(utf8From8bit(bytes));
+    const QByteArray utf8 = utf8From8bit(bytes);
     bytes = QByteArray();
     replaceAll(utf8);
+}
+
+void TextBox::setLineEnd(QByteArrayView lineEnd)
+{
+    setEolMode(lineEnd == "\n" ? EolUnix : lineEnd == "\r" ? EolMac : EolWindows);
+}
+
+QByteArrayView TextBox::lineEnd() const
+{
+    switch (eolMode()) {
+    case EolUnix:
+        return "\n";
+    case EolMac:
+        return "\r";
+    default:
+        return "\r\n";
+    }
+}
+
+QByteArray TextBox::typedLines(const QString &text) const
+{
+    return withLineEnd(utf8Lines(text), lineEnd());
 }
 
 QByteArrayView TextBox::buffer() const
@@ -273,7 +292,7 @@ QString TextBox::selectedText() const
 
 void TextBox::insertPlainText(const QString &text)
 {
-    const QByteArray utf8 = plainUtf8(text);
+    const QByteArray utf8 = typedLines(text);
     const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
     SendScintilla(Sci::SCI_BEGINUNDOACTION);
     SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));

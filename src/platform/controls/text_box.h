@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The multi-line text box: a plain-text editor whose text holds its line breaks as CR LF. What
-// text() returns is what setText() was given, line breaks aside: every character is kept as it is
-// (a no-break space stays a no-break space, a NUL stays a NUL).
+// The multi-line text box: a plain-text editor that holds its text's line breaks as they are (CR LF,
+// LF, a lone CR, mixed). What text() returns is what setText() was given: every character is kept
+// as it is (a no-break space stays a no-break space, a NUL stays a NUL, a line end stays the one
+// it was). A line break typed, pasted or inserted is the box's own line end (setLineEnd).
 //
 // It holds its text as UTF-8 in one gap buffer (Scintilla's), not as one block per line: a file of
 // many megabytes loads in a fraction of a second and is written out without going through a
@@ -25,12 +26,16 @@ class TextBox : public QsciScintilla {
 public:
     explicit TextBox(QWidget *parent = nullptr);
 
-    // Lines broken at CR LF, LF or a lone CR. Undo starts afresh and the text counts as unmodified.
+    // Lines broken at CR LF, LF or a lone CR, each kept as it is (a paragraph or line separator
+    // becomes LF). Undo starts afresh and the text counts as unmodified.
     void setText(const QString &text) override;
     // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
     // that bytes handed over are let go before the box makes its own copy.
     void setText8bit(QByteArray bytes);
-    // Lines joined with CR LF.
+    // The line end Enter types and pasted line breaks become: "\r\n" (the default), "\n" or "\r".
+    void setLineEnd(QByteArrayView lineEnd);
+    QByteArrayView lineEnd() const;
+    // The text, its line breaks as they are.
     QString text() const;
     // text() in the 8-bit code page; nullopt when a character has no byte there.
     std::optional<Bytes8bit> text8bit() const;
@@ -38,10 +43,10 @@ public:
     // as in the box); nullopt otherwise. Valid until the text next changes.
     std::optional<QByteArrayView> asciiBytes() const;
 
-    // The selected text, its line breaks as CR LF; empty when nothing is selected.
+    // The selected text, its line breaks as they are; empty when nothing is selected.
     QString selectedText() const;
     // Replaces the selection with text (inserts it at the caret when nothing is selected), its line
-    // breaks made CR LF, as one step to undo; the caret ends after it.
+    // breaks made the box's line end, as one step to undo; the caret ends after it.
     void insertPlainText(const QString &text);
 
     // Tab and Shift+Tab move the focus on instead of typing a tab.
@@ -50,11 +55,12 @@ public:
 protected:
     bool event(QEvent *event) override;
     void changeEvent(QEvent *event) override;
-    // What is pasted or dropped: plain text only, its line breaks made CR LF.
+    // What is pasted or dropped: plain text only, its line breaks made the box's line end.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
 private:
     void replaceAll(const QByteArray &utf8);
+    QByteArray typedLines(const QString &text) const;
     QByteArrayView buffer() const;
     bool clipboardKey(const QKeyEvent *key);
     void takeLook();

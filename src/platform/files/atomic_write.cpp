@@ -287,6 +287,13 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
         detail::raisePathError(errno, target);
     }
 
+    // A file with other names (hard links) is written where it stands, as in a folder that takes no
+    // new entry: a new file renamed over this name would leave the others with the old text.
+    if (replacing && old.st_nlink > 1) {
+        writeInPlace(target, pieces);
+        return;
+    }
+
     // A new file's mode is what the umask leaves of 0666, as for any new file; a replacement starts
     // private and takes the old file's mode before anyone can see it under the old name.
     // Unreadable, it is not held, and the rename frees it.

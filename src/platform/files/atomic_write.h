@@ -11,9 +11,10 @@
 namespace platform {
 
 // Makes the file at path hold exactly bytes. When no temporary file can be made beside an existing
-// file that may itself be written (a read-only or immutable folder), the file is written in place
-// instead, once the room for its new size is sure: a full disk then fails with 61 and leaves it as
-// it was. An existing file keeps its permissions and, where we
+// file that may itself be written (a read-only or immutable folder), or the file has more than one
+// name (hard links, which must all see the new bytes), the file is written in place instead, once
+// the room for its new size is sure: a full disk then fails with 61 and leaves it as it was. An
+// existing file keeps its permissions and, where we
 // may set them, its owner and group; a link is followed and stays a link. A new file gets the usual
 // permissions of a new file. On any failure the old file is as it was, no temporary file is left,
 // and PlatformError is thrown: 70 when the file or its directory may not be written, 61 for a full

@@ -11,8 +11,6 @@ namespace platform::detail {
 
 namespace {
 
-using CandidateSearch = qsizetype (*)(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts);
-
 qsizetype candidateTail(const unsigned char *d, qsizetype i, qsizetype n, const Firsts &firsts)
 {
     for (; i + 1 < n; ++i) {
@@ -22,7 +20,8 @@ qsizetype candidateTail(const unsigned char *d, qsizetype i, qsizetype n, const 
     return -1;
 }
 
-// Sixteen bytes a step, on any processor the compiler knows.
+// Sixteen bytes a step, on any processor the compiler knows, in either byte order: the lanes are
+// read as integers only to ask whether any is set, and the first is found lane by lane.
 qsizetype candidateVector(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts)
 {
     using Bytes = unsigned char __attribute__((vector_size(16)));
@@ -38,10 +37,12 @@ qsizetype candidateVector(const unsigned char *d, qsizetype from, qsizetype n, c
         const auto hit = ((here == cr) | (here == lf)) & ((next == f0) | (next == f1) | (next == f2) | (next == f3));
         quint64 lanes[2];
         std::memcpy(lanes, &hit, sizeof lanes);
-        if (lanes[0])
-            return i + __builtin_ctzll(lanes[0]) / 8;
-        if (lanes[1])
-            return i + 8 + __builtin_ctzll(lanes[1]) / 8;
+        if (lanes[0] | lanes[1]) {
+            for (qsizetype k = 0;; ++k) {
+                if (hit[k])
+                    return i + k;
+            }
+        }
     }
     return candidateTail(d, i, n, firsts);
 }
@@ -93,6 +94,16 @@ const CandidateSearch chosenSearch = chooseCandidateSearch();
 qsizetype findCandidate(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts)
 {
     return chosenSearch(d, from, n, firsts);
+}
+
+QList<NamedSearch> candidateSearches()
+{
+    QList<NamedSearch> searches{{"byte by byte", candidateTail}, {"sixteen bytes a step", candidateVector}};
+#if defined(__x86_64__)
+    if (__builtin_cpu_supports("avx2"))
+        searches.append({"AVX2", candidateAvx2});
+#endif
+    return searches;
 }
 
 } // namespace platform::detail

@@ -18,12 +18,11 @@ inline bool isLineEnd(char c)
 // The bytes a line must begin with to be looked at more closely: the marks' first bytes, the
 // list filled up by repeating them.
 struct Firsts {
-    unsigned char byte[4];
-    int distinct;
+    unsigned char byte[4] = {};
+    int distinct = 0;
 
     explicit Firsts(const QList<QByteArray> &marks)
     {
-        distinct = 0;
         for (const QByteArray &mark : marks) {
             const auto c = static_cast<unsigned char>(mark.at(0));
             if (std::find(byte, byte + distinct, c) == byte + distinct && distinct < 4)
@@ -42,5 +41,15 @@ struct Firsts {
 // Where a line that may begin with a mark starts: the first i from `from` on, below n - 1, whose
 // byte is a line end and whose next byte is one of firsts; -1 when there is none.
 qsizetype findCandidate(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts);
+
+// The searches findCandidate chooses from, each giving the same answers: byte by byte, sixteen
+// bytes a step, and thirty-two (AVX2). Named, so that tests and fuzzers hold them against each
+// other; only those this processor can run are listed.
+using CandidateSearch = qsizetype (*)(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts);
+struct NamedSearch {
+    const char *name;
+    CandidateSearch search;
+};
+QList<NamedSearch> candidateSearches();
 
 } // namespace platform::detail

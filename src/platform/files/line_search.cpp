@@ -56,7 +56,7 @@ qsizetype LineSearch::readAt(char *to, qsizetype n, qint64 offset) const
 }
 
 std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks,
-                                             qsizetype keep, const std::function<bool()> &stop) const
+                                             qsizetype keep, Accepts accepts, const std::function<bool()> &stop) const
 {
     const qsizetype markLength = marks.first().size();
     const detail::Firsts firsts(marks);
@@ -65,23 +65,33 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
     qsizetype n = 0;
     bool lastBlock = false; // the block holds the end of the file
 
-    // Most candidates are looked at within the block, without a copy.
+    // Most candidates are looked at within the block, without a copy: the mark, then the byte
+    // after it, which accepts judges with the mark.
+    const qsizetype headLength = markLength + 1;
     auto beginsWithMark = [&](qint64 at) {
-        char spill[16];
+        char spill[17];
         const char *start = block.get() + (at - offset);
-        if (at + markLength > offset + n) {
-            if (markLength > qsizetype(sizeof spill) || readAt(spill, markLength, at) < markLength)
+        qsizetype have = qsizetype(offset + n - at);
+        if (have < headLength && !lastBlock) {
+            if (headLength > qsizetype(sizeof spill))
                 return false;
+            have = readAt(spill, headLength, at);
             start = spill;
         }
+        have = qMin(have, headLength);
+        if (have < markLength)
+            return false;
         // Byte by byte: a mark is a few bytes, and most candidates differ in the first or second.
-        return std::any_of(marks.cbegin(), marks.cend(), [&](const QByteArray &m) {
+        const bool marked = std::any_of(marks.cbegin(), marks.cend(), [&](const QByteArray &m) {
             const char *mark = m.constData();
             qsizetype k = 0;
             while (k < markLength && start[k] == mark[k])
                 ++k;
             return k == markLength;
         });
+        if (have > markLength && detail::isLineEnd(start[markLength]))
+            have = markLength;
+        return marked && accepts(QByteArrayView(start, have));
     };
     // From the block where it holds the line's first bytes, or the file's last ones.
     auto lineAt = [&](qint64 at) {
@@ -126,7 +136,7 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
     }
 }
 
-std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep,
+std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep, Accepts accepts,
                                            const std::atomic<bool> &abandoned, qint64 from, qint64 to)
 {
     Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
@@ -134,16 +144,17 @@ std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsize
     const qint64 span = qMin(to, size_) - from;
     const int parts = span < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
     if (parts == 1)
-        return findIn(from, to, marks, keep, stop);
+        return findIn(from, to, marks, keep, accepts, stop);
     // The start alone first: a line near it is found without a thread or a block more.
     const qint64 head = from + searchedAlone;
-    if (auto line = findIn(from, head, marks, keep, stop); line || stop())
+    if (auto line = findIn(from, head, marks, keep, accepts, stop); line || stop())
         return line;
-    return findInParts(head, to, parts, marks, keep, abandoned);
+    return findInParts(head, to, parts, marks, keep, accepts, abandoned);
 }
 
 std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int parts, const QList<QByteArray> &marks,
-                                                  qsizetype keep, const std::atomic<bool> &abandoned) const
+                                                  qsizetype keep, Accepts accepts,
+                                                  const std::atomic<bool> &abandoned) const
 {
     // Each part on a thread of its own: the first line found in the earliest part is the one. A
     // part stops once an earlier one has found its line.
@@ -162,7 +173,7 @@ std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int pa
     std::atomic<int> earliest{parts};
     auto search = [&](int k) {
         try {
-            found[size_t(k)].line = findIn(bounds[size_t(k)], bounds[size_t(k) + 1], marks, keep, [&] {
+            found[size_t(k)].line = findIn(bounds[size_t(k)], bounds[size_t(k) + 1], marks, keep, accepts, [&] {
                 return abandoned.load(std::memory_order_relaxed) || earliest.load(std::memory_order_relaxed) < k;
             });
             if (found[size_t(k)].line) {

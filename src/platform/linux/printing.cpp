@@ -8,6 +8,7 @@
 #include <QPainter>
 #include <QPrinter>
 #include <QPrinterInfo>
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace platform {
@@ -40,7 +41,9 @@ QString shownLine(QStringView line)
 
 void printText(QPrinter &printer, const QString &text)
 {
-    QStringList lines = text.split(QStringLiteral("\r\n"));
+    // Lines end as a batch file's do: CR LF, LF or a lone CR.
+    static const QRegularExpression lineEnd(QStringLiteral("\r\n|\r|\n"));
+    QStringList lines = text.split(lineEnd);
     // The line end after the last line leaves an empty one; it must not start a page of its own.
     while (!lines.isEmpty() && lines.last().isEmpty())
         lines.removeLast();

@@ -4,6 +4,7 @@
 #include <QDir>
 #include <QFileDialog>
 #include <QFileInfo>
+#include <QLineEdit>
 #include <QMessageBox>
 
 namespace platform {
@@ -34,6 +35,18 @@ public:
     void accept() override
     {
         meant_.clear();
+        // A DOS name has no trailing blank: "OLD " typed means OLD, and takes the default extension
+        // as OLD would. Blanks alone name nothing.
+        if (auto *name = findChild<QLineEdit *>(QStringLiteral("fileNameEdit"))) {
+            const QString text = name->text();
+            qsizetype end = text.size();
+            while (end > 0 && text[end - 1].isSpace())
+                --end;
+            if (end == 0 && !text.isEmpty())
+                return;
+            if (end < text.size())
+                name->setText(text.left(end));
+        }
         const QString typed = selectedFiles().value(0);
         if (typed.isEmpty())
             return QFileDialog::accept();
