@@ -53,12 +53,24 @@ protected:
     // What is pasted or dropped: plain text only, its line breaks made CR LF.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
+    // The plain box's keys, mouse and drawing instead of Scintilla's (text_box_habits.cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+
 private:
     void replaceAll(const QByteArray &utf8);
     QByteArrayView buffer() const;
     bool clipboardKey(const QKeyEvent *key);
     void takeLook();
-    void leaveOutExtraKeys();
+    void keepClassicHabits();
+    void fitClassicLook();
+    void hideSelectedLineEnds();
 
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
