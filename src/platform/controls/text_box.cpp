@@ -174,6 +174,9 @@ void TextBox::replaceAll(const QByteArray &utf8)
     SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     SendScintilla(Sci::SCI_SETSAVEPOINT);
     SendScintilla(Sci::SCI_GOTOPOS, 0);
+    // The first line at the top: in a box too low for one line yet, as a form's box is before
+    // its first layout at 192 dpi, Scintilla scrolls the caret's line out of sight.
+    SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0);
 }
 
 void TextBox::setText(const QString &text)
