@@ -242,6 +242,8 @@ void TestTextBox::keysOfAPlainTextBoxOnly_data()
     QTest::newRow("Ctrl+Shift+U") << int(Qt::Key_U) << ctrlShift << unchanged;
     QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << unchanged;
     QTest::newRow("Ctrl+Alt+q") << int(Qt::Key_Q) << (ctrl | alt) << unchanged;
+    // Tab types a tab over the selection.
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "abc\r\nd\tf\r\n";
     // What it has: deleting, cutting, undo.
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "abc\r\ndf\r\n";
     QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "abc\r\ndf\r\n";

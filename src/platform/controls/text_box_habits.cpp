@@ -175,6 +175,13 @@ void TextBox::fitClassicLook()
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
     if (!(event->modifiers() & commandModifiers)) {
+        // Tab types a tab over the selection; Scintilla's would indent the lines it spans. (With
+        // setTabChangesFocus, event() has moved the focus on already.)
+        if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {
+            SendScintilla(Sci::SCI_REPLACESEL, 0UL, "\t");
+            event->accept();
+            return;
+        }
         QsciScintilla::keyPressEvent(event);
         return;
     }
