@@ -242,6 +242,10 @@ void TestTextBox::keysOfAPlainTextBoxOnly_data()
     QTest::newRow("Ctrl+Shift+U") << int(Qt::Key_U) << ctrlShift << unchanged;
     QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << unchanged;
     QTest::newRow("Ctrl+Alt+q") << int(Qt::Key_Q) << (ctrl | alt) << unchanged;
+    // Qt's own X11 keys of other habits: delete a character, delete to the line's end.
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << unchanged;
+    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << ctrl << unchanged;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "abc\r\ndf\r\n";
     // Tab types a tab over the selection.
     QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "abc\r\nd\tf\r\n";
     // What it has: deleting, cutting, undo.
@@ -290,6 +294,11 @@ void TestTextBox::caretKeysOfAPlainTextBox_data()
         {"Ctrl+A", "|"},
         {"Ctrl+Backspace", "abc\r\n   |f ghi\r\nxyz"},
         {"Ctrl+Delete", "abc\r\n   dE|ghi\r\nxyz"},
+        {"Ctrl+E", "abc\r\n   dE|f ghi\r\nxyz"},
+        // Undo brings the "f" back, the caret after it; redo takes it again.
+        {"Delete, Alt+Backspace", "abc\r\n   dEf| ghi\r\nxyz"},
+        {"Delete, Ctrl+Z, Ctrl+Y", "abc\r\n   dE| ghi\r\nxyz"},
+        {"Delete, Ctrl+Z, Ctrl+Shift+Z", "abc\r\n   dE| ghi\r\nxyz"},
         // Insert does not switch to typing over.
         {"Insert", "abc\r\n   dE|f ghi\r\nxyz"},
         // Scintilla's paragraph, word-part, display-line, rectangle and line-deleting keys.

@@ -5,7 +5,6 @@
 #include "text_box.h"
 
 #include <QKeyEvent>
-#include <QKeySequence>
 #include <QMimeData>
 #include <QMouseEvent>
 #include <QPainter>
@@ -20,59 +19,58 @@ using Sci = QsciScintillaBase;
 // The gap above the first line, as in the plain text box (its document margin).
 constexpr int topGap = 4;
 
-// The keys the plain text box has on this desktop, as Qt binds them for its own text boxes, and
-// what each does here. Cut, Copy and Paste are left out: the box takes them by length itself, and
-// Tab, which moves the focus on or types a tab.
+// The keys of the plain text box and what each does here; every other key with Ctrl or Alt does
+// nothing. The same on every desktop: Qt's own bindings there add keys of other habits (Ctrl+D
+// deleting, Ctrl+E going to the line's end). Cut, Copy and Paste are left out (the box takes them
+// by length itself), and so is Tab, which moves the focus on or types a tab.
 struct KeptKey {
-    QKeySequence::StandardKey key;
-    int command;
-};
-const KeptKey keptKeys[] = {
-    {QKeySequence::MoveToNextChar, Sci::SCI_CHARRIGHT},
-    {QKeySequence::MoveToPreviousChar, Sci::SCI_CHARLEFT},
-    {QKeySequence::MoveToNextWord, Sci::SCI_WORDRIGHT},
-    {QKeySequence::MoveToPreviousWord, Sci::SCI_WORDLEFT},
-    {QKeySequence::MoveToNextLine, Sci::SCI_LINEDOWN},
-    {QKeySequence::MoveToPreviousLine, Sci::SCI_LINEUP},
-    {QKeySequence::MoveToNextPage, Sci::SCI_PAGEDOWN},
-    {QKeySequence::MoveToPreviousPage, Sci::SCI_PAGEUP},
-    // Column 0, not the first non-blank (Scintilla's Home).
-    {QKeySequence::MoveToStartOfLine, Sci::SCI_HOME},
-    {QKeySequence::MoveToEndOfLine, Sci::SCI_LINEEND},
-    {QKeySequence::MoveToStartOfDocument, Sci::SCI_DOCUMENTSTART},
-    {QKeySequence::MoveToEndOfDocument, Sci::SCI_DOCUMENTEND},
-    {QKeySequence::SelectNextChar, Sci::SCI_CHARRIGHTEXTEND},
-    {QKeySequence::SelectPreviousChar, Sci::SCI_CHARLEFTEXTEND},
-    {QKeySequence::SelectNextWord, Sci::SCI_WORDRIGHTEXTEND},
-    {QKeySequence::SelectPreviousWord, Sci::SCI_WORDLEFTEXTEND},
-    {QKeySequence::SelectNextLine, Sci::SCI_LINEDOWNEXTEND},
-    {QKeySequence::SelectPreviousLine, Sci::SCI_LINEUPEXTEND},
-    {QKeySequence::SelectNextPage, Sci::SCI_PAGEDOWNEXTEND},
-    {QKeySequence::SelectPreviousPage, Sci::SCI_PAGEUPEXTEND},
-    {QKeySequence::SelectStartOfLine, Sci::SCI_HOMEEXTEND},
-    {QKeySequence::SelectEndOfLine, Sci::SCI_LINEENDEXTEND},
-    {QKeySequence::SelectStartOfDocument, Sci::SCI_DOCUMENTSTARTEXTEND},
-    {QKeySequence::SelectEndOfDocument, Sci::SCI_DOCUMENTENDEXTEND},
-    {QKeySequence::SelectAll, Sci::SCI_SELECTALL},
-    {QKeySequence::Undo, Sci::SCI_UNDO},
-    {QKeySequence::Redo, Sci::SCI_REDO},
-    {QKeySequence::Delete, Sci::SCI_CLEAR},
-    {QKeySequence::Backspace, Sci::SCI_DELETEBACK},
-    {QKeySequence::DeleteStartOfWord, Sci::SCI_DELWORDLEFT},
-    {QKeySequence::DeleteEndOfWord, Sci::SCI_DELWORDRIGHT},
-    {QKeySequence::InsertParagraphSeparator, Sci::SCI_NEWLINE},
-    {QKeySequence::InsertLineSeparator, Sci::SCI_NEWLINE},
-};
-
-// Keys of the plain box that Qt has as no standard key.
-struct PlainKey {
     Qt::Key key;
     Qt::KeyboardModifiers modifiers;
     int command;
 };
-const PlainKey plainKeys[] = {
-    {Qt::Key_Backspace, Qt::ShiftModifier, Sci::SCI_DELETEBACK},
-    {Qt::Key_Enter, Qt::NoModifier, Sci::SCI_NEWLINE},
+constexpr Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+                                ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+const KeptKey keptKeys[] = {
+    {Qt::Key_Left, none, Sci::SCI_CHARLEFT},
+    {Qt::Key_Left, shift, Sci::SCI_CHARLEFTEXTEND},
+    {Qt::Key_Left, ctrl, Sci::SCI_WORDLEFT},
+    {Qt::Key_Left, ctrlShift, Sci::SCI_WORDLEFTEXTEND},
+    {Qt::Key_Right, none, Sci::SCI_CHARRIGHT},
+    {Qt::Key_Right, shift, Sci::SCI_CHARRIGHTEXTEND},
+    {Qt::Key_Right, ctrl, Sci::SCI_WORDRIGHT},
+    {Qt::Key_Right, ctrlShift, Sci::SCI_WORDRIGHTEXTEND},
+    {Qt::Key_Up, none, Sci::SCI_LINEUP},
+    {Qt::Key_Up, shift, Sci::SCI_LINEUPEXTEND},
+    {Qt::Key_Down, none, Sci::SCI_LINEDOWN},
+    {Qt::Key_Down, shift, Sci::SCI_LINEDOWNEXTEND},
+    // Column 0, not the first non-blank (Scintilla's Home).
+    {Qt::Key_Home, none, Sci::SCI_HOME},
+    {Qt::Key_Home, shift, Sci::SCI_HOMEEXTEND},
+    {Qt::Key_Home, ctrl, Sci::SCI_DOCUMENTSTART},
+    {Qt::Key_Home, ctrlShift, Sci::SCI_DOCUMENTSTARTEXTEND},
+    {Qt::Key_End, none, Sci::SCI_LINEEND},
+    {Qt::Key_End, shift, Sci::SCI_LINEENDEXTEND},
+    {Qt::Key_End, ctrl, Sci::SCI_DOCUMENTEND},
+    {Qt::Key_End, ctrlShift, Sci::SCI_DOCUMENTENDEXTEND},
+    {Qt::Key_PageUp, none, Sci::SCI_PAGEUP},
+    {Qt::Key_PageUp, shift, Sci::SCI_PAGEUPEXTEND},
+    {Qt::Key_PageDown, none, Sci::SCI_PAGEDOWN},
+    {Qt::Key_PageDown, shift, Sci::SCI_PAGEDOWNEXTEND},
+    {Qt::Key_Delete, none, Sci::SCI_CLEAR},
+    {Qt::Key_Delete, ctrl, Sci::SCI_DELWORDRIGHT},
+    {Qt::Key_Backspace, none, Sci::SCI_DELETEBACK},
+    {Qt::Key_Backspace, shift, Sci::SCI_DELETEBACK},
+    {Qt::Key_Backspace, ctrl, Sci::SCI_DELWORDLEFT},
+    // Enter types the text's line end.
+    {Qt::Key_Return, none, Sci::SCI_NEWLINE},
+    {Qt::Key_Return, shift, Sci::SCI_NEWLINE},
+    {Qt::Key_Enter, none, Sci::SCI_NEWLINE},
+    {Qt::Key_Enter, shift, Sci::SCI_NEWLINE},
+    {Qt::Key_Z, ctrl, Sci::SCI_UNDO},
+    {Qt::Key_Backspace, Qt::AltModifier, Sci::SCI_UNDO},
+    {Qt::Key_Y, ctrl, Sci::SCI_REDO},
+    {Qt::Key_Z, ctrlShift, Sci::SCI_REDO},
+    {Qt::Key_A, ctrl, Sci::SCI_SELECTALL},
 };
 
 // Scintilla's code for a Qt key, as QsciScintillaBase hands keys on; 0 for one it does not take.
@@ -127,14 +125,8 @@ void TextBox::keepClassicHabits()
             SendScintilla(Sci::SCI_ASSIGNCMDKEY, static_cast<unsigned long>(code | scintillaModifiers(modifiers) << 16),
                           long(command));
     };
-    for (const KeptKey &kept : keptKeys) {
-        for (const QKeySequence &sequence : QKeySequence::keyBindings(kept.key)) {
-            if (sequence.count() == 1)
-                assign(sequence[0].key(), sequence[0].keyboardModifiers(), kept.command);
-        }
-    }
-    for (const PlainKey &plain : plainKeys)
-        assign(plain.key, plain.modifiers, plain.command);
+    for (const KeptKey &kept : keptKeys)
+        assign(kept.key, kept.modifiers, kept.command);
 
     // Control characters drawn by the font as any other character (a blank or its mark for a
     // character it has no glyph for), not as Scintilla's reverse-video names. Tab and the line
