@@ -109,9 +109,12 @@ constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::Alt
 
 // The mouse as the plain box knows it: Shift extends a selection; Ctrl and Alt, with which
 // Scintilla selects a rectangle or adds a selection, change nothing.
-Qt::KeyboardModifiers plainMouse(Qt::KeyboardModifiers modifiers)
+template <typename Handler>
+void withPlainMouse(const QMouseEvent *event, Handler handle)
 {
-    return modifiers & ~commandModifiers;
+    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
+                      event->button(), event->buttons(), event->modifiers() & ~commandModifiers);
+    handle(&plain);
 }
 
 } // namespace
@@ -191,30 +194,22 @@ void TextBox::mousePressEvent(QMouseEvent *event)
         event->accept();
         return;
     }
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), plainMouse(event->modifiers()));
-    QsciScintilla::mousePressEvent(&plain);
+    withPlainMouse(event, [this](QMouseEvent *plain) { QsciScintilla::mousePressEvent(plain); });
 }
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), plainMouse(event->modifiers()));
-    QsciScintilla::mouseDoubleClickEvent(&plain);
+    withPlainMouse(event, [this](QMouseEvent *plain) { QsciScintilla::mouseDoubleClickEvent(plain); });
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent *event)
 {
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), plainMouse(event->modifiers()));
-    QsciScintilla::mouseMoveEvent(&plain);
+    withPlainMouse(event, [this](QMouseEvent *plain) { QsciScintilla::mouseMoveEvent(plain); });
 }
 
 void TextBox::mouseReleaseEvent(QMouseEvent *event)
 {
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), plainMouse(event->modifiers()));
-    QsciScintilla::mouseReleaseEvent(&plain);
+    withPlainMouse(event, [this](QMouseEvent *plain) { QsciScintilla::mouseReleaseEvent(plain); });
 }
 
 void TextBox::wheelEvent(QWheelEvent *event)
