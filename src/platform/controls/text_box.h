@@ -6,8 +6,9 @@
 //
 // It holds its text as UTF-8 in one gap buffer (Scintilla's), not as one block per line: a file of
 // many megabytes loads in a fraction of a second and is written out without going through a
-// QString. Scintilla's own extras (its context menu, margins, line commands) are left out, so that
-// it behaves as the plain text box it stands in for.
+// QString. Scintilla's own habits are left out, so that it behaves and looks as the plain text box
+// it stands in for: its context menu and margins, and (text_box_habits.cpp) its key map, its mouse
+// modifiers and zoom, its line pitch and its drawing of control characters and selected line ends.
 
 #include "platform/files/codepage.h"
 
