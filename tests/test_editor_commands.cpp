@@ -876,6 +876,24 @@ void TestEditorCommands::popupMenuOnlyForTheRightButtonOverTheText()
     QTRY_VERIFY(!e->mnuFile->isVisible());
     QCOMPARE(e->txtEdit->text(), QStringLiteral("echo \r\n"));
     QCOMPARE(inst.fake.clipboard, std::optional<QString>("one"));
+
+    // Over the scroll bars and the frame too, and no menu of their own.
+    const QList<std::pair<QWidget *, QPoint>> elsewhere = {
+        {e->txtEdit->verticalScrollBar(), e->txtEdit->verticalScrollBar()->rect().center()},
+        {e->txtEdit->horizontalScrollBar(), e->txtEdit->horizontalScrollBar()->rect().center()},
+        {e->txtEdit, QPoint(e->txtEdit->width() / 2, 1)},
+    };
+    for (const auto &[part, where] : elsewhere) {
+        QTest::mousePress(part, Qt::RightButton, {}, where);
+        QTRY_VERIFY(e->mnuFile->isVisible());
+        QCOMPARE(QApplication::activePopupWidget(), e->mnuFile);
+        QVERIFY((e->mnuFile->pos() - part->mapToGlobal(where)).manhattanLength() <= 2);
+        QContextMenuEvent menu(QContextMenuEvent::Mouse, where, part->mapToGlobal(where));
+        QApplication::sendEvent(part, &menu);
+        QCOMPARE(QApplication::activePopupWidget(), e->mnuFile);
+        e->mnuFile->hide();
+        QTRY_VERIFY(!e->mnuFile->isVisible());
+    }
 }
 
 void TestEditorCommands::helpLine_data()

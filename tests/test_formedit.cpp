@@ -4,7 +4,9 @@
 
 #include "about/formload.h"
 #include "editor/formedit.h"
+#include "editor_picture.h"
 #include "fake_platform.h"
+#include "golden_image.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
@@ -107,6 +109,7 @@ private slots:
     void controls_data();
     void controls();
     void window();
+    void looksAsPictured();
     void descriptionStopsAt256Characters();
     void fileMenu();
     void fileDialogSettings();
@@ -274,6 +277,17 @@ void TestFormEditor::window()
     const int gapX = (e->cmdPrint->geometry().right() + e->cmdCut->geometry().left()) / 2;
     QCOMPARE(shot.pixelColor(gapX, 5), QColor(0, 0, 0));
     QCOMPARE(e->txtEdit->verticalScrollBar()->palette().color(QPalette::Window), QColor(192, 192, 192));
+}
+
+void TestFormEditor::looksAsPictured()
+{
+    // docs/editor-window.png: the client area at 96 dpi, its text in txtEdit's own look.
+    Installation inst;
+    formEditor *e = inst.edit("NETWORK.BAT", picturedBatchFile(), "Starts the network");
+    QVERIFY(e);
+    showForPicture(e);
+    const QString differences = differencesFromGolden(e->grab().toImage(), docsPicture("editor-window.png"));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
 }
 
 void TestFormEditor::descriptionStopsAt256Characters()

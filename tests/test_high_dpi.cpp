@@ -8,6 +8,7 @@
 #include "about/formload.h"
 #include "directory_dialog/newpath.h"
 #include "editor/formedit.h"
+#include "editor_picture.h"
 #include "fake_platform.h"
 #include "golden_image.h"
 #include "main_window/kestrova.h"
@@ -25,6 +26,7 @@
 #include <QPainter>
 #include <QProcess>
 #include <QScreen>
+#include <QScrollBar>
 #include <QtTest>
 
 #include <cstdio>
@@ -142,6 +144,8 @@ private slots:
     void textIsThe96DpiTextDoubled();
     void pictureOnAButtonIsDoubled();
     void looksAsPictured();
+    void editorOpensAtItsFirstLine();
+    void editorLooksAsPictured();
 };
 
 void TestHighDpi::initTestCase()
@@ -259,6 +263,48 @@ void TestHighDpi::looksAsPictured()
     QVERIFY(QTest::qWaitForWindowActive(&form));
     const QString differences =
         differencesFromGolden(form.grab().toImage(), docsPicture("main-window-192dpi.png"));
+    QVERIFY2(differences.isEmpty(), qPrintable(differences));
+}
+
+// A file longer than the box opens with its first line at the top, and its lines as high as the
+// control font at 192 dpi, twice its 13 pixels at 96.
+void TestHighDpi::editorOpensAtItsFirstLine()
+{
+    Desk desk;
+    QByteArray bytes("REM two hundred lines\r\n");
+    for (int i = 0; i < 200; ++i)
+        bytes += "echo line " + QByteArray::number(i) + "\r\n";
+    const QString path = desk.root.filePath("batch/LONG.BAT");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(bytes) == bytes.size());
+    file.close();
+    formEditor *e = formEditor::ShowForm({.file = path, .description = "two hundred lines"}, false);
+    QVERIFY(e);
+    QVERIFY(QTest::qWaitForWindowExposed(e));
+    QCoreApplication::processEvents();
+    platform::TextBox *box = e->txtEdit;
+    QCOMPARE(box->verticalScrollBar()->value(), 0);
+    QCOMPARE(box->SendScintilla(QsciScintillaBase::SCI_GETFIRSTVISIBLELINE), 0L);
+    QCOMPARE(box->SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL), 26L);
+    e->close();
+    QCoreApplication::processEvents();
+}
+
+void TestHighDpi::editorLooksAsPictured()
+{
+    // docs/editor-window-192dpi.png: the editor of docs/editor-window.png at 192 dpi.
+    Desk desk;
+    const QString path = desk.root.filePath("batch/NETWORK.BAT");
+    QFile file(path);
+    QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picturedBatchFile()) > 0);
+    file.close();
+    formEditor *e = formEditor::ShowForm({.file = path, .description = "Starts the network"}, false);
+    QVERIFY(e);
+    showForPicture(e);
+    const QString differences =
+        differencesFromGolden(e->grab().toImage(), docsPicture("editor-window-192dpi.png"));
+    e->close();
+    QCoreApplication::processEvents();
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
 }
 

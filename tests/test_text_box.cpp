@@ -9,8 +9,11 @@
 
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QMimeData>
 #include <QSignalSpy>
+#include <QPlainTextEdit>
+#include <QScrollBar>
 #include <QTest>
 
 using platform::TextBox;
@@ -60,7 +63,13 @@ private slots:
     void typedLineBreaksAreTheBoxsLineEnd();
     void keysOfAPlainTextBoxOnly_data();
     void keysOfAPlainTextBoxOnly();
+    void caretKeysOfAPlainTextBox_data();
+    void caretKeysOfAPlainTextBox();
+    void mouseAndWheelOfAPlainTextBox();
     void lookFollowsTheWidgetsFontAndPalette();
+    void drawsAsThePlainTextBox_data();
+    void drawsAsThePlainTextBox();
+    void selectedLineEndTakesNoCell();
 };
 
 void TestTextBox::initTestCase()
@@ -268,6 +277,27 @@ void TestTextBox::keysOfAPlainTextBoxOnly_data()
     QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl << unchanged;
     QTest::newRow("Alt+Shift+Up, then Delete") << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier)
                                                  << "abc\r\ndf\r\n";
+    // Held with Ctrl or Alt, a key types nothing: Scintilla typed the key's text when no command
+    // took it.
+    const int alt = Qt::AltModifier, keypad = Qt::KeypadModifier;
+    QTest::newRow("Ctrl+=") << int(Qt::Key_Equal) << ctrl << unchanged;
+    QTest::newRow("Ctrl++") << int(Qt::Key_Plus) << ctrlShift << unchanged;
+    QTest::newRow("Ctrl+,") << int(Qt::Key_Comma) << ctrl << unchanged;
+    QTest::newRow("Ctrl+.") << int(Qt::Key_Period) << ctrl << unchanged;
+    QTest::newRow("Ctrl+;") << int(Qt::Key_Semicolon) << ctrl << unchanged;
+    QTest::newRow("Ctrl+'") << int(Qt::Key_Apostrophe) << ctrl << unchanged;
+    QTest::newRow("Ctrl+1") << int(Qt::Key_1) << ctrl << unchanged;
+    QTest::newRow("Ctrl+keypad 1") << int(Qt::Key_1) << (ctrl | keypad) << unchanged;
+    QTest::newRow("Ctrl+keypad +") << int(Qt::Key_Plus) << (ctrl | keypad) << unchanged;
+    QTest::newRow("Ctrl+Shift+U") << int(Qt::Key_U) << ctrlShift << unchanged;
+    QTest::newRow("Alt+x") << int(Qt::Key_X) << alt << unchanged;
+    QTest::newRow("Ctrl+Alt+q") << int(Qt::Key_Q) << (ctrl | alt) << unchanged;
+    // Qt's own X11 keys of other habits: delete a character, delete to the line's end.
+    QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << unchanged;
+    QTest::newRow("Ctrl+K") << int(Qt::Key_K) << ctrl << unchanged;
+    QTest::newRow("Backspace") << int(Qt::Key_Backspace) << 0 << "abc\r\ndf\r\n";
+    // Tab types a tab over the selection.
+    QTest::newRow("Tab") << int(Qt::Key_Tab) << 0 << "abc\r\nd\tf\r\n";
     // What it has: deleting, cutting, undo.
     QTest::newRow("Delete") << int(Qt::Key_Delete) << 0 << "abc\r\ndf\r\n";
     QTest::newRow("Ctrl+X") << int(Qt::Key_X) << ctrl << "abc\r\ndf\r\n";
@@ -286,9 +316,109 @@ void TestTextBox::keysOfAPlainTextBoxOnly()
     box.setFocus();
     select(box, 6, 1);
     QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    if (modifiers & Qt::AltModifier) // a selection, not a rectangle: Delete takes what it held
+    if (modifiers == (Qt::AltModifier | Qt::ShiftModifier)) // a selection, not a rectangle: Delete takes what it held
         QTest::keyClick(&box, Qt::Key_Delete);
     QCOMPARE(box.text(), text);
+}
+
+void TestTextBox::caretKeysOfAPlainTextBox_data()
+{
+    QTest::addColumn<QString>("keys");
+    QTest::addColumn<QString>("text"); // "|" typed after the keys
+    const char *const stays = "abc\r\n   dE|f ghi\r\nxyz";
+    const struct {
+        const char *keys, *text;
+    } rows[] = {
+        // Column 0, however often, not the first non-blank.
+        {"Home", "abc\r\n|   dEf ghi\r\nxyz"},
+        {"Home, Home", "abc\r\n|   dEf ghi\r\nxyz"},
+        {"Shift+Home", "abc\r\n|f ghi\r\nxyz"},
+        {"End", "abc\r\n   dEf ghi|\r\nxyz"},
+        {"Ctrl+Home", "|abc\r\n   dEf ghi\r\nxyz"},
+        {"Ctrl+End", "abc\r\n   dEf ghi\r\nxyz|"},
+        {"Ctrl+Right", "abc\r\n   dEf |ghi\r\nxyz"},
+        {"Ctrl+Left", "abc\r\n   |dEf ghi\r\nxyz"},
+        {"Ctrl+Shift+Left", "abc\r\n   |f ghi\r\nxyz"},
+        {"Up", "abc|\r\n   dEf ghi\r\nxyz"},
+        {"Shift+Down", "abc\r\n   dE|"},
+        {"Ctrl+A", "|"},
+        {"Ctrl+Backspace", "abc\r\n   |f ghi\r\nxyz"},
+        {"Ctrl+Delete", "abc\r\n   dE|ghi\r\nxyz"},
+        {"Ctrl+E", "abc\r\n   dE|f ghi\r\nxyz"},
+        // Undo brings the "f" back, the caret after it; redo takes it again.
+        {"Delete, Alt+Backspace", "abc\r\n   dEf| ghi\r\nxyz"},
+        {"Delete, Ctrl+Z, Ctrl+Y", "abc\r\n   dE| ghi\r\nxyz"},
+        {"Delete, Ctrl+Z, Ctrl+Shift+Z", "abc\r\n   dE| ghi\r\nxyz"},
+        // Insert does not switch to typing over.
+        {"Insert", "abc\r\n   dE|f ghi\r\nxyz"},
+        // Scintilla's paragraph, word-part, display-line, rectangle and line-deleting keys.
+        {"Ctrl+[", stays},
+        {"Ctrl+]", stays},
+        {"Ctrl+/", stays},
+        {"Ctrl+\\", stays},
+        {"Alt+Home", stays},
+        {"Alt+End", stays},
+        {"Alt+Shift+Left", stays},
+        {"Ctrl+Shift+Backspace", stays},
+        {"Ctrl+Shift+Delete", stays},
+        {"Escape", stays},
+    };
+    for (const auto &row : rows)
+        QTest::newRow(row.keys) << QString::fromLatin1(row.keys) << QString::fromLatin1(row.text);
+}
+
+// From between "E" and "f" of the second line.
+void TestTextBox::caretKeysOfAPlainTextBox()
+{
+    QFETCH(QString, keys);
+    QFETCH(QString, text);
+    TextBox box;
+    box.setText(QStringLiteral("abc\r\n   dEf ghi\r\nxyz"));
+    box.show();
+    QVERIFY(QTest::qWaitForWindowActive(&box));
+    box.setFocus();
+    select(box, 10, 0);
+    const QKeySequence sequence(keys);
+    QVERIFY(!sequence.isEmpty());
+    for (int i = 0; i < sequence.count(); ++i)
+        QTest::keyClick(&box, sequence[i].key(), sequence[i].keyboardModifiers());
+    QTest::keyClicks(&box, "|");
+    QCOMPARE(box.text(), text);
+}
+
+// Ctrl with a drag selects characters, not a rectangle; Ctrl with the wheel scrolls, not zooms.
+void TestTextBox::mouseAndWheelOfAPlainTextBox()
+{
+    TextBox box;
+    box.setFont(platform::controlFont(8.25, false));
+    QString text;
+    for (int i = 0; i < 100; ++i)
+        text += QStringLiteral("line %1 of the text\r\n").arg(i, 3, 10, QLatin1Char('0'));
+    box.setText(text);
+    box.resize(300, 200);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const auto at = [&box](long position) {
+        return QPoint(int(box.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)),
+                      int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 4);
+    };
+    // From "ne 000" on the first line to "line 0" on the third, the stream between.
+    QWidget *area = box.viewport();
+    const long from = 2, to = 2 * 22 + 6;
+    QTest::mousePress(area, Qt::LeftButton, Qt::ControlModifier, at(from));
+    QMouseEvent move(QEvent::MouseMove, at(to), area->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton,
+                     Qt::ControlModifier);
+    QApplication::sendEvent(area, &move);
+    QTest::mouseRelease(area, Qt::LeftButton, Qt::ControlModifier, at(to));
+    QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS), 1L);
+    QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE), long(QsciScintillaBase::SC_SEL_STREAM));
+    QCOMPARE(box.selectedText(), text.mid(from, to - from));
+
+    QWheelEvent wheel(QPointF(50, 50), area->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
+                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QApplication::sendEvent(area, &wheel);
+    QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
+    QVERIFY(box.verticalScrollBar()->value() > 0);
 }
 
 // The form gives a control its font and colours as any widget's; Scintilla draws with its own.
@@ -313,6 +443,88 @@ void TestTextBox::lookFollowsTheWidgetsFontAndPalette()
     QCOMPARE(box.wrapMode(), TextBox::WrapNone);
     const QImage shot = box.viewport()->grab().toImage();
     QCOMPARE(shot.pixelColor(shot.width() - 3, shot.height() - 3), QColor(10, 20, 30));
+}
+
+void TestTextBox::drawsAsThePlainTextBox_data()
+{
+    QTest::addColumn<QString>("text");
+    QByteArray codePage;
+    for (int b = 0x80; b < 0x100; ++b)
+        codePage.append(char(b)).append(b % 32 == 31 ? "\n" : "");
+    QTest::newRow("ASCII") << QStringLiteral("@ECHO OFF\nset PATH=C:\\DOS;%PATH%\n  goto end\n:end");
+    QTest::newRow("the code page's characters") << platform::decode8bit(codePage);
+    // ESC, BEL, NUL and a final Ctrl+Z, as batch files hold them.
+    QTest::newRow("control characters")
+        << QString::fromLatin1("echo \x1b[1mbold\x1b[0m\x07\nnul \0 here\nend\x1a", 38);
+    QTest::newRow("a long line") << QString(300, QLatin1Char('x')) + QStringLiteral("\nnext");
+}
+
+// Line for line and pixel for pixel as Qt's plain text box draws the same text in the same font:
+// line pitch, the gap above the first line, and every character, control characters included.
+void TestTextBox::drawsAsThePlainTextBox()
+{
+    QFETCH(QString, text);
+    const QFont font = platform::controlFont(8.25, false);
+    QPlainTextEdit plain;
+    plain.setLineWrapMode(QPlainTextEdit::NoWrap);
+    plain.setPlainText(text);
+    TextBox box;
+    box.setText(text);
+    for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(&plain), static_cast<QAbstractScrollArea *>(&box)}) {
+        area->setFont(font);
+        area->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+        area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setVerticalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
+        area->setFocusPolicy(Qt::NoFocus); // no caret
+        area->resize(300, 100);
+        area->show();
+        QVERIFY(QTest::qWaitForWindowExposed(area));
+    }
+    QImage expected = plain.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    QImage actual = box.grab().toImage().convertToFormat(QImage::Format_RGB32);
+    // Scintilla draws no text into the last pixel column of its area: a character cut by the
+    // frame there loses that column.
+    const int lastColumn = box.viewport()->geometry().right();
+    for (QImage *image : {&expected, &actual}) {
+        for (int y = 0; y < image->height(); ++y)
+            image->setPixel(lastColumn, y, qRgb(255, 0, 255));
+    }
+    if (actual != expected) {
+        expected.save(QDir::temp().filePath("text_box-plain.png"));
+        actual.save(QDir::temp().filePath("text_box-actual.png"));
+    }
+    QVERIFY2(actual == expected, "drawn otherwise than the plain text box: see text_box-*.png in the temporary folder");
+}
+
+// A selection that takes in a line's end shows no cell after the line's last character.
+void TestTextBox::selectedLineEndTakesNoCell()
+{
+    TextBox box;
+    box.setFont(platform::controlFont(8.25, false));
+    box.setText(QStringLiteral("ab\r\ncd\r\nef"));
+    box.setFocusPolicy(Qt::NoFocus);
+    box.resize(200, 100);
+    box.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&box));
+    const QImage none = box.viewport()->grab().toImage();
+    select(box, 0, 2);
+    const QImage characters = box.viewport()->grab().toImage();
+    QVERIFY(characters != none);
+    select(box, 0, 4);
+    QCOMPARE(box.viewport()->grab().toImage(), characters);
+
+    // Over two lines: after "cd" only the paper.
+    select(box, 1, 7);
+    const QImage shot = box.viewport()->grab().toImage();
+    const int right = int(box.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, 6L));
+    const int top = int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 6L));
+    const int pitch = int(box.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
+    QCOMPARE(pitch, box.fontMetrics().height());
+    QCOMPARE(shot.pixelColor(right - 1, top), box.palette().color(QPalette::Highlight)); // above the "d"
+    for (int y = top; y < top + pitch; ++y) {
+        for (int x = right; x < shot.width(); ++x)
+            QCOMPARE(shot.pixelColor(x, y), box.paper());
+    }
 }
 
 QTEST_MAIN(TestTextBox)

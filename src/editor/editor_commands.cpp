@@ -18,6 +18,7 @@
 #include <QAction>
 #include <QMenu>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QShortcut>
 
 namespace {
@@ -89,16 +90,27 @@ void formEditor::ConnectCommands()
     onEvent(mnuPaste, &QAction::triggered, this, &formEditor::cmdPaste_Click);
     connect(txtDescription, &QLineEdit::textEdited, this, &formEditor::txtDescription_Change);
 
-    // The right button over txtEdit opens mnuFile instead of the text box's own menu; the
-    // description box has no menu at all.
-    txtEdit->setContextMenuPolicy(Qt::NoContextMenu);
-    txtEdit->viewport()->installEventFilter(this);
+    // The right button anywhere over txtEdit opens mnuFile instead of the text box's own menu: over
+    // its text, its frame and its scroll bars, whose own menu would scroll. The description box
+    // has no menu at all.
+    for (QWidget *part : txtEditParts()) {
+        part->setContextMenuPolicy(Qt::NoContextMenu);
+        part->installEventFilter(this);
+    }
     txtDescription->setContextMenuPolicy(Qt::NoContextMenu);
+}
+
+QList<QWidget *> formEditor::txtEditParts() const
+{
+    QList<QWidget *> parts{txtEdit, txtEdit->viewport()};
+    for (QScrollBar *bar : {txtEdit->horizontalScrollBar(), txtEdit->verticalScrollBar()})
+        parts << bar << bar->parentWidget();
+    return parts;
 }
 
 bool formEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (watched == txtEdit->viewport() && event->type() == QEvent::MouseButtonPress) {
+    if (event->type() == QEvent::MouseButtonPress && txtEditParts().contains(qobject_cast<QWidget *>(watched))) {
         const auto *press = static_cast<QMouseEvent *>(event);
         if (press->button() == Qt::RightButton) {
             // Taken here, so the selection the menu's commands act on stays as it was.

@@ -96,6 +96,8 @@ signals:
 
 protected:
     bool eventFilter(QObject *watched, QEvent *event) override;
+    // What of txtEdit a press of the right button opens mnuFile over.
+    QList<QWidget *> txtEditParts() const;
     void paintEvent(QPaintEvent *event) override;
     void resizeEvent(QResizeEvent *event) override;
     void closeEvent(QCloseEvent *event) override;

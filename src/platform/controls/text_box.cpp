@@ -3,9 +3,6 @@
 
 #include "platform/files/codepage.h"
 
-#include <Qsci/qscicommand.h>
-#include <Qsci/qscicommandset.h>
-
 #include <QClipboard>
 #include <QGuiApplication>
 #include <QKeyEvent>
@@ -22,26 +19,6 @@ using Sci = QsciScintillaBase;
 // Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
 constexpr int textMargin = 4;
 constexpr int tabStop = 80;
-
-// Scintilla's commands that a plain text box does not have: a key that did nothing there must not
-// cut, copy, delete or change the case of a whole line here, nor select a rectangle, whose text
-// Cut and Copy would not take as it is shown.
-const QsciCommand::Command extraCommands[] = {
-    QsciCommand::LineDelete,          QsciCommand::LineCut,
-    QsciCommand::LineCopy,            QsciCommand::LineTranspose,
-    QsciCommand::LineDuplicate,       QsciCommand::SelectionDuplicate,
-    QsciCommand::SelectionLowerCase,  QsciCommand::SelectionUpperCase,
-    QsciCommand::DeleteLineLeft,      QsciCommand::DeleteLineRight,
-    QsciCommand::MoveSelectedLinesUp, QsciCommand::MoveSelectedLinesDown,
-    QsciCommand::EditToggleOvertype,  QsciCommand::ZoomIn,
-    QsciCommand::ZoomOut,             QsciCommand::ParaDown,
-    QsciCommand::ParaDownExtend,      QsciCommand::ParaUp,
-    QsciCommand::ParaUpExtend,        QsciCommand::CharLeftRectExtend,
-    QsciCommand::CharRightRectExtend, QsciCommand::HomeRectExtend,
-    QsciCommand::VCHomeRectExtend,    QsciCommand::LineEndRectExtend,
-    QsciCommand::LineUpRectExtend,    QsciCommand::LineDownRectExtend,
-    QsciCommand::PageUpRectExtend,    QsciCommand::PageDownRectExtend,
-};
 
 // True when every line break of bytes is lineEnd already.
 bool onlyLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
@@ -101,29 +78,15 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     setWrapMode(WrapNone);
     for (int margin = 0; margin < 5; ++margin)
         setMarginWidth(margin, 0);
-    // The gap a plain text box leaves between its frame and the text.
+    // The gap a plain text box leaves between its frame and the text on the left (on the right
+    // the text runs up to the frame).
     SendScintilla(Sci::SCI_SETMARGINLEFT, 0UL, long(textMargin));
-    SendScintilla(Sci::SCI_SETMARGINRIGHT, 0UL, long(textMargin));
     // The horizontal scroll bar spans the longest line shown so far, as a plain text box's does.
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    // A rectangle is selected with the mouse only with the Super key, which desktops keep for
-    // themselves, not with Alt.
-    SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONMODIFIER, Sci::SCMOD_SUPER);
-    leaveOutExtraKeys();
+    keepClassicHabits();
     takeLook();
-}
-
-void TextBox::leaveOutExtraKeys()
-{
-    QsciCommandSet *commands = standardCommands();
-    for (const QsciCommand::Command command : extraCommands) {
-        if (QsciCommand *c = commands->find(command)) {
-            c->setKey(0);
-            c->setAlternateKey(0);
-        }
-    }
 }
 
 // The font and colours the form gave the widget, for Scintilla's styles: it draws with its own.
@@ -141,6 +104,7 @@ void TextBox::takeLook()
     setCaretForegroundColor(p.color(QPalette::Text));
     // Scintilla counts tab stops in blanks.
     setTabWidth(qMax(1, qRound(double(tabStop) / qMax(1, fontMetrics().horizontalAdvance(QLatin1Char(' '))))));
+    fitClassicLook();
     takingLook_ = false;
 }
 
@@ -207,6 +171,9 @@ void TextBox::replaceAll(const QByteArray &utf8)
     SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
     SendScintilla(Sci::SCI_SETSAVEPOINT);
     SendScintilla(Sci::SCI_GOTOPOS, 0);
+    // The first line at the top: in a box too low for one line yet, as a form's box is before
+    // its first layout at 192 dpi, Scintilla scrolls the caret's line out of sight.
+    SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0);
 }
 
 void TextBox::setText(const QString &text)

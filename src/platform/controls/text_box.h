@@ -7,8 +7,9 @@
 //
 // It holds its text as UTF-8 in one gap buffer (Scintilla's), not as one block per line: a file of
 // many megabytes loads in a fraction of a second and is written out without going through a
-// QString. Scintilla's own extras (its context menu, margins, line commands) are left out, so that
-// it behaves as the plain text box it stands in for.
+// QString. Scintilla's own habits are left out, so that it behaves and looks as the plain text box
+// it stands in for: its context menu and margins, and (text_box_habits.cpp) its key map, its mouse
+// modifiers and zoom, its line pitch and its drawing of control characters and selected line ends.
 
 #include "platform/files/codepage.h"
 
@@ -58,13 +59,25 @@ protected:
     // What is pasted or dropped: plain text only, its line breaks made the box's line end.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
 
+    // The plain box's keys, mouse and drawing instead of Scintilla's (text_box_habits.cpp).
+    void keyPressEvent(QKeyEvent *event) override;
+    void mousePressEvent(QMouseEvent *event) override;
+    void mouseDoubleClickEvent(QMouseEvent *event) override;
+    void mouseMoveEvent(QMouseEvent *event) override;
+    void mouseReleaseEvent(QMouseEvent *event) override;
+    void wheelEvent(QWheelEvent *event) override;
+    void paintEvent(QPaintEvent *event) override;
+    QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+
 private:
     void replaceAll(const QByteArray &utf8);
     QByteArray typedLines(const QString &text) const;
     QByteArrayView buffer() const;
     bool clipboardKey(const QKeyEvent *key);
     void takeLook();
-    void leaveOutExtraKeys();
+    void keepClassicHabits();
+    void fitClassicLook();
+    void hideSelectedLineEnds();
 
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
