@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text_box.h"
 
+#include "text_box_accessible.h"
+
 #include "platform/files/codepage.h"
 
 #include <Qsci/qscicommand.h>
@@ -116,6 +118,7 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(Sci::SCI_SETRECTANGULARSELECTIONMODIFIER, Sci::SCMOD_SUPER);
     leaveOutExtraKeys();
     takeLook();
+    watch_ = new TextBoxWatch(this);
 }
 
 void TextBox::leaveOutExtraKeys()
@@ -165,9 +168,12 @@ bool TextBox::event(QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QsciScintilla::event(event);
+    const bool handled = (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
+        || QsciScintilla::event(event);
+    // What the event changed is told as it ends.
+    if (watch_)
+        watch_->flush();
+    return handled;
 }
 
 // Cut, Copy and Paste from the keyboard through Qt's clipboard, by length: Scintilla's own would

@@ -19,6 +19,8 @@ class QKeyEvent;
 
 namespace platform {
 
+class TextBoxWatch;
+
 class TextBox : public QsciScintilla {
     Q_OBJECT
 
@@ -60,6 +62,7 @@ private:
     void takeLook();
     void leaveOutExtraKeys();
 
+    TextBoxWatch *watch_ = nullptr;
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
 };
