@@ -51,7 +51,6 @@ int main(int argc, char *argv[])
     const QString step = args[2];
     if (args.size() > 3 && args[3] == QLatin1String("accessible")) {
         QAccessible::installUpdateHandler(heard);
-        QAccessible::setActive(true);
     }
 
     QByteArray line("echo Copying the files \x80 to the backup folder, please wait ...\r\n");
@@ -65,6 +64,8 @@ int main(int argc, char *argv[])
     box.show();
     box.setText8bit(bytes);
     bytes = QByteArray();
+    if (QAccessible::isActive() || args.size() > 3)
+        QAccessible::queryAccessibleInterface(&box);
     if (step != QLatin1String("end"))
         QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
     settle(box);

@@ -11,6 +11,7 @@
 #include <QMetaObject>
 
 #include <algorithm>
+#include <unordered_map>
 
 namespace platform {
 
@@ -34,6 +35,13 @@ QString spokenRange(const TextBox *box, long start, long end)
     QString text = QString::fromUtf8(bytes, end - start);
     text.replace(QChar(0), QChar(0x2400));
     return text;
+}
+
+// Each box's watch, for its accessible interface to tell that someone listens.
+std::unordered_map<const TextBox *, TextBoxWatch *> &watches()
+{
+    static std::unordered_map<const TextBox *, TextBoxWatch *> all;
+    return all;
 }
 
 } // namespace
@@ -79,6 +87,13 @@ public:
     explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText)
     {
         keepCharacterIndex(box);
+        if (const auto watch = watches().find(box); watch != watches().end())
+            watch->second->setListened(true);
+    }
+    ~TextBoxAccessible() override
+    {
+        if (const auto watch = watches().find(box()); watch != watches().end())
+            watch->second->setListened(false);
     }
 
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
@@ -310,6 +325,7 @@ void installTextBoxAccessible()
 
 TextBoxWatch::TextBoxWatch(TextBox *box) : QObject(box), box_(box)
 {
+    watches()[box] = this;
     installTextBoxAccessible();
     // Only the notices from before a change: after-change ones would make the library count every
     // character up to the change's position.
@@ -319,11 +335,21 @@ TextBoxWatch::TextBoxWatch(TextBox *box) : QObject(box), box_(box)
     connect(box, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { flush(); });
 }
 
+TextBoxWatch::~TextBoxWatch()
+{
+    watches().erase(box_);
+}
+
+bool TextBoxWatch::heard() const
+{
+    return listened_ || QAccessible::isActive();
+}
+
 void TextBoxWatch::beforeChange(int position, int type, const char *, int length)
 {
     resolveInsert();
     changed_ = true;
-    if (QAccessible::isActive()) {
+    if (heard()) {
         Change change{bool(type & Sci::SC_MOD_BEFOREINSERT), offsetOfPosition(box_, position), position, length, QString()};
         // What is about to go can only be read now; what comes in, once it is there.
         if (!change.inserted)
@@ -380,7 +406,7 @@ void TextBoxWatch::followCaret()
     const bool caretMoved = caret != caret_;
     caret_ = caret;
     anchor_ = anchor;
-    if (!QAccessible::isActive())
+    if (!heard())
         return;
     if (caretMoved) {
         QAccessibleTextCursorEvent moved(box_, offsetOfPosition(box_, caret));

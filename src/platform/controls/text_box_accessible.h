@@ -25,10 +25,14 @@ class TextBox;
 class TextBoxWatch : public QObject {
 public:
     explicit TextBoxWatch(TextBox *box);
+    ~TextBoxWatch() override;
 
     // Tells of what changed since the last call; the box calls it as each event it handles ends,
     // and the event loop calls it for changes made in other ways.
     void flush();
+    // Set while the box's accessible interface exists: someone listens, even where Qt's own
+    // bridge is not on (an update handler, as in tests).
+    void setListened(bool listened) { listened_ = listened; }
 
 private:
     struct Change {
@@ -41,10 +45,12 @@ private:
     void beforeChange(int position, int type, const char *text, int length);
     void resolveInsert();
     void followCaret();
+    bool heard() const;
 
     TextBox *box_;
     std::vector<Change> changes_;
     bool changed_ = false;
+    bool listened_ = false;
     bool flushQueued_ = false;
     long caret_ = 0;
     long anchor_ = 0;
