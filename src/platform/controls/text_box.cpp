@@ -24,6 +24,8 @@ using Sci = QsciScintillaBase;
 // Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
 constexpr int textMargin = 4;
 constexpr int tabStop = 80;
+// Bytes the text's buffers keep free after a load (twice: the text and its styles).
+constexpr qsizetype typingRoom = 256 * 1024;
 
 // Scintilla's commands that a plain text box does not have: a key that did nothing there must not
 // cut, copy, delete or change the case of a whole line here, nor select a rectangle, whose text
@@ -121,6 +123,12 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     watch_ = new TextBoxWatch(this);
 }
 
+void TextBox::setWrapMode(WrapMode mode)
+{
+    QsciScintilla::setWrapMode(mode);
+    SendScintilla(Sci::SCI_SETLAYOUTCACHE, mode == WrapNone ? Sci::SC_CACHE_PAGE : Sci::SC_CACHE_DOCUMENT);
+}
+
 void TextBox::leaveOutExtraKeys()
 {
     QsciCommandSet *commands = standardCommands();
@@ -210,7 +218,8 @@ void TextBox::replaceAll(const QByteArray &utf8)
     // Not as a step to undo: the text a box is given is where its undo begins.
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(Sci::SCI_CLEARALL);
-    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+    // Room to type in: otherwise the first key after the load copies the whole text to grow it.
+    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1 + typingRoom));
     SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);

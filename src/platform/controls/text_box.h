@@ -46,6 +46,10 @@ public:
     // breaks made CR LF, as one step to undo; the caret ends after it.
     void insertPlainText(const QString &text);
 
+    // Lines are laid out once while they are on the screen, not at every paint (QScintilla keeps the
+    // caret's line only, whatever the wrap mode), which a line of megabytes takes seconds to do.
+    void setWrapMode(WrapMode mode) override;
+
     // Tab and Shift+Tab move the focus on instead of typing a tab.
     void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
 
