@@ -6,8 +6,10 @@
 //     kestrova_drive highlight NAME      ... then NAME highlighted until its description is painted
 //     kestrova_drive open NAME           ... then Edit until the editor's text is painted
 //     kestrova_drive save NAME           ... then the editor's Save
-//     kestrova_drive type NAME           ... then Ctrl+End, a character typed at the end, Ctrl+Home,
-//                                        each until the text has painted again
+//     kestrova_drive type NAME           ... then Ctrl+End, a letter typed at the end five times,
+//                                        Ctrl+Home and a letter typed there, each until the text
+//                                        has painted again ("end", "char", "home", "first", each
+//                                        followed by the same with " shown")
 //
 // The batch directory comes from the settings file in XDG_CONFIG_HOME, as for the program itself;
 // run it on the offscreen platform. Prints the count and the description it saw, for bench/run to
@@ -122,7 +124,7 @@ int main(int argc, char *argv[])
         for (int i = 0; i < 5; ++i)
             key("char", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         key("home", Qt::Key_Home, Qt::ControlModifier, QString());
-        key("char", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        key("first", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
         std::printf("editor: %lld bytes\n", static_cast<long long>(editor->txtEdit->length()));
         leave(0);
     }
