@@ -2,7 +2,7 @@
 // What a screen reader learns from the multi-line text box: character offsets that agree with the
 // text counted from its start, characters' extents where they are drawn, the caret's column kept
 // after the reader moves it, and a NUL that does not end the text; and textChanged() once a change
-// is done. The events (text, caret, selection) need Qt's bridge on, which the offscreen platform
+// is done; and an input method's questions answered from the caret's line. The events (text, caret, selection) need Qt's bridge on, which the offscreen platform
 // lacks: the accessibility journey reads them over AT-SPI.
 
 #include "platform/controls/text_box.h"
@@ -36,6 +36,8 @@ private slots:
     void extentsAreWhereCharactersAreDrawn();
     void caretColumnKeptAfterSetCursorPosition();
     void textChangedOnceTheChangeIsDone();
+    void inputMethodGetsTheCaretsLine_data();
+    void inputMethodGetsTheCaretsLine();
 };
 
 void TestTextBoxAccessible::initTestCase()
@@ -67,7 +69,7 @@ void TestTextBoxAccessible::offsetsCountFromTheStart()
     QCOMPARE(r->characterCount(), int(text.size()));
     for (long position = 0; position <= utf8.size(); ++position) {
         // Only positions at the start of a character.
-        if (position < utf8.size() && (uchar(utf8[position]) & 0xC0) == 0x80)
+        if (position < utf8.size() && (uchar(utf8.at(qsizetype(position))) & 0xC0) == 0x80)
             continue;
         const int offset = int(QString::fromUtf8(utf8.left(position)).size());
         QCOMPARE(platform::offsetOfPosition(&box, position), offset);
@@ -136,6 +138,47 @@ void TestTextBoxAccessible::textChangedOnceTheChangeIsDone()
     box.undo();
     QTRY_COMPARE(seen.size(), 3);
     QCOMPARE(seen.last(), QStringLiteral("abcd"));
+}
+
+void TestTextBoxAccessible::inputMethodGetsTheCaretsLine_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<int>("caret");  // UTF-16 offset in text
+    QTest::addColumn<int>("anchor"); // the same; -1: no selection
+    QTest::addColumn<QString>("surrounding");
+    QTest::addColumn<int>("cursorInIt");
+    QTest::addColumn<int>("anchorInIt");
+
+    const QString lines = QStringLiteral("rem one\r\ncaf\u00e9 \u20ac two\r\nthree\r\n");
+    QTest::newRow("middle line") << lines << 16 << -1 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 7;
+    QTest::newRow("selection on the line") << lines << 16 << 11 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 2;
+    QTest::newRow("anchor on another line") << lines << 16 << 2 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 0;
+    QTest::newRow("empty last line") << lines << int(lines.size()) << -1 << QString() << 0 << 0;
+    // A line of a million characters: only the reach each side of the caret.
+    const QString longLine = QStringLiteral("echo ") + QString(1000000, QLatin1Char('a')) + QStringLiteral("\r\n");
+    const int reach = platform::surroundingReach;
+    QTest::newRow("long line") << longLine << 500000 << -1 << QString(2 * reach, QLatin1Char('a')) << reach << reach;
+    QTest::newRow("long line, near its start") << longLine << 3 << -1
+                                               << QStringLiteral("echo ") + QString(3 + reach - 5, QLatin1Char('a')) << 3 << 3;
+}
+
+void TestTextBoxAccessible::inputMethodGetsTheCaretsLine()
+{
+    QFETCH(QString, text);
+    QFETCH(int, caret);
+    QFETCH(int, anchor);
+    QFETCH(QString, surrounding);
+    QFETCH(int, cursorInIt);
+    QFETCH(int, anchorInIt);
+    TextBox box;
+    box.setText(text);
+    const long caretAt = platform::positionOfOffset(&box, caret);
+    const long anchorAt = anchor < 0 ? caretAt : platform::positionOfOffset(&box, anchor);
+    box.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(anchorAt), caretAt);
+    const QWidget &widget = box; // as Qt's input method support asks
+    QCOMPARE(widget.inputMethodQuery(Qt::ImSurroundingText).toString(), surrounding);
+    QCOMPARE(widget.inputMethodQuery(Qt::ImCursorPosition).toInt(), cursorInIt);
+    QCOMPARE(widget.inputMethodQuery(Qt::ImAnchorPosition).toInt(), anchorInIt);
 }
 
 QTEST_MAIN(TestTextBoxAccessible)

@@ -184,6 +184,12 @@ bool TextBox::event(QEvent *event)
     return handled;
 }
 
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = inputMethodAnswer(this, query);
+    return answer.isValid() ? answer : QsciScintilla::inputMethodQuery(query);
+}
+
 // Cut, Copy and Paste from the keyboard through Qt's clipboard, by length: Scintilla's own would
 // end the text at its first NUL.
 bool TextBox::clipboardKey(const QKeyEvent *key)

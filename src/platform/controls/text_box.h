@@ -55,6 +55,7 @@ public:
 
 protected:
     bool event(QEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void changeEvent(QEvent *event) override;
     // What is pasted or dropped: plain text only, its line breaks made CR LF.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;

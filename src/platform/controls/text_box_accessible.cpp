@@ -78,6 +78,38 @@ long positionOfOffset(const TextBox *box, int offset)
     return position > 0 ? position : length;
 }
 
+QVariant inputMethodAnswer(const TextBox *box, Qt::InputMethodQuery query)
+{
+    if (!(query & (Qt::ImSurroundingText | Qt::ImCursorPosition | Qt::ImAnchorPosition)))
+        return QVariant();
+    const long caret = send(box, Sci::SCI_GETCURRENTPOS);
+    const long line = send(box, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
+    const long lineStart = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+    const long lineEnd = send(box, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+    // Scintilla answers with the text's start or end when it runs out of characters.
+    long start = send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -surroundingReach);
+    long end = send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), surroundingReach);
+    start = start < lineStart ? lineStart : start;
+    end = (end == 0 || end > lineEnd) ? lineEnd : end;
+    const auto place = [&](long position) {
+        position = std::clamp(position, start, end);
+        return int(send(box, Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
+    };
+    switch (query) {
+    case Qt::ImSurroundingText: {
+        const auto *bytes = reinterpret_cast<const char *>(
+            box->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        return QString::fromUtf8(bytes, end - start);
+    }
+    case Qt::ImCursorPosition:
+        return place(caret);
+    case Qt::ImAnchorPosition:
+        return place(send(box, Sci::SCI_GETANCHOR));
+    default:
+        return QVariant();
+    }
+}
+
 namespace {
 
 class TextBoxAccessible : public QAccessibleWidget,

@@ -12,6 +12,7 @@
 
 #include <QObject>
 #include <QString>
+#include <QVariant>
 
 #include <vector>
 
@@ -62,6 +63,13 @@ void keepCharacterIndex(const TextBox *box);
 // and back; both counted from the start of the position's line.
 int offsetOfPosition(const TextBox *box, long position);
 long positionOfOffset(const TextBox *box, int offset);
+
+// What an input method asks of the box, answered from the caret's line: the text around the caret
+// (at most surroundingReach characters each side) and the caret's and anchor's place in it.
+// QScintilla's own answer copies the whole paragraph, which in a file without blank lines is the
+// whole text, at every key. An invalid QVariant for the queries it leaves to QScintilla.
+constexpr int surroundingReach = 1024;
+QVariant inputMethodAnswer(const TextBox *box, Qt::InputMethodQuery query);
 
 // Lets QAccessible build our interface for every text box; called once, by the first box.
 void installTextBoxAccessible();
