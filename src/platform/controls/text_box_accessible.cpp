@@ -116,15 +116,16 @@ class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText)
+    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText), key_(box)
     {
         keepCharacterIndex(box);
         if (const auto watch = watches().find(box); watch != watches().end())
             watch->second->setListened(true);
     }
+    // By the key alone: when the box goes, its interface outlives it (and its watch) briefly.
     ~TextBoxAccessible() override
     {
-        if (const auto watch = watches().find(box()); watch != watches().end())
+        if (const auto watch = watches().find(key_); watch != watches().end())
             watch->second->setListened(false);
     }
 
@@ -334,6 +335,8 @@ private:
         *endOffset = offsetOfPosition(box(), end);
         return spokenRange(box(), start, end);
     }
+
+    const TextBox *key_;
 };
 
 QAccessibleInterface *textBoxFactory(const QString &className, QObject *object)
