@@ -1,8 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // A key in the text box costs the same whatever the text's size: the instructions one key takes
 // (counted by callgrind, the same on a loaded machine as on an idle one) at 16 MB stay within a
-// small margin of those at 1 MB, with a screen reader's bridge on and off. Counting characters from
-// the start of the text, as QScintilla's accessibility code does, costs 16 times as much at 16 MB.
+// small margin of those at 1 MB, alone and with a screen reader's questions after the key. Counting
+// characters from the start of the text, as QScintilla's accessibility code does, costs 16 times as
+// much at 16 MB.
 
 #include <QProcess>
 #include <QStandardPaths>

@@ -6,7 +6,8 @@
 //     typing_cost_child MIB end|home|char [accessible]
 //
 // end: Ctrl+End from the top; home: Ctrl+Home from the end; char: a letter typed at the end.
-// accessible: a screen reader's bridge is on (every accessibility event is built and handed on).
+// accessible: after the key a screen reader asks what it asks after every key (the caret, the
+// length, the caret's line and where the caret is drawn), through the box's accessible interface.
 
 #include "platform/controls/text_box.h"
 
@@ -22,13 +23,14 @@ using platform::TextBox;
 
 namespace {
 
-void heard(QAccessibleEvent *event)
+void readAfterKey(TextBox &box)
 {
-    // What the bridge would do first with most events: find the interface, read the caret.
-    if (QAccessibleInterface *reader = event->accessibleInterface()) {
-        if (QAccessibleTextInterface *text = reader->textInterface())
-            (void)text->cursorPosition();
-    }
+    QAccessibleTextInterface *text = QAccessible::queryAccessibleInterface(&box)->textInterface();
+    const int caret = text->cursorPosition();
+    int start = 0, end = 0;
+    (void)text->characterCount();
+    (void)text->textAtOffset(caret, QAccessible::LineBoundary, &start, &end);
+    (void)text->characterRect(caret);
 }
 
 void settle(TextBox &box)
@@ -49,9 +51,7 @@ int main(int argc, char *argv[])
     }
     const int mib = args[1].toInt();
     const QString step = args[2];
-    if (args.size() > 3 && args[3] == QLatin1String("accessible")) {
-        QAccessible::installUpdateHandler(heard);
-    }
+    const bool reader = args.size() > 3 && args[3] == QLatin1String("accessible");
 
     QByteArray line("echo Copying the files \x80 to the backup folder, please wait ...\r\n");
     QByteArray bytes;
@@ -64,8 +64,8 @@ int main(int argc, char *argv[])
     box.show();
     box.setText8bit(bytes);
     bytes = QByteArray();
-    if (QAccessible::isActive() || args.size() > 3)
-        QAccessible::queryAccessibleInterface(&box);
+    if (reader)
+        readAfterKey(box);
     if (step != QLatin1String("end"))
         QTest::keyClick(&box, Qt::Key_End, Qt::ControlModifier);
     settle(box);
@@ -84,6 +84,8 @@ int main(int argc, char *argv[])
     else
         QTest::keyClick(&box, Qt::Key_X);
     settle(box);
+    if (reader)
+        readAfterKey(box);
     CALLGRIND_TOGGLE_COLLECT;
     CALLGRIND_STOP_INSTRUMENTATION;
     std::printf("%ld\n", box.SendScintilla(QsciScintillaBase::SCI_GETCURRENTPOS));

@@ -11,7 +11,6 @@
 #include <QMetaObject>
 
 #include <algorithm>
-#include <unordered_map>
 
 namespace platform {
 
@@ -35,13 +34,6 @@ QString spokenRange(const TextBox *box, long start, long end)
     QString text = QString::fromUtf8(bytes, end - start);
     text.replace(QChar(0), QChar(0x2400));
     return text;
-}
-
-// Each box's watch, for its accessible interface to tell that someone listens.
-std::unordered_map<const TextBox *, TextBoxWatch *> &watches()
-{
-    static std::unordered_map<const TextBox *, TextBoxWatch *> all;
-    return all;
 }
 
 } // namespace
@@ -116,18 +108,9 @@ class TextBoxAccessible : public QAccessibleWidget,
                           public QAccessibleTextInterface,
                           public QAccessibleEditableTextInterface {
 public:
-    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText), key_(box)
-    {
-        keepCharacterIndex(box);
-        if (const auto watch = watches().find(box); watch != watches().end())
-            watch->second->setListened(true);
-    }
-    // By the key alone: when the box goes, its interface outlives it (and its watch) briefly.
-    ~TextBoxAccessible() override
-    {
-        if (const auto watch = watches().find(key_); watch != watches().end())
-            watch->second->setListened(false);
-    }
+    // Qt makes the interface at the first accessibility event of the box (its name being set),
+    // reader or not: the character index waits for the first question.
+    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
 
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
 
@@ -335,8 +318,6 @@ private:
         *endOffset = offsetOfPosition(box(), end);
         return spokenRange(box(), start, end);
     }
-
-    const TextBox *key_;
 };
 
 QAccessibleInterface *textBoxFactory(const QString &className, QObject *object)
@@ -360,7 +341,6 @@ void installTextBoxAccessible()
 
 TextBoxWatch::TextBoxWatch(TextBox *box) : QObject(box), box_(box)
 {
-    watches()[box] = this;
     installTextBoxAccessible();
     // Only the notices from before a change: after-change ones would make the library count every
     // character up to the change's position.
@@ -370,14 +350,9 @@ TextBoxWatch::TextBoxWatch(TextBox *box) : QObject(box), box_(box)
     connect(box, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { flush(); });
 }
 
-TextBoxWatch::~TextBoxWatch()
-{
-    watches().erase(box_);
-}
-
 bool TextBoxWatch::heard() const
 {
-    return listened_ || QAccessible::isActive();
+    return QAccessible::isActive();
 }
 
 void TextBoxWatch::beforeChange(int position, int type, const char *, int length)

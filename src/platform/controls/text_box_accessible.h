@@ -6,8 +6,8 @@
 // QScintilla's own accessible interface turns every byte position into a character offset by
 // counting from the start of the text, on every change and every repaint, and it does that even
 // when no screen reader listens: one key typed at the end of 20 MB took a fifth of a second. Ours
-// counts from the start of the line, through Scintilla's per-line character index (made only when
-// assistive technology is on), and Scintilla's after-change notices are not asked for at all, so
+// counts from the start of the line, through Scintilla's per-line character index (made at a
+// reader's first question), and Scintilla's after-change notices are not asked for at all, so
 // the library's own counting never runs: the box hears of a change just before it is made.
 
 #include <QObject>
@@ -26,14 +26,10 @@ class TextBox;
 class TextBoxWatch : public QObject {
 public:
     explicit TextBoxWatch(TextBox *box);
-    ~TextBoxWatch() override;
 
     // Tells of what changed since the last call; the box calls it as each event it handles ends,
     // and the event loop calls it for changes made in other ways.
     void flush();
-    // Set while the box's accessible interface exists: someone listens, even where Qt's own
-    // bridge is not on (an update handler, as in tests).
-    void setListened(bool listened) { listened_ = listened; }
 
 private:
     struct Change {
@@ -46,12 +42,12 @@ private:
     void beforeChange(int position, int type, const char *text, int length);
     void resolveInsert();
     void followCaret();
+    // Assistive technology is on: the events are worth their cost.
     bool heard() const;
 
     TextBox *box_;
     std::vector<Change> changes_;
     bool changed_ = false;
-    bool listened_ = false;
     bool flushQueued_ = false;
     long caret_ = 0;
     long anchor_ = 0;
