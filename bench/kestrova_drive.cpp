@@ -6,6 +6,10 @@
 //     kestrova_drive highlight NAME      ... then NAME highlighted until its description is painted
 //     kestrova_drive open NAME           ... then Edit until the editor's text is painted
 //     kestrova_drive save NAME           ... then the editor's Save
+//     kestrova_drive type NAME           ... then Ctrl+End, a letter typed at the end five times,
+//                                        Ctrl+Home and a letter typed there, each until the text
+//                                        has painted again ("end", "char", "home", "first", each
+//                                        followed by the same with " shown")
 //
 // The batch directory comes from the settings file in XDG_CONFIG_HOME, as for the program itself;
 // run it on the offscreen platform. Prints the count and the description it saw, for bench/run to
@@ -19,6 +23,7 @@
 
 #include <QApplication>
 #include <QFile>
+#include <QKeyEvent>
 
 #include <cstdio>
 #include <cstring>
@@ -62,8 +67,10 @@ void say(const QByteArray &line)
 int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
-    if (!(mode == "main" || (argc == 3 && (mode == "highlight" || mode == "open" || mode == "save")))) {
-        std::fprintf(stderr, "usage: kestrova_drive main | highlight NAME | open NAME | save NAME\n");
+    if (!(mode == "main"
+          || (argc == 3 && (mode == "highlight" || mode == "open" || mode == "save" || mode == "type"))))
+    {
+        std::fprintf(stderr, "usage: kestrova_drive main | highlight NAME | open NAME | save NAME | type NAME\n");
         return 2;
     }
     if (const std::optional<int> leave = startup::prepare(argc, argv, false))
@@ -103,6 +110,24 @@ int main(int argc, char *argv[])
     std::printf("editor: %lld bytes\n", static_cast<long long>(editor->txtEdit->length()));
     if (mode == "open")
         leave(0);
+
+    if (mode == "type") {
+        // Each key as the window system delivers it, one at a time, the next after the paint.
+        const auto key = [&](const QByteArray &step, int code, Qt::KeyboardModifiers modifiers, const QString &text) {
+            say(step);
+            QCoreApplication::postEvent(editor->txtEdit, new QKeyEvent(QEvent::KeyPress, code, modifiers, text));
+            QCoreApplication::postEvent(editor->txtEdit, new QKeyEvent(QEvent::KeyRelease, code, modifiers, text));
+            untilPainted(editor->txtEdit->viewport());
+            say(step + " shown");
+        };
+        key("end", Qt::Key_End, Qt::ControlModifier, QString());
+        for (int i = 0; i < 5; ++i)
+            key("char", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        key("home", Qt::Key_Home, Qt::ControlModifier, QString());
+        key("first", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+        std::printf("editor: %lld bytes\n", static_cast<long long>(editor->txtEdit->length()));
+        leave(0);
+    }
 
     say("save");
     editor->cmdSave->click();

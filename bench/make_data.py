@@ -57,6 +57,15 @@ def big_file(path, size, rem_first):
             f.write(rem)
 
 
+def long_line(path, size):
+    """A REM line, then one command line of about size bytes, words and blanks."""
+    words = b"copy %1 a:\\backup & "
+    with open(path, "wb") as f:
+        f.write(b"REM One long line\r\necho ")
+        f.write(words * (size // len(words)))
+        f.write(b"\r\n")
+
+
 def listing(path, count):
     """count batch files with names of mixed case, and a twentieth as many other files."""
     os.mkdir(path)
@@ -97,6 +106,9 @@ def main():
             big_file(os.path.join(big, "size%d.bat" % mib), mib * MIB, rem_first=False)
         big_file(os.path.join(big, "edit.bat"), 20 * MIB, rem_first=True)
         big_file(os.path.join(big, "edit1.bat"), 1 * MIB, rem_first=True)
+        # Just under the editor's 64 MiB, and one line of 60 MB.
+        big_file(os.path.join(big, "edit64.bat"), 63 * MIB, rem_first=True)
+        long_line(os.path.join(big, "line.bat"), 60 * 1000 * 1000)
         settings(root, "big", big)
 
 

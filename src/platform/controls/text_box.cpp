@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "text_box.h"
 
+#include "text_box_accessible.h"
+
 #include "platform/files/codepage.h"
 
 #include <QClipboard>
@@ -19,6 +21,8 @@ using Sci = QsciScintillaBase;
 // Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
 constexpr int textMargin = 4;
 constexpr int tabStop = 80;
+// Bytes the text's buffers keep free after a load (twice: the text and its styles).
+constexpr qsizetype typingRoom = 256 * 1024;
 
 // True when every line break of bytes is lineEnd already.
 bool onlyLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
@@ -87,6 +91,13 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
     keepClassicHabits();
     takeLook();
+    watch_ = new TextBoxWatch(this);
+}
+
+void TextBox::setWrapMode(WrapMode mode)
+{
+    QsciScintilla::setWrapMode(mode);
+    SendScintilla(Sci::SCI_SETLAYOUTCACHE, mode == WrapNone ? Sci::SC_CACHE_PAGE : Sci::SC_CACHE_DOCUMENT);
 }
 
 // The font and colours the form gave the widget, for Scintilla's styles: it draws with its own.
@@ -126,9 +137,18 @@ bool TextBox::event(QEvent *event)
             return true;
         }
     }
-    if (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
-        return true;
-    return QsciScintilla::event(event);
+    const bool handled = (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
+        || QsciScintilla::event(event);
+    // What the event changed is told as it ends.
+    if (watch_)
+        watch_->flush();
+    return handled;
+}
+
+QVariant TextBox::inputMethodQuery(Qt::InputMethodQuery query) const
+{
+    const QVariant answer = inputMethodAnswer(this, query);
+    return answer.isValid() ? answer : QsciScintilla::inputMethodQuery(query);
 }
 
 // Cut, Copy and Paste from the keyboard through Qt's clipboard, by length: Scintilla's own would
@@ -165,7 +185,8 @@ void TextBox::replaceAll(const QByteArray &utf8)
     // Not as a step to undo: the text a box is given is where its undo begins.
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(Sci::SCI_CLEARALL);
-    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1));
+    // Room to type in: otherwise the first key after the load copies the whole text to grow it.
+    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1 + typingRoom));
     SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
     SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);

@@ -21,6 +21,8 @@ class QKeyEvent;
 
 namespace platform {
 
+class TextBoxWatch;
+
 class TextBox : public QsciScintilla {
     Q_OBJECT
 
@@ -50,11 +52,16 @@ public:
     // breaks made the box's line end, as one step to undo; the caret ends after it.
     void insertPlainText(const QString &text);
 
+    // Lines are laid out once while they are on the screen, not at every paint (QScintilla keeps the
+    // caret's line only, whatever the wrap mode), which a line of megabytes takes seconds to do.
+    void setWrapMode(WrapMode mode) override;
+
     // Tab and Shift+Tab move the focus on instead of typing a tab.
     void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
 
 protected:
     bool event(QEvent *event) override;
+    QVariant inputMethodQuery(Qt::InputMethodQuery query) const override;
     void changeEvent(QEvent *event) override;
     // What is pasted or dropped: plain text only, its line breaks made the box's line end.
     QByteArray fromMimeData(const QMimeData *source, bool &rectangular) const override;
@@ -79,6 +86,7 @@ private:
     void fitClassicLook();
     void hideSelectedLineEnds();
 
+    TextBoxWatch *watch_ = nullptr;
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
 };
