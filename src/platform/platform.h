@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <cstdint>
 
 class QWidget;
@@ -128,6 +129,13 @@ public:
     // Only the topmost layer is honoured: the window is not moved, sized or activated.
     virtual void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                               uint16_t flags) = 0;
+
+    // --- Window state ---
+
+    // Minimises window, or sets it back to normal or maximised. A window set back from minimised
+    // is on the screen again afterwards, also where the desktop does not let a program restore a
+    // window it minimised.
+    virtual void SetWindowState(QWidget *window, Qt::WindowStates state) = 0;
 };
 
 // The drive of drives that holds path: the longest mount point that path lies under, the first
