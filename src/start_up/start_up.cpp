@@ -3,6 +3,8 @@
 
 #include "command_line.h"
 #include "platform/controls/accessibility.h"
+#include "platform/controls/window_placement.h"
+#include "platform/linux/frame_extents.h"
 #include "platform/linux/windowing_system.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
@@ -49,6 +51,7 @@ Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(p
     // The desktop entry's name, so that the desktop ties the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
     platform::install(&platform_);
+    platform::setFrameForecast(platform::forecastFrame);
     platform::applyClassicLook(app_);
     platform::installAccessibility();
     QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));

@@ -82,7 +82,7 @@ def test_xwayland_session_opens_on_x11_centred(s):
     maps = mapped_libraries(program.pid)
     assert "libqxcb.so" in maps and "libqwayland" not in maps, "not an X11 client"
 
-    def centred():
+    def centred(window):
         out = on_x("xwininfo", "-id", window)
         field = lambda label: int(next(l.split(":")[1] for l in out.splitlines()
                                        if l.strip().startswith(label)))
@@ -92,7 +92,15 @@ def test_xwayland_session_opens_on_x11_centred(s):
         # client area and its frame, border and title bar, hangs right and below that place.
         left, top = (SCREEN[0] - w) // 2, (SCREEN[1] - h) // 2
         return (x, y) if 0 <= x - left <= 8 and 0 <= y - top <= 40 else None
-    wait_until(centred, 10, "the main window centred on the screen")
+    wait_until(lambda: centred(window), 10, "the main window centred on the screen")
+    # The directory chooser, opened over the main window, is centred on the screen too, not placed
+    # over the main window by weston.
+    app = a11y.application("kestrova", program.pid, START_TIMEOUT)
+    a11y.find(app, role="push button", name="Change Batch Directory").queryAction().doAction(0)
+    chooser = wait_until(lambda: on_x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
+                                      "--name", "^Select a Directory$").split(),
+                         10, "the directory chooser on XWayland")[0]
+    wait_until(lambda: centred(chooser), 10, "the directory chooser centred on the screen")
     assert program.alive()
     s.end(program)
     s.end(weston)

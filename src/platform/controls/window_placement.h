@@ -2,12 +2,22 @@
 #pragma once
 // Centring a window on the screen by its outer size, frame included.
 
+#include <QMargins>
+
+#include <optional>
+
 class QWidget;
 
 namespace platform {
 
-// Centres window now. A window that is not yet shown has no frame yet: it is centred again, once,
-// as soon as the window manager has framed it.
+// Centres window now. A window that is not yet shown is centred with the frame the desktop says it
+// will give it; where the desktop cannot say, it is centred again, once, as soon as it is framed.
+// A centred window stands for itself: no window manager is told to place it over another window.
 void centreOnScreen(QWidget *window);
+
+// Asks the desktop for the frame it will give a window that is not yet shown; nothing when it
+// cannot say. None is set until the program sets one.
+using FrameForecast = std::optional<QMargins> (*)(QWidget *window);
+void setFrameForecast(FrameForecast forecast);
 
 } // namespace platform
