@@ -4,6 +4,9 @@
 // watched from outside only and ended by its pid.
 //
 //     map_watch map -- COMMAND [ARG...]           prints the milliseconds to the first map
+//     map_watch paint -- COMMAND [ARG...]         prints those and the milliseconds to the first
+//                                                 drawing into one of its top-level windows, as
+//                                                 the X server's DAMAGE reports it
 //     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
 //                                                 the milliseconds to the map, the resident memory
 //                                                 in KiB after the 2 s and the CPU milliseconds
@@ -19,6 +22,7 @@
 //                                                 loaded it by then
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 
@@ -112,9 +116,16 @@ double cpuNsOver(pid_t pid, double seconds)
     return total;
 }
 
+// A window the program makes and destroys before it is watched is not the program's window: its
+// error is no reason to stop watching.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
+    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch paint -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
                          "       map_watch load -- COMMAND...\n");
     return 2;
 }
@@ -127,7 +138,8 @@ int main(int argc, char *argv[])
         return usage();
     const bool idle = std::strcmp(argv[1], "idle") == 0;
     const bool load = std::strcmp(argv[1], "load") == 0;
-    if (!idle && !load && std::strcmp(argv[1], "map") != 0)
+    const bool paint = std::strcmp(argv[1], "paint") == 0;
+    if (!idle && !load && !paint && std::strcmp(argv[1], "map") != 0)
         return usage();
     const int dashes = idle ? 3 : 2;
     if (argc <= dashes + 1 || std::strcmp(argv[dashes], "--") != 0)
@@ -140,6 +152,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     const Window root = DefaultRootWindow(dpy);
+    int damageEvent = 0, damageError = 0;
+    if (paint && !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "map_watch: the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    if (paint)
+        XSetErrorHandler(ignoreError);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
     while (XPending(dpy)) {
@@ -167,15 +186,23 @@ int main(int argc, char *argv[])
     };
 
     const int fd = ConnectionNumber(dpy);
-    double mapped = -1;
-    while (mapped < 0) {
-        while (mapped < 0 && XPending(dpy)) {
+    double mapped = -1, painted = -1;
+    // Watching for paint, every top-level window the program makes is watched from its creation,
+    // before the window manager takes it into its frame; drawing into the frame is not the program's.
+    const auto done = [&] { return mapped >= 0 && (!paint || painted >= 0); };
+    while (!done()) {
+        while (!done() && XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
+            if (paint && ev.type == CreateNotify && ev.xcreatewindow.parent == root
+                && !ev.xcreatewindow.override_redirect)
+                XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty);
+            else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect && mapped < 0)
                 mapped = now();
+            else if (paint && ev.type == damageEvent + XDamageNotify && painted < 0)
+                painted = now();
         }
-        if (mapped >= 0)
+        if (done())
             break;
         if (waitpid(child, nullptr, WNOHANG) == child) {
             std::fprintf(stderr, "map_watch: %s ended before it mapped a window\n", argv[dashes + 1]);
@@ -193,6 +220,10 @@ int main(int argc, char *argv[])
         select(fd + 1, &readable, nullptr, nullptr, &wait);
     }
     const double mapMs = (mapped - start) * 1e3;
+    if (paint) {
+        std::printf("%.3f %.3f\n", mapMs, (painted - start) * 1e3);
+        return end(0);
+    }
     if (load) {
         // Loading runs flat out; a blinking cursor or a timer does not come near half the time.
         const double step = 0.01, quietFor = 0.5;

@@ -51,7 +51,7 @@ Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(p
     // The desktop entry's name, so that the desktop ties the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
     platform::install(&platform_);
-    platform::setFrameForecast(platform::forecastFrame);
+    platform::setFrameForecast(platform::askForFrame, platform::forecastFrame);
     platform::applyClassicLook(app_);
     platform::installAccessibility();
     QApplication::setWindowIcon(QIcon(QPixmap(images::kestrova)));

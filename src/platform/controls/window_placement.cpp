@@ -13,6 +13,7 @@ namespace platform {
 
 namespace {
 
+FrameRequest frameRequest = nullptr;
 FrameForecast frameForecast = nullptr;
 
 QPoint centred(const QWidget *w, QSize outer)
@@ -94,12 +95,15 @@ void centreOnScreen(QWidget *window)
     window->winId();
     if (QWindow *native = window->windowHandle())
         native->setTransientParent(nullptr);
+    if (frameRequest)
+        frameRequest(window);
     new FrameWatcher(window);
 }
 
-void setFrameForecast(FrameForecast forecast)
+void setFrameForecast(FrameRequest ask, FrameForecast read)
 {
-    frameForecast = forecast;
+    frameRequest = ask;
+    frameForecast = read;
 }
 
 } // namespace platform

@@ -15,9 +15,11 @@ namespace platform {
 // A centred window stands for itself: no window manager is told to place it over another window.
 void centreOnScreen(QWidget *window);
 
-// Asks the desktop for the frame it will give a window that is not yet shown; nothing when it
-// cannot say. None is set until the program sets one.
+// How the desktop is asked for the frame it will give a window that is not yet shown: ask as soon
+// as the window is made, read (nothing when it cannot say) just before it is shown. None is set
+// until the program sets one.
+using FrameRequest = void (*)(QWidget *window);
 using FrameForecast = std::optional<QMargins> (*)(QWidget *window);
-void setFrameForecast(FrameForecast forecast);
+void setFrameForecast(FrameRequest ask, FrameForecast read);
 
 } // namespace platform

@@ -45,36 +45,67 @@ QList<uint32_t> property(xcb_connection_t *c, xcb_window_t window, xcb_atom_t na
 
 } // namespace
 
-std::optional<QMargins> forecastFrame(QWidget *window)
+namespace {
+
+struct Atoms {
+    xcb_window_t root = 0;
+    xcb_atom_t request = XCB_ATOM_NONE, extents = XCB_ATOM_NONE;
+    bool offered = false;
+};
+
+// The connection and what it needs, asked once; nullptr off X11.
+xcb_connection_t *connection(Atoms *atoms)
 {
     auto *x11 = qApp ? qApp->nativeInterface<QNativeInterface::QX11Application>() : nullptr;
     xcb_connection_t *c = x11 ? x11->connection() : nullptr;
-    if (!c || !window)
-        return std::nullopt;
-    const xcb_window_t id = xcb_window_t(window->winId());
-    const xcb_window_t root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
-    const xcb_atom_t request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
-    const xcb_atom_t extents = atom(c, "_NET_FRAME_EXTENTS");
-    if (!property(c, root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(request))
-        return std::nullopt;
+    if (!c)
+        return nullptr;
+    static const Atoms known = [c] {
+        Atoms a;
+        a.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
+        a.request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
+        a.extents = atom(c, "_NET_FRAME_EXTENTS");
+        a.offered = property(c, a.root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(a.request);
+        return a;
+    }();
+    *atoms = known;
+    return c;
+}
 
+} // namespace
+
+void askForFrame(QWidget *window)
+{
+    Atoms atoms;
+    xcb_connection_t *c = window ? connection(&atoms) : nullptr;
+    if (!c || !atoms.offered)
+        return;
     xcb_client_message_event_t ask{};
     ask.response_type = XCB_CLIENT_MESSAGE;
     ask.format = 32;
-    ask.window = id;
-    ask.type = request;
-    xcb_send_event(c, 0, root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    ask.window = xcb_window_t(window->winId());
+    ask.type = atoms.request;
+    xcb_send_event(c, 0, atoms.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&ask));
     xcb_flush(c);
+}
+
+std::optional<QMargins> forecastFrame(QWidget *window)
+{
+    Atoms atoms;
+    xcb_connection_t *c = window ? connection(&atoms) : nullptr;
+    if (!c || !atoms.offered)
+        return std::nullopt;
     // The answer is a property on the window; Qt's event thread takes the notification, so the
     // property is read until it is there.
+    const xcb_window_t id = xcb_window_t(window->winId());
     QElapsedTimer waited;
     waited.start();
     do {
-        const QList<uint32_t> frame = property(c, id, extents, XCB_ATOM_CARDINAL, 4);
+        const QList<uint32_t> frame = property(c, id, atoms.extents, XCB_ATOM_CARDINAL, 4);
         if (frame.size() == 4)
             return QMargins(int(frame[0]), int(frame[2]), int(frame[1]), int(frame[3]));
-        QThread::usleep(500);
+        QThread::usleep(200);
     } while (waited.elapsed() < answerWithinMs);
     return std::nullopt;
 }

@@ -10,9 +10,13 @@ class QWidget;
 
 namespace platform {
 
-// The frame (left, top, right, bottom) the window manager says it will give window, asked with
-// _NET_REQUEST_FRAME_EXTENTS before the window is mapped. Nothing when the program is not on X11,
-// the window manager does not offer the request or does not answer in time.
+// Asks the window manager, with _NET_REQUEST_FRAME_EXTENTS, for the frame it will give window, which
+// is not yet mapped; the answer comes while the program goes on. Nothing off X11, or where the
+// window manager does not offer the request.
+void askForFrame(QWidget *window);
+
+// The frame (left, top, right, bottom) the window manager answered for window, waiting a little
+// for the answer. Nothing when the program is not on X11, or no answer comes in time.
 std::optional<QMargins> forecastFrame(QWidget *window);
 
 } // namespace platform
