@@ -4,9 +4,11 @@
 // watched from outside only and ended by its pid.
 //
 //     map_watch map -- COMMAND [ARG...]           prints the milliseconds to the first map
-//     map_watch paint -- COMMAND [ARG...]         prints those and the milliseconds to the first
-//                                                 drawing into one of its top-level windows, as
-//                                                 the X server's DAMAGE reports it
+//     map_watch paint -- COMMAND [ARG...]         prints the milliseconds to the first map and
+//                                                 to the first drawing into its windows (X DAMAGE)
+//                                                 once the mapped window stands where it stays:
+//                                                 a window moved after its map is seen drawn only
+//                                                 after its last move (watched 300 ms past the map)
 //     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
 //                                                 the milliseconds to the map, the resident memory
 //                                                 in KiB after the 2 s and the CPU milliseconds
@@ -33,6 +35,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <map>
+#include <vector>
 #include <signal.h>
 #include <string>
 #include <sys/select.h>
@@ -186,21 +189,37 @@ int main(int argc, char *argv[])
     };
 
     const int fd = ConnectionNumber(dpy);
-    double mapped = -1, painted = -1;
+    double mapped = -1;
+    Window frame = 0;
+    std::vector<Damage> damages;
+    std::vector<double> drawn; // each drawing reported, in order
+    double lastMove = -1;
+    int frameX = 0, frameY = 0;
     // Watching for paint, every top-level window the program makes is watched from its creation,
     // before the window manager takes it into its frame; drawing into the frame is not the program's.
-    const auto done = [&] { return mapped >= 0 && (!paint || painted >= 0); };
+    const auto done = [&] { return mapped >= 0 && (!paint || now() - mapped > 0.3); };
     while (!done()) {
         while (!done() && XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
             if (paint && ev.type == CreateNotify && ev.xcreatewindow.parent == root
-                && !ev.xcreatewindow.override_redirect)
-                XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty);
-            else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect && mapped < 0)
+                && !ev.xcreatewindow.override_redirect) {
+                damages.push_back(XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty));
+            } else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect && mapped < 0) {
                 mapped = now();
-            else if (paint && ev.type == damageEvent + XDamageNotify && painted < 0)
-                painted = now();
+                frame = ev.xmap.window;
+                XWindowAttributes at;
+                if (XGetWindowAttributes(dpy, frame, &at))
+                    frameX = at.x, frameY = at.y;
+            } else if (paint && ev.type == ConfigureNotify && mapped >= 0 && ev.xconfigure.window == frame
+                       && (ev.xconfigure.x != frameX || ev.xconfigure.y != frameY)) {
+                frameX = ev.xconfigure.x, frameY = ev.xconfigure.y;
+                lastMove = now();
+            } else if (paint && ev.type == damageEvent + XDamageNotify) {
+                drawn.push_back(now());
+                // Reported again at the next drawing.
+                XDamageSubtract(dpy, reinterpret_cast<XDamageNotifyEvent *>(&ev)->damage, None, None);
+            }
         }
         if (done())
             break;
@@ -221,6 +240,10 @@ int main(int argc, char *argv[])
     }
     const double mapMs = (mapped - start) * 1e3;
     if (paint) {
+        const double settled = std::max(mapped, lastMove);
+        const auto first = std::find_if(drawn.begin(), drawn.end(), [&](double t) { return t >= settled; });
+        // A window moved with nothing drawn after it shows what it held: it is seen at the move.
+        const double painted = first == drawn.end() ? settled : *first;
         std::printf("%.3f %.3f\n", mapMs, (painted - start) * 1e3);
         return end(0);
     }
