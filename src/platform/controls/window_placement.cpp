@@ -7,6 +7,7 @@
 #include <QScreen>
 #include <QTimer>
 #include <QWidget>
+#include <QVariant>
 #include <QWindow>
 
 namespace platform {
@@ -15,6 +16,7 @@ namespace {
 
 FrameRequest frameRequest = nullptr;
 FrameForecast frameForecast = nullptr;
+constexpr char frameAsked[] = "kestrovaFrameAsked";
 
 QPoint centred(const QWidget *w, QSize outer)
 {
@@ -95,9 +97,17 @@ void centreOnScreen(QWidget *window)
     window->winId();
     if (QWindow *native = window->windowHandle())
         native->setTransientParent(nullptr);
-    if (frameRequest)
+    if (frameRequest && !window->property(frameAsked).toBool())
         frameRequest(window);
     new FrameWatcher(window);
+}
+
+void askForFrameEarly(QWidget *window)
+{
+    if (!frameRequest || window->isVisible())
+        return;
+    frameRequest(window);
+    window->setProperty(frameAsked, true);
 }
 
 void setFrameForecast(FrameRequest ask, FrameForecast read)

@@ -15,6 +15,10 @@ namespace platform {
 // A centred window stands for itself: no window manager is told to place it over another window.
 void centreOnScreen(QWidget *window);
 
+// Asks the desktop now for the frame it will give window, made but not yet centred or shown, so
+// that the answer is in when the window is centred; where the desktop cannot say, nothing is done.
+void askForFrameEarly(QWidget *window);
+
 // How the desktop is asked for the frame it will give a window that is not yet shown: ask as soon
 // as the window is made, read (nothing when it cannot say) just before it is shown. None is set
 // until the program sets one.
