@@ -66,6 +66,17 @@ private slots:
                  screen.topLeft() + QPoint((screen.width() - 375) / 2, (screen.height() - 392) / 2));
     }
 
+    void askedEarlyAndNotAgain()
+    {
+        QWidget window;
+        platform::askForFrameEarly(&window);
+        QCOMPARE(asked, 1);
+        QVERIFY(askedBeforeShown);
+        window.resize(375, 392);
+        platform::centreOnScreen(&window);
+        QCOMPARE(asked, 1);
+    }
+
     void aShownWindowIsCentredAtOnce()
     {
         QWidget window;
