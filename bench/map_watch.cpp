@@ -4,6 +4,11 @@
 // watched from outside only and ended by its pid.
 //
 //     map_watch map -- COMMAND [ARG...]           prints the milliseconds to the first map
+//     map_watch paint -- COMMAND [ARG...]         prints the milliseconds to the first map and
+//                                                 to the first drawing into its windows (X DAMAGE)
+//                                                 once the mapped window stands where it stays:
+//                                                 a window moved after its map is seen drawn only
+//                                                 after its last move (watched 300 ms past the map)
 //     map_watch idle SECONDS -- COMMAND [ARG...]  then lets it idle 2 s and SECONDS more; prints
 //                                                 the milliseconds to the map, the resident memory
 //                                                 in KiB after the 2 s and the CPU milliseconds
@@ -19,6 +24,7 @@
 //                                                 loaded it by then
 
 #include <X11/Xlib.h>
+#include <X11/extensions/Xdamage.h>
 
 #include <algorithm>
 
@@ -29,6 +35,7 @@
 #include <ctime>
 #include <dirent.h>
 #include <map>
+#include <vector>
 #include <signal.h>
 #include <string>
 #include <sys/select.h>
@@ -112,9 +119,16 @@ double cpuNsOver(pid_t pid, double seconds)
     return total;
 }
 
+// A window the program makes and destroys before it is watched is not the program's window: its
+// error is no reason to stop watching.
+int ignoreError(Display *, XErrorEvent *)
+{
+    return 0;
+}
+
 int usage()
 {
-    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
+    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch paint -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
                          "       map_watch load -- COMMAND...\n");
     return 2;
 }
@@ -127,7 +141,8 @@ int main(int argc, char *argv[])
         return usage();
     const bool idle = std::strcmp(argv[1], "idle") == 0;
     const bool load = std::strcmp(argv[1], "load") == 0;
-    if (!idle && !load && std::strcmp(argv[1], "map") != 0)
+    const bool paint = std::strcmp(argv[1], "paint") == 0;
+    if (!idle && !load && !paint && std::strcmp(argv[1], "map") != 0)
         return usage();
     const int dashes = idle ? 3 : 2;
     if (argc <= dashes + 1 || std::strcmp(argv[dashes], "--") != 0)
@@ -140,6 +155,13 @@ int main(int argc, char *argv[])
         return 1;
     }
     const Window root = DefaultRootWindow(dpy);
+    int damageEvent = 0, damageError = 0;
+    if (paint && !XDamageQueryExtension(dpy, &damageEvent, &damageError)) {
+        std::fprintf(stderr, "map_watch: the X server has no DAMAGE extension\n");
+        return 1;
+    }
+    if (paint)
+        XSetErrorHandler(ignoreError);
     XSelectInput(dpy, root, SubstructureNotifyMask);
     XSync(dpy, False);
     while (XPending(dpy)) {
@@ -168,14 +190,38 @@ int main(int argc, char *argv[])
 
     const int fd = ConnectionNumber(dpy);
     double mapped = -1;
-    while (mapped < 0) {
-        while (mapped < 0 && XPending(dpy)) {
+    Window frame = 0;
+    std::vector<Damage> damages;
+    std::vector<double> drawn; // each drawing reported, in order
+    double lastMove = -1;
+    int frameX = 0, frameY = 0;
+    // Watching for paint, every top-level window the program makes is watched from its creation,
+    // before the window manager takes it into its frame; drawing into the frame is not the program's.
+    const auto done = [&] { return mapped >= 0 && (!paint || now() - mapped > 0.3); };
+    while (!done()) {
+        while (!done() && XPending(dpy)) {
             XEvent ev;
             XNextEvent(dpy, &ev);
-            if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect)
+            if (paint && ev.type == CreateNotify && ev.xcreatewindow.parent == root
+                && !ev.xcreatewindow.override_redirect) {
+                damages.push_back(XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty));
+            } else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect && mapped < 0) {
                 mapped = now();
+                frame = ev.xmap.window;
+                XWindowAttributes at;
+                if (XGetWindowAttributes(dpy, frame, &at))
+                    frameX = at.x, frameY = at.y;
+            } else if (paint && ev.type == ConfigureNotify && mapped >= 0 && ev.xconfigure.window == frame
+                       && (ev.xconfigure.x != frameX || ev.xconfigure.y != frameY)) {
+                frameX = ev.xconfigure.x, frameY = ev.xconfigure.y;
+                lastMove = now();
+            } else if (paint && ev.type == damageEvent + XDamageNotify) {
+                drawn.push_back(now());
+                // Reported again at the next drawing.
+                XDamageSubtract(dpy, reinterpret_cast<XDamageNotifyEvent *>(&ev)->damage, None, None);
+            }
         }
-        if (mapped >= 0)
+        if (done())
             break;
         if (waitpid(child, nullptr, WNOHANG) == child) {
             std::fprintf(stderr, "map_watch: %s ended before it mapped a window\n", argv[dashes + 1]);
@@ -193,6 +239,14 @@ int main(int argc, char *argv[])
         select(fd + 1, &readable, nullptr, nullptr, &wait);
     }
     const double mapMs = (mapped - start) * 1e3;
+    if (paint) {
+        const double settled = std::max(mapped, lastMove);
+        const auto first = std::find_if(drawn.begin(), drawn.end(), [&](double t) { return t >= settled; });
+        // A window moved with nothing drawn after it shows what it held: it is seen at the move.
+        const double painted = first == drawn.end() ? settled : *first;
+        std::printf("%.3f %.3f\n", mapMs, (painted - start) * 1e3);
+        return end(0);
+    }
     if (load) {
         // Loading runs flat out; a blinking cursor or a timer does not come near half the time.
         const double step = 0.01, quietFor = 0.5;

@@ -25,6 +25,7 @@
 #include <QMap>
 #include <QPainter>
 #include <QProcess>
+#include <QScrollBar>
 #include <QScreen>
 #include <QScrollBar>
 #include <QtTest>
@@ -132,6 +133,43 @@ int pixelSizeAt(const QFont &font, int dpi)
     return QFontInfo(QFont(font, &probe)).pixelSize();
 }
 
+// The directory chooser's pictures, open on dir, and a scroll bar, as this process draws them.
+QMap<QString, QImage> chooserParts(const QString &dir)
+{
+    FakePlatform fake;
+    QMap<QString, QImage> parts;
+    formSetup chooser(dir);
+    chooser.show();
+    QCoreApplication::processEvents();
+    QAbstractItemView *folders = chooser.dirSetup;
+    // The size the list draws its pictures at: its style's, as it sets none of its own.
+    const int side = folders->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, folders);
+    const QSize pictureSize = folders->iconSize().isValid() ? folders->iconSize() : QSize(side, side);
+    const QModelIndex open = folders->model()->index(0, 0);
+    const QIcon folder = open.data(Qt::DecorationRole).value<QIcon>();
+    parts.insert(QStringLiteral("open folder"), folder.pixmap(pictureSize).toImage());
+    const QModelIndex closed = folders->model()->index(folders->model()->rowCount() - 1, 0);
+    parts.insert(QStringLiteral("closed folder"), closed.data(Qt::DecorationRole).value<QIcon>()
+                                                      .pixmap(pictureSize).toImage());
+    parts.insert(QStringLiteral("drive"), chooser.driveSetup->itemIcon(0).pixmap(chooser.driveSetup->iconSize()).toImage());
+    // A scroll bar as the directory list has, 3000 twips long, a third of the way down.
+    QScrollBar bar(Qt::Vertical);
+    bar.setRange(0, 20);
+    bar.setPageStep(10);
+    bar.setValue(7);
+    bar.resize(bar.sizeHint().width(), platform::twipsToPixels(3000));
+    parts.insert(QStringLiteral("a scroll bar"), bar.grab().toImage());
+    return parts;
+}
+
+// A directory with folders in it, shown closed below the open ones.
+QString folderOfFolders(const QTemporaryDir &root)
+{
+    for (int i = 0; i < 3; ++i)
+        QDir(root.path()).mkpath(QStringLiteral("folder%1").arg(i, 2, 10, QLatin1Char('0')));
+    return root.path();
+}
+
 } // namespace
 
 class TestHighDpi : public QObject {
@@ -146,6 +184,8 @@ private slots:
     void looksAsPictured();
     void editorOpensAtItsFirstLine();
     void editorLooksAsPictured();
+    void chooserPicturesAndScrollBarAreDoubled_data();
+    void chooserPicturesAndScrollBarAreDoubled();
 };
 
 void TestHighDpi::initTestCase()
@@ -308,6 +348,43 @@ void TestHighDpi::editorLooksAsPictured()
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
 }
 
+void TestHighDpi::chooserPicturesAndScrollBarAreDoubled_data()
+{
+    QTest::addColumn<QString>("part");
+    for (const char *part : {"open folder", "closed folder", "drive", "a scroll bar"})
+        QTest::newRow(part) << QString::fromLatin1(part);
+}
+
+void TestHighDpi::chooserPicturesAndScrollBarAreDoubled()
+{
+    QFETCH(QString, part);
+    static QMap<QString, QImage> small, big;
+    static QTemporaryDir root;
+    if (small.isEmpty()) {
+        const QString dir = folderOfFolders(root);
+        QProcess at96;
+        QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
+        env.insert(QStringLiteral("QT_FONT_DPI"), QStringLiteral("96"));
+        at96.setProcessEnvironment(env);
+        at96.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--chooser"), dir});
+        QVERIFY(at96.waitForFinished(60000));
+        QCOMPARE(at96.exitCode(), 0);
+        for (const QString &name : chooserParts(dir).keys())
+            small.insert(name, QImage(root.filePath(name + QStringLiteral(".png"))));
+        big = chooserParts(dir);
+    }
+    const QImage a = small.value(part), b = big.value(part);
+    QVERIFY2(!a.isNull(), "the 96 dpi picture was not written");
+    // Something is drawn: more than one colour.
+    QSet<QRgb> colours;
+    for (int y = 0; y < a.height(); ++y)
+        for (int x = 0; x < a.width(); ++x)
+            colours.insert(a.pixel(x, y));
+    QVERIFY2(colours.size() > 1, qPrintable(part));
+    const QString mismatch = pixels::enlargementMismatch(a, b, 2);
+    QVERIFY2(mismatch.isEmpty(), qPrintable(part + QStringLiteral(": ") + mismatch));
+}
+
 int main(int argc, char *argv[])
 {
     platform::prepareDpiScaling();
@@ -319,6 +396,13 @@ int main(int argc, char *argv[])
     if (argc == 2 && qstrcmp(argv[1], "--layout") == 0) {
         for (const QString &line : layoutLines())
             std::printf("%s\n", qPrintable(line));
+        return 0;
+    }
+    if (argc == 3 && qstrcmp(argv[1], "--chooser") == 0) {
+        const QMap<QString, QImage> parts = chooserParts(QString::fromLocal8Bit(argv[2]));
+        for (auto it = parts.cbegin(); it != parts.cend(); ++it)
+            if (!it.value().save(QDir(QString::fromLocal8Bit(argv[2])).filePath(it.key() + QStringLiteral(".png"))))
+                return std::fprintf(stderr, "%s not written\n", qPrintable(it.key())), 1;
         return 0;
     }
     TestHighDpi test;

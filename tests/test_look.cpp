@@ -225,6 +225,14 @@ void TestLook::eachGlyphIsOverstruck()
     for (QChar c : glyphs) {
         const QString glyph(c);
         QVERIFY2(QFontMetrics(boldFont).inFont(c), qPrintable(glyph));
+        if (c == QChar(0x2026)) {
+            // Overstruck, its dots would run into one bar: it is three bold full stops instead.
+            const QString stops = QStringLiteral("...");
+            QCOMPARE(QFontMetrics(boldFont).horizontalAdvance(glyph), QFontMetrics(boldFont).horizontalAdvance(stops));
+            const QSize size(QFontMetrics(boldFont).horizontalAdvance(stops) + 8, QFontMetrics(boldFont).height() + 4);
+            QCOMPARE(render(glyph, boldFont, size), render(stops, boldFont, size));
+            continue;
+        }
         QCOMPARE(QFontMetrics(boldFont).horizontalAdvance(glyph),
                  QFontMetrics(regularFont).horizontalAdvance(glyph) + 1);
 

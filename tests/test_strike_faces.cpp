@@ -61,6 +61,8 @@ private slots:
     void defaultCharacter();
     void enlargedFaces_data();
     void enlargedFaces();
+    void boldEllipsisKeepsItsDots_data();
+    void boldEllipsisKeepsItsDots();
 };
 
 void TestStrikeFaces::carriesCharacter_data()
@@ -267,5 +269,39 @@ void TestStrikeFaces::enlargedFaces()
     QCOMPARE(large.text("WEIGHT_NAME"), small.text("WEIGHT_NAME"));
 }
 
+void TestStrikeFaces::boldEllipsisKeepsItsDots_data()
+{
+    QTest::addColumn<int>("factor");
+    QTest::addColumn<QStringList>("bold");
+    // Three bold full stops, their gaps kept: overstruck as it stands, "#.#.#" would be one bar.
+    QTest::newRow("96 dpi") << 1 << QStringList{"##.##.##"};
+    QTest::newRow("192 dpi") << 2 << QStringList{"####..####..####", "####..####..####"};
+}
+
+void TestStrikeFaces::boldEllipsisKeepsItsDots()
+{
+    QFETCH(int, factor);
+    QFETCH(QStringList, bold);
+    const QList<HandGlyph> glyphs = {
+        {'.', {0, 1, 2, 1, 0}, {"#"}},
+        {0x2026, {0, 5, 6, 1, 0}, {"#.#.#"}},
+        {' ', {0, 0, 3, 0, 0}, {}},
+    };
+    const StrikeFaces faces = strikeFaces(strikeOf(5, 1, glyphs), factor);
+    const PcfReader regularFace(faces.regular), boldFace(faces.bold);
+    QVERIFY(regularFace.isValid() && boldFace.isValid());
+    const std::optional<PcfReader::Glyph> plain = regularFace.glyph(0x2026), thick = boldFace.glyph(0x2026);
+    const std::optional<PcfReader::Glyph> stop = boldFace.glyph('.');
+    QVERIFY(plain && thick && stop);
+    QCOMPARE(plain->rows.size(), factor);
+    QCOMPARE(plain->rows.value(0).count(QLatin1Char('#')), 3 * factor);
+    QCOMPARE(thick->rows, bold);
+    QCOMPARE(thick->advance, 3 * stop->advance);
+    QCOMPARE(thick->top, stop->top);
+    // The full stop itself is overstruck as every glyph is.
+    QCOMPARE(stop->rows.value(0), QString(2 * factor, QLatin1Char('#')));
+}
+
 QTEST_MAIN(TestStrikeFaces)
+
 #include "test_strike_faces.moc"

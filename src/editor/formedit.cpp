@@ -233,7 +233,7 @@ void formEditor::cmdAbout_Click()
 
 void formEditor::bringForward()
 {
-    setWindowState(windowState() & ~Qt::WindowMinimized);
+    platform::current().SetWindowState(this, windowState() & ~Qt::WindowMinimized);
     show();
     raise();
     activateWindow();

@@ -123,7 +123,7 @@ formEditor *formBatch::OpenEditor()
     }
     // The editor takes the description shown: a search still running is waited for.
     AwaitDescription();
-    setWindowState(Qt::WindowMinimized);
+    platform::current().SetWindowState(this, Qt::WindowMinimized);
     const formEditor::Opening opening{.file = file,
                                       .description = lblDescription->caption()};
     return formEditor::ShowForm(opening, false, [this](formEditor *editor) { ConnectEditor(editor); });
@@ -166,13 +166,13 @@ void formBatch::formEditor_Saved(const QString &path, const std::optional<QStrin
 // maximised it meanwhile.
 void formBatch::formEditor_Closed()
 {
-    setWindowState(Qt::WindowNoState);
+    platform::current().SetWindowState(this, Qt::WindowNoState);
 }
 
 void formBatch::cmdMakeBatch_Click()
 {
     NewFileFlag = QStringLiteral("Yes");
-    setWindowState(Qt::WindowMinimized);
+    platform::current().SetWindowState(this, Qt::WindowMinimized);
     // An editor open already comes forward and stays as it is; the request returns at once.
     formEditor::ShowForm({.newMode = true}, true, [this](formEditor *editor) { ConnectEditor(editor); });
     // A failed refresh is told, and Make still ends as it should.

@@ -26,6 +26,8 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
 {
     setObjectName(QStringLiteral("formBatch"));
     setWindowTitle(QStringLiteral("Kestrova"));
+    // The window manager's answer comes while the controls are made.
+    platform::askForFrameEarly(this);
     setWindowIcon(QIcon(QPixmap(images::kestrova)));
     QPalette p = palette();
     p.setColor(QPalette::Window, platform::colour::lightGrey);

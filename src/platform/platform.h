@@ -5,6 +5,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <Qt>
 #include <cstdint>
 #include <functional>
 
@@ -147,6 +148,12 @@ public:
     // keep runs on the window's thread when the program is told to end or the system is about to
     // shut down, before either goes ahead; it writes what would be lost. An empty one runs nothing.
     virtual void SetSessionEndHandler(std::function<void()> keep) { (void)keep; }
+    // --- Window state ---
+
+    // Minimises window, or sets it back to normal or maximised. A window set back from minimised
+    // is on the screen again afterwards, also where the desktop does not let a program restore a
+    // window it minimised.
+    virtual void SetWindowState(QWidget *window, Qt::WindowStates state) = 0;
 };
 
 // The drive of drives that holds path: the longest mount point that path lies under, the first

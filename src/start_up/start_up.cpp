@@ -4,6 +4,8 @@
 #include "command_line.h"
 #include "platform/controls/accessibility.h"
 #include "platform/linux/atspi_selection.h"
+#include "platform/controls/window_placement.h"
+#include "platform/linux/frame_extents.h"
 #include "platform/linux/windowing_system.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
@@ -51,6 +53,7 @@ Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(p
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
     platform::install(&platform_);
     platform_.watchSessionEnd();
+    platform::setFrameForecast(platform::askForFrame, platform::forecastFrame);
     platform::applyClassicLook(app_);
     platform::installAccessibility();
     platform::offerListSelection();

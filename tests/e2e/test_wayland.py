@@ -24,19 +24,27 @@ SOCKET = "wayland-kestrova"
 GRACE = 1.5
 
 
-def start_weston(s):
-    """weston on the session's XDG_RUNTIME_DIR, headless, with XWayland; (its Proc, X display)."""
+def start_weston(s, xwayland=True):
+    """weston on the session's XDG_RUNTIME_DIR, headless, with XWayland or without; (its Proc, X
+    display or None). It draws with pixman, so that its screenshooter (--debug lets any client use
+    it) has pixels to give."""
     env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
-    proc = s.spawn("weston", ["weston", "--backend=headless-backend.so", "--xwayland", "--no-config",
+    proc = s.spawn("weston", ["weston", "--backend=headless-backend.so", "--use-pixman", "--debug",
+                              *(["--xwayland"] if xwayland else []), "--no-config",
                               f"--socket={SOCKET}", f"--width={SCREEN[0]}", f"--height={SCREEN[1]}",
                               "--idle-time=0"], env=env)
 
     def display():
         if not proc.alive():
             raise HarnessError(f"weston exited: {proc.output()[-2000:]}")
+        if not os.path.exists(os.path.join(s.runtime_dir, SOCKET)):
+            return None
+        if not xwayland:
+            return "none"
         found = re.search(r"xserver listening on display (:\d+)", proc.output())
-        return found.group(1) if found and os.path.exists(os.path.join(s.runtime_dir, SOCKET)) else None
-    return proc, wait_until(display, START_TIMEOUT, "weston's Wayland socket and XWayland display")
+        return found.group(1) if found else None
+    shown = wait_until(display, START_TIMEOUT, "weston's Wayland socket" + (" and XWayland display" if xwayland else ""))
+    return proc, shown if xwayland else None
 
 
 def start_program(s, env_changes):
@@ -74,7 +82,7 @@ def test_xwayland_session_opens_on_x11_centred(s):
     maps = mapped_libraries(program.pid)
     assert "libqxcb.so" in maps and "libqwayland" not in maps, "not an X11 client"
 
-    def centred():
+    def centred(window):
         out = on_x("xwininfo", "-id", window)
         field = lambda label: int(next(l.split(":")[1] for l in out.splitlines()
                                        if l.strip().startswith(label)))
@@ -84,7 +92,15 @@ def test_xwayland_session_opens_on_x11_centred(s):
         # client area and its frame, border and title bar, hangs right and below that place.
         left, top = (SCREEN[0] - w) // 2, (SCREEN[1] - h) // 2
         return (x, y) if 0 <= x - left <= 8 and 0 <= y - top <= 40 else None
-    wait_until(centred, 10, "the main window centred on the screen")
+    wait_until(lambda: centred(window), 10, "the main window centred on the screen")
+    # The directory chooser, opened over the main window, is centred on the screen too, not placed
+    # over the main window by weston.
+    app = a11y.application("kestrova", program.pid, START_TIMEOUT)
+    a11y.find(app, role="push button", name="Change Batch Directory").queryAction().doAction(0)
+    chooser = wait_until(lambda: on_x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
+                                      "--name", "^Select a Directory$").split(),
+                         10, "the directory chooser on XWayland")[0]
+    wait_until(lambda: centred(chooser), 10, "the directory chooser centred on the screen")
     assert program.alive()
     s.end(program)
     s.end(weston)
@@ -114,5 +130,103 @@ def test_wayland_alone_opens_a_wayland_client(s):
                10, "the directory chooser")
     assert program.alive(), f"the program ended: {program.output()}"
     assert program.output() == "", f"the program said: {program.output()}"
+    s.end(program)
+    s.end(weston)
+
+
+# ---- Wayland alone: the main window comes back after the editor -------------------------------
+
+# The main window's client area as docs/main-window.png shows it; its top rows (menu bar, the
+# "Batch Files" and "Description" headings) do not depend on the files listed.
+MAIN_PICTURE = os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "..", "docs", "main-window.png")
+TOP_ROWS = 40
+
+
+def rgb(path):
+    """(width, height, bytes) of a picture, 3 bytes a pixel."""
+    size = subprocess.run(["identify", "-format", "%w %h", path], capture_output=True, text=True,
+                          check=True, timeout=20).stdout.split()
+    data = subprocess.run(["convert", path, "-depth", "8", "rgb:-"], capture_output=True, check=True,
+                          timeout=20).stdout
+    return int(size[0]), int(size[1]), data
+
+
+def weston_screenshot(s, env):
+    """The whole weston screen as a PNG, from weston's screenshooter."""
+    folder = tempfile.mkdtemp(prefix="shot-", dir=s.tmp)
+    subprocess.run(["weston-screenshooter"], env=env, cwd=folder, check=True, capture_output=True, timeout=10)
+    shots = os.listdir(folder)
+    if len(shots) != 1:
+        raise HarnessError(f"weston-screenshooter left {shots}")
+    return os.path.join(folder, shots[0])
+
+
+def where_on_screen(picture, rows, screen):
+    """Where the top rows of picture lie on the screenshot, pixel for pixel: (x, y) or None."""
+    pw, _, p = rgb(picture)
+    sw, sh, shot = rgb(screen)
+    stride, width = sw * 3, pw * 3
+    band = [p[r * width:(r + 1) * width] for r in range(rows)]
+    for y in range(sh - rows + 1):
+        line = shot[y * stride:(y + 1) * stride]
+        x = line.find(band[0])
+        while x >= 0:
+            if x % 3 == 0 and all(shot[(y + r) * stride + x:(y + r) * stride + x + width] == band[r]
+                                  for r in range(1, rows)):
+                return x // 3, y
+            x = line.find(band[0], x + 1)
+    return None
+
+
+def top_level(app, name):
+    """The program's window of that title, whatever role it gives itself."""
+    a11y.fresh(app)
+    windows = (app.getChildAtIndex(i) for i in range(app.childCount))
+    return next((w for w in windows if w is not None and a11y.fresh(w).name == name), None)
+
+
+def editor_closed_brings_back(s, app, main, button, shown, gone):
+    """Opens the editor with the main window's button, checks that the main window left the screen
+    while the editor is open, closes the editor with its Close button and waits for the main window
+    to be on the screen again."""
+    a11y.find(main, role="push button", name=button).queryAction().doAction(0)
+    editor = wait_until(lambda: top_level(app, "Batch Editor"), 10, f"the editor opened by {button}")
+    # Minimised: the compositor keeps it off the screen while the editor is open.
+    wait_until(gone, 10, f"the main window off the screen after {button}")
+    a11y.find(editor, role="push button", name="Close").queryAction().doAction(0)
+    wait_until(lambda: top_level(app, "Batch Editor") is None, 10, "the editor closed")
+    wait_until(shown, 10, f"the main window back on the screen after {button}, Close")
+
+
+def test_wayland_alone_main_window_comes_back_after_the_editor(s):
+    weston, _ = start_weston(s, xwayland=False)
+    program = start_program(s, {})
+    wayland_env = {k: v for k, v in s.env.items() if k != "DISPLAY"}
+    wayland_env["WAYLAND_DISPLAY"] = SOCKET
+    app = a11y.application("kestrova", program.pid, START_TIMEOUT)
+    main = wait_until(lambda: frame_named(app, "Kestrova"), START_TIMEOUT, "the main window's frame")
+    maps = mapped_libraries(program.pid)
+    assert "libqwayland" in maps and "libqxcb.so" not in maps, "not a Wayland client"
+    shown = lambda: where_on_screen(MAIN_PICTURE, TOP_ROWS, weston_screenshot(s, wayland_env))
+    gone = lambda: shown() is None
+    wait_until(shown, 10, "the main window on the screen")
+    editor_closed_brings_back(s, app, main, "Make", shown, gone)
+    editor_closed_brings_back(s, app, main, "Make", shown, gone)
+    # View needs a highlight, which on Wayland alone only AT-SPI can make here (no pointer, no keys).
+    a11y.find(main, name="HELLO.BAT", role="list item").queryAction().doAction(0)
+    a11y.find(main, role="push button", name="View").queryAction().doAction(0)
+    refused = wait_until(lambda: top_level(app, "Batch Editor") or top_level(app, "KESTROVA"), 10,
+                         "the editor, or a message")
+    if refused.name == "KESTROVA":
+        # Before the list takes a highlight made through AT-SPI, View answers "No file selected."
+        print("the list took no highlight through AT-SPI: View, Close not tried", file=sys.stderr)
+        a11y.find(refused, role="push button", name="OK").queryAction().doAction(0)
+    else:
+        a11y.find(refused, role="push button", name="Close").queryAction().doAction(0)
+        wait_until(lambda: top_level(app, "Batch Editor") is None, 10, "the editor closed")
+        wait_until(shown, 10, "the main window back on the screen after View, Close")
+        # Opened modeless, the editor leaves the main window minimised until it closes; View again
+        # while it is open would bring it forward, which this journey leaves alone.
+    assert program.alive(), f"the program ended: {program.output()}"
     s.end(program)
     s.end(weston)

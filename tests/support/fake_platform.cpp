@@ -3,6 +3,8 @@
 
 #include "platform/errors.h"
 
+#include <QWidget>
+
 #include <cstring>
 #include <utility>
 
@@ -35,6 +37,11 @@ uint16_t FakePlatform::ExitWindows(uint32_t exitCode, uint16_t reserved)
 {
     exitWindowsCalls.append({exitCode, reserved});
     return exitWindowsResult;
+}
+
+void FakePlatform::SetWindowState(QWidget *window, Qt::WindowStates state)
+{
+    window->setWindowState(state);
 }
 
 void FakePlatform::SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,

@@ -81,6 +81,7 @@ public:
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
     uint16_t GetFreeSystemResources(uint16_t kind) override;
     uint16_t ExitWindows(uint32_t exitCode, uint16_t reserved) override;
+    void SetWindowState(QWidget *window, Qt::WindowStates state) override;
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;

@@ -8,6 +8,7 @@
 #include "program_start.h"
 #include "save_dialog.h"
 #include "session_end.h"
+#include "windowing_system.h"
 
 #include <QApplication>
 #include <QClipboard>
@@ -122,6 +123,37 @@ void LinuxPlatform::SetWindowPos(QWidget *window, int insertAfter, int, int, int
     }
     if ((flags & SWP_SHOWWINDOW) && !window->isVisible())
         window->setVisible(true);
+}
+
+namespace {
+
+constexpr char minimisedProperty[] = "kestrovaMinimisedHere";
+
+// Whether window was last minimised through SetWindowState: a Wayland compositor never tells the
+// program that a window is minimised.
+bool minimisedHere(const QWidget *window)
+{
+    return window->property(minimisedProperty).toBool() || window->isMinimized();
+}
+
+} // namespace
+
+void LinuxPlatform::SetWindowState(QWidget *window, Qt::WindowStates state)
+{
+    if (!window)
+        return;
+    window = window->window();
+    const bool restoring = !(state & Qt::WindowMinimized) && minimisedHere(window);
+    window->setProperty(minimisedProperty, bool(state & Qt::WindowMinimized));
+    if (restoring && window->isVisible() && !restoresMinimisedWindows()) {
+        // The desktop keeps a minimised window until the user brings it back; a window mapped
+        // anew is on the screen at once.
+        window->hide();
+        window->setWindowState(state);
+        window->show();
+        return;
+    }
+    window->setWindowState(state);
 }
 
 int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title)

@@ -31,6 +31,7 @@ public:
     uint16_t ExitWindows(uint32_t exitCode, uint16_t reserved) override;
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
+    void SetWindowState(QWidget *window, Qt::WindowStates state) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
     QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
     void ClipboardClear() override;

@@ -2,6 +2,7 @@
 #include "windowing_system.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QLibraryInfo>
 
 namespace platform {
@@ -50,6 +51,11 @@ bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why, con
     // Named rather than left to Qt's guess from the session type.
     choose("wayland");
     return true;
+}
+
+bool restoresMinimisedWindows()
+{
+    return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
 }
 
 void forgetWindowingSystemChoice()

@@ -15,6 +15,11 @@ namespace platform {
 bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
                            const QString &pluginDirectory = QString());
 
+// Whether the desktop restores a window that the program minimised when the program asks it to.
+// A Wayland compositor does not: only the user brings a minimised window back. Once the
+// application object exists.
+bool restoresMinimisedWindows();
+
 // Once the application object has connected: the programs it starts choose for themselves.
 void forgetWindowingSystemChoice();
 

@@ -46,6 +46,39 @@ PcfGlyphs overstruck(const PcfGlyphs &plain)
     return bold;
 }
 
+// The bold ellipsis as three bold full stops: overstruck, the one-pixel gaps between its dots would
+// close into a bar that reads as an underscore where text is cut short. Glyph numbers are kept.
+void spaceBoldEllipsis(PcfGlyphs &bold, std::vector<PcfCode> &codes)
+{
+    const auto find = [&codes](std::uint16_t code) {
+        const auto it = std::find_if(codes.begin(), codes.end(), [code](const PcfCode &c) { return c.code == code; });
+        return it == codes.end() ? nullptr : &*it;
+    };
+    const PcfCode *stop = find('.');
+    PcfCode *ellipsis = find(0x2026);
+    if (!stop || !ellipsis)
+        return;
+    const PcfMetrics dot = bold.metrics[stop->glyph];
+    const int dotWidth = dot.right - dot.left;
+    const int height = dot.ascent + dot.descent;
+    PcfMetrics m = dot;
+    m.right = std::int16_t(dot.right + 2 * dot.advance);
+    m.advance = std::int16_t(3 * dot.advance);
+    const int dotBytes = (dotWidth + 7) / 8;
+    const int rowBytes = (m.right - m.left + 7) / 8;
+    const auto *in = reinterpret_cast<const unsigned char *>(bold.bits.data()) + bold.offsets[stop->glyph];
+    std::vector<unsigned char> rows(size_t(rowBytes) * size_t(height), 0);
+    for (int y = 0; y < height; ++y)
+        for (int x = 0; x < dotWidth; ++x)
+            if (in[y * dotBytes + x / 8] & (0x80 >> (x % 8)))
+                for (int copy = 0; copy < 3; ++copy) {
+                    const int bx = x + copy * dot.advance;
+                    rows[size_t(y * rowBytes + bx / 8)] |= static_cast<unsigned char>(0x80 >> (bx % 8));
+                }
+    ellipsis->glyph = std::uint16_t(bold.metrics.size());
+    bold.add(m, rows.data(), rows.size());
+}
+
 // Each pixel a square of factor x factor pixels, each size factor times as large.
 PcfGlyphs enlarged(const PcfGlyphs &glyphs, int factor)
 {
@@ -138,9 +171,11 @@ StrikeFaces strikeFaces(RasterStrike strike, int factor)
     regular.defaultChar = hasSpace ? ' ' : strike.codes.front().code;
 
     PcfFont bold = regular;
-    bold.glyphs = enlarged(overstruck(strike.glyphs), factor);
-    bold.properties = properties(strike, em, bold.glyphs, true, factor);
+    PcfGlyphs boldGlyphs = overstruck(strike.glyphs);
     bold.codes = strike.codes;
+    spaceBoldEllipsis(boldGlyphs, bold.codes);
+    bold.glyphs = enlarged(boldGlyphs, factor);
+    bold.properties = properties(strike, em, bold.glyphs, true, factor);
     regular.glyphs = factor == 1 ? std::move(strike.glyphs) : enlarged(strike.glyphs, factor);
     regular.properties = properties(strike, em, regular.glyphs, false, factor);
     regular.codes = std::move(strike.codes);
