@@ -215,18 +215,10 @@ def test_wayland_alone_main_window_comes_back_after_the_editor(s):
     # View needs a highlight, which on Wayland alone only AT-SPI can make here (no pointer, no keys).
     a11y.find(main, name="HELLO.BAT", role="list item").queryAction().doAction(0)
     a11y.find(main, role="push button", name="View").queryAction().doAction(0)
-    refused = wait_until(lambda: top_level(app, "Batch Editor") or top_level(app, "KESTROVA"), 10,
-                         "the editor, or a message")
-    if refused.name == "KESTROVA":
-        # Before the list takes a highlight made through AT-SPI, View answers "No file selected."
-        print("the list took no highlight through AT-SPI: View, Close not tried", file=sys.stderr)
-        a11y.find(refused, role="push button", name="OK").queryAction().doAction(0)
-    else:
-        a11y.find(refused, role="push button", name="Close").queryAction().doAction(0)
-        wait_until(lambda: top_level(app, "Batch Editor") is None, 10, "the editor closed")
-        wait_until(shown, 10, "the main window back on the screen after View, Close")
-        # Opened modeless, the editor leaves the main window minimised until it closes; View again
-        # while it is open would bring it forward, which this journey leaves alone.
+    editor = wait_until(lambda: top_level(app, "Batch Editor"), 10, "the editor of the highlighted file")
+    a11y.find(editor, role="push button", name="Close").queryAction().doAction(0)
+    wait_until(lambda: top_level(app, "Batch Editor") is None, 10, "the editor closed")
+    wait_until(shown, 10, "the main window back on the screen after View, Close")
     assert program.alive(), f"the program ended: {program.output()}"
     s.end(program)
     s.end(weston)
