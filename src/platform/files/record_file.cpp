@@ -30,12 +30,13 @@ RecordFile::RecordFile(const QString &path, int recordLength, Access access)
 {
     if (recordLength < 1)
         raise(ERR_BAD_RECORD_LENGTH);
+    const NativePath file(path);
     try {
-        fd_ = detail::openFile(path, O_RDWR | O_CREAT, 0666);
+        fd_ = detail::openFile(file, O_RDWR | O_CREAT, 0666);
     } catch (const PlatformError &e) {
         if (access != Access::ReadWriteOrRead || e.number() != ERR_PERMISSION_DENIED)
             throw;
-        fd_ = detail::openFile(path, O_RDONLY);
+        fd_ = detail::openFile(file, O_RDONLY);
     }
 }
 
