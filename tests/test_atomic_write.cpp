@@ -175,14 +175,17 @@ void TestAtomicWrite::keepsModeOwnerAndLinks()
 
 void TestAtomicWrite::nameThatIsNotUtf8_data()
 {
-    QTest::addColumn<QByteArray>("file"); // in the temporary folder
+    QTest::addColumn<QByteArray>("file");  // in the temporary folder
     QTest::addColumn<QByteArray>("other"); // another name of it, written through; empty: none
-    QTest::addColumn<bool>("hardLink"); // the other name a hard link (written in place), else a symbolic one
+    // The other name a hard link (the file then written in place), else a symbolic link.
+    QTest::addColumn<bool>("hardLink");
     QTest::newRow("the file's name") << QByteArray("caf\xe9.bat") << QByteArray() << false;
-    QTest::newRow("the folder's name") << QByteArray("d\xe9p\xf4t/RUN.BAT") << QByteArray() << false;
-    QTest::newRow("a link and its target") << QByteArray("d\xe9p\xf4t/caf\xe9.bat") << QByteArray("lien\xe9.bat") << false;
-    QTest::newRow("a hard link") << QByteArray("d\xe9p\xf4t/caf\xe9.bat") << QByteArray("d\xe9p\xf4t/autre\xe9.bat")
-                                 << true;
+    QTest::newRow("the folder's name")
+        << QByteArray("d\xe9p\xf4t/RUN.BAT") << QByteArray() << false;
+    QTest::newRow("a link and its target")
+        << QByteArray("d\xe9p\xf4t/caf\xe9.bat") << QByteArray("lien\xe9.bat") << false;
+    QTest::newRow("a hard link") << QByteArray("d\xe9p\xf4t/caf\xe9.bat")
+                                 << QByteArray("d\xe9p\xf4t/autre\xe9.bat") << true;
 }
 
 void TestAtomicWrite::nameThatIsNotUtf8()

@@ -51,9 +51,11 @@ class TemporaryFile {
 public:
     TemporaryFile(const NativePath &beside, mode_t mode)
     {
-        const QByteArray stem = beside.folder().bytes() + "/." + beside.name().left(keptNameBytes) + '.';
+        const QByteArray stem =
+            beside.folder().bytes() + "/." + beside.name().left(keptNameBytes) + '.';
         for (int attempt = 0;; ++attempt) {
-            path_ = NativePath::fromBytes(stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "~");
+            path_ = NativePath::fromBytes(
+                stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "~");
             try {
                 fd_ = detail::openFile(*path_, O_WRONLY | O_CREAT | O_EXCL, mode);
                 return;

@@ -151,7 +151,8 @@ bool holdsTheSameBytes(const QString &path, const FileIdentity &remembered)
     if (!remembered.fingerprint)
         return false;
     try {
-        const std::optional<FileIdentity> now = identityOfFile(NativePath(path), remembered.stat.size);
+        const std::optional<FileIdentity> now =
+            identityOfFile(NativePath(path), remembered.stat.size);
         return now && now->stat.size == remembered.stat.size && now->fingerprint == remembered.fingerprint;
     } catch (const PlatformError &) {
         return false;

@@ -43,7 +43,9 @@ public:
     NativePath folder() const
     {
         const qsizetype slash = bytes_.lastIndexOf('/');
-        return fromBytes(slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : bytes_.left(slash));
+        return fromBytes(slash < 0    ? QByteArray(".")
+                         : slash == 0 ? QByteArray("/")
+                                      : bytes_.left(slash));
     }
 
     // The last step of the path, after its last '/' (empty for a path that ends in one).

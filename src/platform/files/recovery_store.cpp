@@ -62,12 +62,13 @@ private:
     qsizetype at_ = magic.size();
 };
 
-QByteArray encoded(const Copy &copy)
+// The copy as its file holds it; file is the bytes of copy.file.
+QByteArray encoded(const Copy &copy, const QByteArray &file)
 {
     QByteArray out;
     out.reserve(copy.body.size() + 4096);
     out += magic;
-    putField(out, "file", encodePath(copy.file));
+    putField(out, "file", file);
     putField(out, "written", QByteArray::number(copy.written.toMSecsSinceEpoch()));
     putField(out, "description", copy.description.toUtf8());
     putField(out, "body", copy.body);
@@ -124,38 +125,44 @@ void makeFolder(const QByteArray &folder)
         raiseFromErrno(errno, true);
 }
 
-// The name of file's copy in the folder.
-QByteArray copyName(const QString &file)
+// The name in the folder of the copy of the file whose path is file (its bytes).
+QByteArray copyName(const QByteArray &file)
 {
-    const QByteArray path = encodePath(file);
-    QByteArray name = path;
+    QByteArray name = file;
     name.replace("%", "%25").replace("/", "%2F");
     if (name.isEmpty())
         name = "new batch file";
     if (name.size() + suffix.size() > NAME_MAX)
-        name = "long-" + QCryptographicHash::hash(path, QCryptographicHash::Sha256).toHex();
+        name = "long-" + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex();
     return name + suffix;
+}
+
+// Where in folder (its bytes) the copy of file is kept.
+QByteArray copyPath(const QByteArray &folder, const QString &file)
+{
+    return folder + '/' + copyName(encodePath(file));
 }
 
 } // namespace
 
-Store::Store(QString folder) : folder_(std::move(folder)), nativeFolder_(encodePath(folder_)) {}
+Store::Store(QString folder) : folder_(std::move(folder)), nativeFolder_(encodePath(folder_)) { }
 
 QString Store::pathFor(const QString &file) const
 {
-    return folder_ + QLatin1Char('/') + decodePath(copyName(file));
+    return folder_ + QLatin1Char('/') + decodePath(copyName(encodePath(file)));
 }
 
 void Store::write(const Copy &copy) const
 {
     makeFolder(nativeFolder_);
-    const QByteArray target = nativeFolder_ + '/' + copyName(copy.file);
+    const QByteArray file = encodePath(copy.file);
+    const QByteArray target = nativeFolder_ + '/' + copyName(file);
     const QByteArray temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '~';
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         raiseFromErrno(errno);
     try {
-        writeAll(fd, encoded(copy));
+        writeAll(fd, encoded(copy, file));
         if (::fsync(fd) != 0)
             raiseFromErrno(errno);
     } catch (...) {
@@ -174,7 +181,8 @@ void Store::write(const Copy &copy) const
         raiseFromErrno(err);
     }
     // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(nativeFolder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = ::open(nativeFolder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -183,7 +191,8 @@ void Store::write(const Copy &copy) const
 std::optional<Copy> Store::read(const QString &file) const
 {
     // By its bytes: a name that is no UTF-8 is no name to QFile.
-    const int fd = ::open((nativeFolder_ + '/' + copyName(file)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::open(copyPath(nativeFolder_, file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -210,7 +219,7 @@ std::optional<Copy> Store::read(const QString &file) const
 
 void Store::remove(const QString &file) const
 {
-    ::unlink((nativeFolder_ + '/' + copyName(file)).constData());
+    ::unlink(copyPath(nativeFolder_, file).constData());
 }
 
 } // namespace platform::recovery
