@@ -6,6 +6,7 @@
 #include "platform/files/atomic_write.h"
 #include "platform/files/path_codec.h"
 #include "kill_rounds.h"
+#include "temp_dir.h"
 #include "temp_files.h"
 #include "thrown.h"
 #include "tmpfs_mount.h"
@@ -19,6 +20,7 @@
 #include <QTest>
 
 #include <csignal>
+#include <dirent.h>
 #include <fcntl.h>
 #include <memory>
 #include <sys/stat.h>
@@ -60,6 +62,7 @@ private slots:
     void writesPiecesInOrder();
     void leavesNoDescriptorOpen();
     void keepsModeOwnerAndLinks();
+    void nameThatIsNotUtf8_data();
     void nameThatIsNotUtf8();
     void failureLeavesTheOldFile_data();
     void failureLeavesTheOldFile();
@@ -170,19 +173,63 @@ void TestAtomicWrite::keepsModeOwnerAndLinks()
     QCOMPARE(entries(dir.filePath("real")), QStringList{"TARGET.BAT"});
 }
 
+void TestAtomicWrite::nameThatIsNotUtf8_data()
+{
+    QTest::addColumn<QByteArray>("file");  // in the temporary folder
+    QTest::addColumn<QByteArray>("other"); // another name of it, written through; empty: none
+    // The other name a hard link (the file then written in place), else a symbolic link.
+    QTest::addColumn<bool>("hardLink");
+    QTest::newRow("the file's name") << QByteArray("caf\xe9.bat") << QByteArray() << false;
+    QTest::newRow("the folder's name")
+        << QByteArray("d\xe9p\xf4t/RUN.BAT") << QByteArray() << false;
+    QTest::newRow("a link and its target")
+        << QByteArray("d\xe9p\xf4t/caf\xe9.bat") << QByteArray("lien\xe9.bat") << false;
+    QTest::newRow("a hard link") << QByteArray("d\xe9p\xf4t/caf\xe9.bat")
+                                 << QByteArray("d\xe9p\xf4t/autre\xe9.bat") << true;
+}
+
 void TestAtomicWrite::nameThatIsNotUtf8()
 {
-    QTemporaryDir dir;
-    const QByteArray native = QFile::encodeName(dir.path()) + "/caf\xe9.bat";
-    writeNativeFile(native, "old");
-    writeFileAtomically(decodePath(native), "new");
-    const int fd = ::open(native.constData(), O_RDONLY);
-    QVERIFY(fd >= 0);
-    char buf[8] = {};
-    QCOMPARE(::read(fd, buf, sizeof buf), ssize_t(3));
-    ::close(fd);
-    QCOMPARE(QByteArray(buf, 3), QByteArray("new"));
-    ::unlink(native.constData()); // QTemporaryDir cannot remove a name that is not UTF-8
+    QFETCH(QByteArray, file);
+    QFETCH(QByteArray, other);
+    QFETCH(bool, hardLink);
+    TempDir dir;
+    const QByteArray root = QFile::encodeName(dir.path()) + '/';
+    if (file.contains('/'))
+        makeNativeDirectory(root + file.left(file.indexOf('/')));
+    writeNativeFile(root + file, "old");
+    QByteArray written = root + file;
+    if (!other.isEmpty()) {
+        written = root + other;
+        QCOMPARE(hardLink ? ::link((root + file).constData(), written.constData())
+                          : ::symlink((root + file).constData(), written.constData()),
+                 0);
+    }
+    writeFileAtomically(decodePath(written), "new");
+
+    const auto bytesOf = [](const QByteArray &native) {
+        QByteArray bytes(16, '\0');
+        const int fd = ::open(native.constData(), O_RDONLY);
+        const ssize_t n = fd >= 0 ? ::read(fd, bytes.data(), size_t(bytes.size())) : -1;
+        if (fd >= 0)
+            ::close(fd);
+        return n < 0 ? QByteArray("<missing>") : bytes.left(n);
+    };
+    QCOMPARE(bytesOf(root + file), QByteArray("new"));
+    QCOMPARE(bytesOf(written), QByteArray("new"));
+    struct stat st;
+    QCOMPARE(::lstat(written.constData(), &st), 0);
+    QCOMPARE(S_ISLNK(st.st_mode), !other.isEmpty() && !hardLink);
+    QCOMPARE(st.st_nlink, nlink_t(hardLink ? 2 : 1));
+    // No temporary file left beside the file written.
+    const QByteArray folder = (root + file).left((root + file).lastIndexOf('/'));
+    int names = 0;
+    if (DIR *d = ::opendir(folder.constData())) {
+        while (const dirent *entry = ::readdir(d))
+            names += qstrcmp(entry->d_name, ".") != 0 && qstrcmp(entry->d_name, "..") != 0;
+        ::closedir(d);
+    }
+    QCOMPARE(names, hardLink ? 2 : 1);
 }
 
 void TestAtomicWrite::failureLeavesTheOldFile_data()

@@ -1,13 +1,22 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 // The path codec, and names that are not UTF-8 carried byte for byte through every file call that
-// takes a path: the settings record, the directory scan, the file list and the line reader.
+// takes a path: the settings record, the directory scan, the file list and the line reader; a name
+// no byte string stands for refused at every door of the files room.
 
 #include "main_window/settings_file.h"
 #include "platform/controls/file_list_box.h"
 #include "platform/errors.h"
+#include "platform/files/atomic_write.h"
+#include "platform/files/current_directory.h"
+#include "platform/files/directories.h"
 #include "platform/files/directory_scan.h"
+#include "platform/files/file_identity.h"
+#include "platform/files/line_search.h"
 #include "platform/files/path_codec.h"
+#include "platform/files/record_file.h"
+#include "platform/files/remove_file.h"
 #include "platform/files/text_file.h"
+#include "platform/files/whole_file.h"
 #include "scanned_files.h"
 #include "temp_files.h"
 #include "thrown.h"
@@ -19,6 +28,8 @@
 #include <QStyledItemDelegate>
 #include <QTemporaryDir>
 #include <QTest>
+
+#include <functional>
 
 using namespace platform;
 
@@ -48,6 +59,24 @@ struct Latin1Names {
     }
 };
 
+// Every entry point of the files room that takes a path, called on it.
+const std::pair<const char *, std::function<void(const QString &)>> doors[] = {
+    {"writeFileAtomically", [](const QString &p) { writeFileAtomically(p, "new"); }},
+    {"fileExists", [](const QString &p) { fileExists(p); }},
+    {"LineReader", [](const QString &p) { LineReader r(p); }},
+    {"readWholeFile", [](const QString &p) { readWholeFile(p, 1 << 20); }},
+    {"LineSearch", [](const QString &p) { LineSearch s(p); }},
+    {"RecordFile", [](const QString &p) { RecordFile r(p, 128); }},
+    {"removeFile", [](const QString &p) { removeFile(p); }},
+    {"statFile", [](const QString &p) { statFile(p); }},
+    {"identifyFile", [](const QString &p) { identifyFile(p, 1 << 20); }},
+    {"identifyWritten", [](const QString &p) { identifyWritten(p, {}); }},
+    {"setCurrentDirectory", [](const QString &p) { setCurrentDirectory(p); }},
+    {"scanDirectories", [](const QString &p) { scanDirectories(p); }},
+    {"isDirectory", [](const QString &p) { isDirectory(p); }},
+    {"scanNames", [](const QString &p) { scanNames(p, FilePattern(QStringLiteral("*.*"))); }},
+};
+
 } // namespace
 
 class TestPathCodec : public QObject {
@@ -70,6 +99,8 @@ private slots:
     void fileListListsAndShowsTheFile_data();
     void fileListListsAndShowsTheFile();
     void lineReaderOpensTheFile();
+    void everyDoorRefusesANameWithoutBytes_data();
+    void everyDoorRefusesANameWithoutBytes();
 };
 
 void TestPathCodec::decode_data()
@@ -242,6 +273,41 @@ void TestPathCodec::lineReaderOpensTheFile()
     QCOMPARE(reader.readLine(), QByteArray("REM caf\xE9 au lait"));
     QCOMPARE(reader.readLine(), QByteArray("@echo off"));
     QVERIFY(reader.atEnd());
+}
+
+void TestPathCodec::everyDoorRefusesANameWithoutBytes_data()
+{
+    QTest::addColumn<int>("door");
+    QTest::addColumn<QString>("name");
+    // Lone surrogates that are no escaped byte: typed text may hold one, no file can be named by it.
+    const QString lone[] = {QString(QChar(0xD800)), QString(QChar(0xDC41))};
+    for (int d = 0; d < int(std::size(doors)); ++d) {
+        for (const QString &unit : lone)
+            QTest::addRow("%s, U+%04X", doors[d].first, unit.at(0).unicode())
+                << d << "a" + unit + ".bat";
+    }
+}
+
+void TestPathCodec::everyDoorRefusesANameWithoutBytes()
+{
+    QFETCH(int, door);
+    QFETCH(QString, name);
+    // The file and folder that a lossy encoding (U+FFFD's bytes for the surrogate) would name.
+    TempDir root;
+    const QString decoy = root.filePath(QString::fromUtf8("aï¿½.bat"));
+    writeFile(decoy, "old");
+    const QString decoyFolder = root.filePath(QString::fromUtf8("dï¿½"));
+    QVERIFY(QDir().mkdir(decoyFolder));
+    const QString cwd = QDir::currentPath();
+    const QString path = root.filePath(QStringLiteral("d") + name.mid(1, 1)) + '/' + name;
+
+    QCOMPARE(thrownNumber([&] { doors[door].second(root.filePath(name)); }),
+             int(ERR_BAD_FILE_NAME));
+    QCOMPARE(thrownNumber([&] { doors[door].second(path); }), int(ERR_BAD_FILE_NAME));
+    QCOMPARE(readFile(decoy), QByteArray("old"));
+    QCOMPARE(QDir(decoyFolder).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+             QStringList());
+    QCOMPARE(QDir::currentPath(), cwd);
 }
 
 QTEST_MAIN(TestPathCodec)

@@ -6,6 +6,7 @@
 #include "platform/files/path_codec.h"
 #include "platform/files/recovery_store.h"
 #include "platform/errors.h"
+#include "temp_dir.h"
 #include "temp_files.h"
 
 #include <QDir>
@@ -32,7 +33,7 @@ mode_t modeOf(const QString &path)
 QList<QByteArray> namesIn(const QString &folder)
 {
     QList<QByteArray> names;
-    if (DIR *dir = ::opendir(QFile::encodeName(folder).constData())) {
+    if (DIR *dir = ::opendir(platform::encodePath(folder).constData())) {
         while (const dirent *entry = ::readdir(dir)) {
             const QByteArray name(entry->d_name);
             if (name != "." && name != "..")
@@ -61,6 +62,7 @@ private slots:
     void comesBackUnderANameOfItsFile();
     void forTheUserAlone();
     void aWriteReplacesAndRemoveRemoves();
+    void aFolderNamedInBytesThatAreNoUtf8();
     void whatIsNoCopy_data();
     void whatIsNoCopy();
     void failedWriteKeepsTheCopyBefore();
@@ -146,6 +148,25 @@ void TestRecoveryStore::aWriteReplacesAndRemoveRemoves()
     QVERIFY(store.read("/b/B.BAT"));
     store.remove("/b/A.BAT"); // none left: nothing happens
     QVERIFY(!store.read("/b/nothing.BAT"));
+}
+
+void TestRecoveryStore::aFolderNamedInBytesThatAreNoUtf8()
+{
+    // A home folder spelt in Latin-1: the folder, its parent and the copy are all reached by the
+    // very bytes, not by a name that UTF-8 would make of them.
+    TempDir dir;
+    const QByteArray folder = QFile::encodeName(dir.path()) + "/caf\xe9/kestrova";
+    const Store store(platform::decodePath(folder));
+    store.write(sample("/b/A.BAT"));
+    struct stat st;
+    QVERIFY(::stat(folder.constData(), &st) == 0);
+    QCOMPARE(st.st_mode & 07777, mode_t(0700));
+    QCOMPARE(namesIn(store.folder()), QList<QByteArray>{"%2Fb%2FA.BAT.recovery"});
+    const std::optional<Copy> back = store.read("/b/A.BAT");
+    QVERIFY(back);
+    QCOMPARE(back->body, sample("/b/A.BAT").body);
+    store.remove("/b/A.BAT");
+    QVERIFY(namesIn(store.folder()).isEmpty());
 }
 
 void TestRecoveryStore::whatIsNoCopy_data()

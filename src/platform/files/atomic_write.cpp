@@ -6,10 +6,9 @@
 
 #include "atomic_write.h"
 
+#include "native_path.h"
 #include "open_file.h"
-#include "path_codec.h"
 #include "platform/errors.h"
-#include "posix_path.h"
 
 #include <QRandomGenerator>
 
@@ -33,37 +32,32 @@ constexpr qsizetype keptNameBytes = NAME_MAX - 24;
 
 // The path a link finally names; the path itself when it is no link or its target cannot be
 // resolved (a dangling link is then replaced, as any missing file is created).
-QByteArray followLinks(const QByteArray &native)
+NativePath followLinks(const NativePath &path)
 {
     struct stat st;
-    if (::lstat(native.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-        return native;
-    char *real = ::realpath(native.constData(), nullptr);
+    if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+        return path;
+    char *real = ::realpath(path.constData(), nullptr);
     if (!real)
-        return native;
+        return path;
     QByteArray resolved(real);
     std::free(real);
-    return resolved;
+    return NativePath::fromBytes(std::move(resolved));
 }
 
-QByteArray folderOf(const QByteArray &native)
-{
-    const qsizetype slash = native.lastIndexOf('/');
-    if (slash < 0)
-        return QByteArray(".");
-    return slash == 0 ? QByteArray("/") : native.left(slash);
-}
-
-// Removes the temporary file unless the rename has put it in its place.
+// A temporary file in the folder of the file at beside, named after it; removed unless the rename
+// has put it in its place.
 class TemporaryFile {
 public:
-    TemporaryFile(const QByteArray &folder, const QByteArray &name, mode_t mode)
+    TemporaryFile(const NativePath &beside, mode_t mode)
     {
-        const QByteArray stem = folder + "/." + name.left(keptNameBytes) + '.';
+        const QByteArray stem =
+            beside.folder().bytes() + "/." + beside.name().left(keptNameBytes) + '.';
         for (int attempt = 0;; ++attempt) {
-            path_ = stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "~";
+            path_ = NativePath::fromBytes(
+                stem + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + "~");
             try {
-                fd_ = detail::openFile(decodePath(path_), O_WRONLY | O_CREAT | O_EXCL, mode);
+                fd_ = detail::openFile(*path_, O_WRONLY | O_CREAT | O_EXCL, mode);
                 return;
             } catch (const PlatformError &e) {
                 if (e.number() != ERR_FILE_ALREADY_EXISTS || attempt == 16)
@@ -75,14 +69,14 @@ public:
     {
         if (fd_ >= 0)
             ::close(fd_);
-        if (!path_.isEmpty())
-            ::unlink(path_.constData());
+        if (path_)
+            ::unlink(path_->constData());
     }
     TemporaryFile(const TemporaryFile &) = delete;
     TemporaryFile &operator=(const TemporaryFile &) = delete;
 
     int fd() const { return fd_; }
-    const QByteArray &path() const { return path_; }
+    const NativePath &path() const { return *path_; }
 
     // Closes the descriptor, reporting what close() says: on some file systems only it tells that
     // the data did not reach the disk.
@@ -95,11 +89,11 @@ public:
             raiseFromErrno(errno);
     }
     // The file now stands under another name: nothing to remove.
-    void release() { path_.clear(); }
+    void release() { path_.reset(); }
 
 private:
     int fd_ = -1;
-    QByteArray path_;
+    std::optional<NativePath> path_;
 };
 
 // The kernel is asked to start putting each chunk on the disk as soon as it is written, so that the
@@ -151,7 +145,7 @@ private:
 // new file stands and is synced, and the Save does not wait.
 class OldFile {
 public:
-    explicit OldFile(const QByteArray &path)
+    explicit OldFile(const NativePath &path)
         : fd_(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
     {
     }
@@ -191,10 +185,10 @@ void syncFile(int fd)
 
 // Makes the rename itself durable. Some file systems cannot sync a directory; the file's own data
 // is on the disk by then, so that is no reason to call the save failed.
-void syncFolder(const QByteArray &folder)
+void syncFolder(const NativePath &folder)
 {
     try {
-        const int fd = detail::openFile(decodePath(folder), O_RDONLY | O_DIRECTORY);
+        const int fd = detail::openFile(folder, O_RDONLY | O_DIRECTORY);
         ::fsync(fd);
         ::close(fd);
     } catch (const PlatformError &) {
@@ -235,9 +229,9 @@ void reserveRoom(int fd, qint64 size)
 // When no temporary file can be made beside it (a folder that takes no new entries), a file that
 // may itself be written is written where it stands: once its room is sure, its bytes, its new
 // length, then the disk. Only a failure of the disk itself halfway leaves a mixture.
-void writeInPlace(const QByteArray &target, std::span<const QByteArrayView> pieces)
+void writeInPlace(const NativePath &path, std::span<const QByteArrayView> pieces)
 {
-    const int fd = detail::openFile(decodePath(target), O_WRONLY);
+    const int fd = detail::openFile(path, O_WRONLY);
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }
@@ -256,41 +250,33 @@ void writeInPlace(const QByteArray &target, std::span<const QByteArrayView> piec
     syncFile(fd);
 }
 
-} // namespace
-
-void writeFileAtomically(const QString &path, QByteArrayView bytes)
+// writeFileAtomically for the file at path, its links followed already.
+void replaceFile(const NativePath &path, std::span<const QByteArrayView> pieces)
 {
-    writeFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
-}
-
-void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
-{
-    const QByteArray target = followLinks(detail::nativePath(path));
-    const QByteArray folder = folderOf(target);
-    const QByteArray name = target.mid(target.lastIndexOf('/') + 1);
+    const QByteArray name = path.name();
     if (name.isEmpty() || name == "." || name == "..")
         raise(ERR_PATH_FILE_ACCESS);
 
     struct stat old;
     bool replacing = false;
-    if (::stat(target.constData(), &old) == 0) {
+    if (::stat(path.constData(), &old) == 0) {
         if (S_ISDIR(old.st_mode))
             raiseFromErrno(EISDIR);
         if (!S_ISREG(old.st_mode))
             raise(ERR_PATH_FILE_ACCESS);
         // A rename needs only the directory's permission; a file the user may not write must not be
         // replaced all the same. Asked with the effective ids, as open() would check them.
-        if (::faccessat(AT_FDCWD, target.constData(), W_OK, AT_EACCESS) != 0)
-            detail::raisePathError(errno, target);
+        if (::faccessat(AT_FDCWD, path.constData(), W_OK, AT_EACCESS) != 0)
+            detail::raisePathError(errno, path);
         replacing = true;
     } else if (errno != ENOENT) {
-        detail::raisePathError(errno, target);
+        detail::raisePathError(errno, path);
     }
 
     // A file with other names (hard links) is written where it stands, as in a folder that takes no
     // new entry: a new file renamed over this name would leave the others with the old text.
     if (replacing && old.st_nlink > 1) {
-        writeInPlace(target, pieces);
+        writeInPlace(path, pieces);
         return;
     }
 
@@ -299,14 +285,14 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
     // Unreadable, it is not held, and the rename frees it.
     std::optional<OldFile> oldFile;
     if (replacing)
-        oldFile.emplace(target);
+        oldFile.emplace(path);
     std::optional<TemporaryFile> made;
     try {
-        made.emplace(folder, name, replacing ? 0600 : 0666);
+        made.emplace(path, replacing ? 0600 : 0666);
     } catch (const PlatformError &e) {
         if (!replacing || e.number() != ERR_PERMISSION_DENIED)
             throw;
-        writeInPlace(target, pieces);
+        writeInPlace(path, pieces);
         return;
     }
     TemporaryFile &temp = *made;
@@ -326,18 +312,30 @@ void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pi
         out.write(piece);
     syncFile(temp.fd());
     temp.close();
-    if (::rename(temp.path().constData(), target.constData()) != 0)
-        detail::raisePathError(errno, target);
+    if (::rename(temp.path().constData(), path.constData()) != 0)
+        detail::raisePathError(errno, path);
     temp.release();
-    syncFolder(folder);
+    syncFolder(path.folder());
     if (oldFile)
         oldFile->releaseInBackground();
+}
+
+} // namespace
+
+void writeFileAtomically(const QString &path, QByteArrayView bytes)
+{
+    writeFileAtomically(path, std::span<const QByteArrayView>(&bytes, 1));
+}
+
+void writeFileAtomically(const QString &path, std::span<const QByteArrayView> pieces)
+{
+    replaceFile(followLinks(NativePath(path)), pieces);
 }
 
 bool fileExists(const QString &path)
 {
     struct stat st;
-    return ::stat(detail::nativePath(path).constData(), &st) == 0;
+    return ::stat(NativePath(path).constData(), &st) == 0;
 }
 
 } // namespace platform

@@ -3,7 +3,7 @@
 
 #include "path_codec.h"
 #include "platform/errors.h"
-#include "posix_path.h"
+#include "native_path.h"
 
 #include <QDir>
 
@@ -31,8 +31,7 @@ QString currentDirectoryIfAny()
 
 void setCurrentDirectory(const QString &directory)
 {
-    const QByteArray native = detail::nativePath(directory);
-    if (::chdir(native.constData()) != 0)
+    if (::chdir(NativePath(directory).constData()) != 0)
         raiseFromErrno(errno, true);
 }
 

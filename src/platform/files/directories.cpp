@@ -5,7 +5,7 @@
 #include "path_codec.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
-#include "posix_path.h"
+#include "native_path.h"
 
 #include <QDir>
 
@@ -40,8 +40,7 @@ bool isDirectoryEntry(int dirFd, const dirent *entry)
 
 QStringList scanDirectories(const QString &dir)
 {
-    const QByteArray native = detail::nativePath(dir);
-    DIR *d = opendir(native.constData());
+    DIR *d = opendir(NativePath(dir).constData());
     if (!d)
         raiseFromErrno(errno, true);
     DirCloser closer{d};
@@ -73,7 +72,7 @@ bool isDirectory(const QString &path)
     if (path.isEmpty())
         return false;
     struct stat st;
-    return ::stat(detail::nativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(NativePath(path).constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 QString DriveDirectories::of(const QString &drive) const

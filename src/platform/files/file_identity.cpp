@@ -8,7 +8,7 @@
 
 #include "open_file.h"
 #include "platform/errors.h"
-#include "posix_path.h"
+#include "native_path.h"
 
 #include <QHash>
 
@@ -45,6 +45,14 @@ void readInto(int fd, Fingerprint &fingerprint, qint64 limit)
     }
 }
 
+std::optional<FileStat> statOfFile(const NativePath &path)
+{
+    struct stat st;
+    if (::stat(path.constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    return statOf(st);
+}
+
 class Descriptor {
 public:
     explicit Descriptor(int fd) : fd_(fd) {}
@@ -56,6 +64,32 @@ public:
 private:
     int fd_;
 };
+
+std::optional<FileIdentity> identityOfFile(const NativePath &path, qint64 readUpTo)
+{
+    if (!statOfFile(path))
+        return std::nullopt;
+    int fd;
+    try {
+        fd = detail::openFile(path, O_RDONLY);
+    } catch (const PlatformError &e) {
+        // Gone, or something else put in its place, since the look above.
+        if (e.number() == ERR_FILE_NOT_FOUND || e.number() == ERR_PATH_FILE_ACCESS)
+            return std::nullopt;
+        throw;
+    }
+    const Descriptor file(fd);
+    struct stat st;
+    if (::fstat(file.fd(), &st) != 0)
+        raiseFromErrno(errno);
+    FileIdentity identity{statOf(st), std::nullopt};
+    if (identity.stat.size <= readUpTo) {
+        Fingerprint fingerprint;
+        readInto(file.fd(), fingerprint, identity.stat.size + 1);
+        identity.fingerprint = fingerprint.value();
+    }
+    return identity;
+}
 
 } // namespace
 
@@ -93,36 +127,12 @@ quint64 Fingerprint::value() const
 
 std::optional<FileStat> statFile(const QString &path)
 {
-    struct stat st;
-    if (::stat(detail::nativePath(path).constData(), &st) != 0 || !S_ISREG(st.st_mode))
-        return std::nullopt;
-    return statOf(st);
+    return statOfFile(NativePath(path));
 }
 
 std::optional<FileIdentity> identifyFile(const QString &path, qint64 readUpTo)
 {
-    if (!statFile(path))
-        return std::nullopt;
-    int fd;
-    try {
-        fd = detail::openFile(path, O_RDONLY);
-    } catch (const PlatformError &e) {
-        // Gone, or something else put in its place, since the look above.
-        if (e.number() == ERR_FILE_NOT_FOUND || e.number() == ERR_PATH_FILE_ACCESS)
-            return std::nullopt;
-        throw;
-    }
-    const Descriptor file(fd);
-    struct stat st;
-    if (::fstat(file.fd(), &st) != 0)
-        raiseFromErrno(errno);
-    FileIdentity identity{statOf(st), std::nullopt};
-    if (identity.stat.size <= readUpTo) {
-        Fingerprint fingerprint;
-        readInto(file.fd(), fingerprint, identity.stat.size + 1);
-        identity.fingerprint = fingerprint.value();
-    }
-    return identity;
+    return identityOfFile(NativePath(path), readUpTo);
 }
 
 std::optional<FileIdentity> identifyWritten(const QString &path, std::span<const QByteArrayView> pieces)
@@ -141,7 +151,8 @@ bool holdsTheSameBytes(const QString &path, const FileIdentity &remembered)
     if (!remembered.fingerprint)
         return false;
     try {
-        const std::optional<FileIdentity> now = identifyFile(path, remembered.stat.size);
+        const std::optional<FileIdentity> now =
+            identityOfFile(NativePath(path), remembered.stat.size);
         return now && now->stat.size == remembered.stat.size && now->fingerprint == remembered.fingerprint;
     } catch (const PlatformError &) {
         return false;

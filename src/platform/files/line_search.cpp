@@ -24,7 +24,7 @@ namespace platform {
 
 LineSearch::LineSearch(const QString &path)
 {
-    const auto opened = detail::openForReading(path);
+    const auto opened = detail::openForReading(NativePath(path));
     fd_ = opened.fd;
     size_ = opened.size;
     // Read ahead further than usual: the file is read from its start on, once.

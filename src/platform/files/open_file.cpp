@@ -8,7 +8,6 @@
 #include "open_file.h"
 
 #include "platform/errors.h"
-#include "posix_path.h"
 
 #include <cerrno>
 #include <sys/stat.h>
@@ -19,12 +18,10 @@ namespace platform::detail {
 namespace {
 
 // True when the directory that would hold path exists.
-bool parentDirectoryExists(const QByteArray &native)
+bool parentDirectoryExists(const NativePath &path)
 {
-    const qsizetype slash = native.lastIndexOf('/');
-    const QByteArray parent = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : native.left(slash);
     struct stat st;
-    return ::stat(parent.constData(), &st) == 0 && S_ISDIR(st.st_mode);
+    return ::stat(path.folder().constData(), &st) == 0 && S_ISDIR(st.st_mode);
 }
 
 bool isWanted(const struct stat &st, bool folder)
@@ -33,22 +30,21 @@ bool isWanted(const struct stat &st, bool folder)
 }
 
 // openFile, leaving in st what the opened file is.
-int openAndStat(const QString &path, int flags, mode_t mode, struct stat &st)
+int openAndStat(const NativePath &path, int flags, mode_t mode, struct stat &st)
 {
-    const QByteArray native = nativePath(path);
     const bool folder = (flags & O_DIRECTORY) != 0;
     // A FIFO, socket or device is never opened at all where it can be told beforehand: opening one
     // can wait for a writer or act on the device. A new name (O_EXCL) is refused by open() itself.
-    if (!(flags & O_EXCL) && ::stat(native.constData(), &st) == 0 && !isWanted(st, folder))
+    if (!(flags & O_EXCL) && ::stat(path.constData(), &st) == 0 && !isWanted(st, folder))
         raise(ERR_PATH_FILE_ACCESS);
 
     // Without blocking, for whatever took the name's place since: a FIFO then opens at once.
     int fd;
     do {
-        fd = ::open(native.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
+        fd = ::open(path.constData(), flags | O_CLOEXEC | O_NONBLOCK | O_NOCTTY, mode);
     } while (fd < 0 && errno == EINTR);
     if (fd < 0)
-        raisePathError(errno, native);
+        raisePathError(errno, path);
     if (::fstat(fd, &st) != 0) {
         const int err = errno;
         ::close(fd);
@@ -65,22 +61,22 @@ int openAndStat(const QString &path, int flags, mode_t mode, struct stat &st)
 
 } // namespace
 
-int openFile(const QString &path, int flags, mode_t mode)
+int openFile(const NativePath &path, int flags, mode_t mode)
 {
     struct stat st;
     return openAndStat(path, flags, mode, st);
 }
 
-OpenedForReading openForReading(const QString &path)
+OpenedForReading openForReading(const NativePath &path)
 {
     struct stat st;
     const int fd = openAndStat(path, O_RDONLY, 0, st);
     return {fd, qint64(st.st_size)};
 }
 
-void raisePathError(int err, const QByteArray &native)
+void raisePathError(int err, const NativePath &path)
 {
-    raiseFromErrno(err, err == ENOENT && !parentDirectoryExists(native));
+    raiseFromErrno(err, err == ENOENT && !parentDirectoryExists(path));
 }
 
 } // namespace platform::detail

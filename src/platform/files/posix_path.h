@@ -1,9 +1,9 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// Internal to the platform's file classes: a QString path as the bytes POSIX calls take.
+// Internal to the platform's file classes: a QString path as the bytes POSIX calls take. New code
+// keeps the path as a NativePath (native_path.h) from the door on.
 
-#include "path_codec.h"
-#include "platform/errors.h"
+#include "native_path.h"
 
 #include <QByteArray>
 #include <QString>
@@ -14,11 +14,7 @@ namespace platform::detail {
 // bad file name.
 inline QByteArray nativePath(const QString &path)
 {
-    bool ok = false;
-    QByteArray native = encodePath(path, &ok);
-    if (native.isEmpty() || !ok || native.contains('\0'))
-        raise(ERR_BAD_FILE_NAME);
-    return native;
+    return NativePath(path).bytes();
 }
 
 } // namespace platform::detail

@@ -23,6 +23,18 @@ off_t recordOffset(int n, int recordLength)
     return off_t(n - 1) * off_t(recordLength);
 }
 
+// The file at path opened as RecordFile opens it.
+int openRecords(const NativePath &path, RecordFile::Access access)
+{
+    try {
+        return detail::openFile(path, O_RDWR | O_CREAT, 0666);
+    } catch (const PlatformError &e) {
+        if (access != RecordFile::Access::ReadWriteOrRead || e.number() != ERR_PERMISSION_DENIED)
+            throw;
+        return detail::openFile(path, O_RDONLY);
+    }
+}
+
 } // namespace
 
 RecordFile::RecordFile(const QString &path, int recordLength, Access access)
@@ -30,13 +42,7 @@ RecordFile::RecordFile(const QString &path, int recordLength, Access access)
 {
     if (recordLength < 1)
         raise(ERR_BAD_RECORD_LENGTH);
-    try {
-        fd_ = detail::openFile(path, O_RDWR | O_CREAT, 0666);
-    } catch (const PlatformError &e) {
-        if (access != Access::ReadWriteOrRead || e.number() != ERR_PERMISSION_DENIED)
-            throw;
-        fd_ = detail::openFile(path, O_RDONLY);
-    }
+    fd_ = openRecords(NativePath(path), access);
 }
 
 RecordFile::~RecordFile()

@@ -9,7 +9,6 @@
 #include "platform/errors.h"
 
 #include <QCryptographicHash>
-#include <QDir>
 #include <QRandomGenerator>
 
 #include <cerrno>
@@ -63,12 +62,13 @@ private:
     qsizetype at_ = magic.size();
 };
 
-QByteArray encoded(const Copy &copy)
+// The copy as its file holds it; file is the bytes of copy.file.
+QByteArray encoded(const Copy &copy, const QByteArray &file)
 {
     QByteArray out;
     out.reserve(copy.body.size() + 4096);
     out += magic;
-    putField(out, "file", encodePath(copy.file));
+    putField(out, "file", file);
     putField(out, "written", QByteArray::number(copy.written.toMSecsSinceEpoch()));
     putField(out, "description", copy.description.toUtf8());
     putField(out, "body", copy.body);
@@ -106,45 +106,63 @@ void writeAll(int fd, QByteArrayView bytes)
     }
 }
 
-// Made with its parents; the last one for the user alone.
-QByteArray madeFolder(const QString &folder)
+// Made with its parents (each step as mkdir makes it, by its bytes); the last one for the user alone.
+void makeFolder(const QByteArray &folder)
 {
-    const QByteArray native = encodePath(folder);
-    if (!QDir().mkpath(folder))
-        raiseFromErrno(errno ? errno : EACCES, true);
+    for (qsizetype slash = folder.indexOf('/', 1);; slash = folder.indexOf('/', slash + 1)) {
+        const QByteArray step = slash < 0 ? folder : folder.left(slash);
+        if (::mkdir(step.constData(), 0777) != 0 && errno != EEXIST)
+            raiseFromErrno(errno, true);
+        if (slash < 0)
+            break;
+    }
     struct stat st;
-    if (::stat(native.constData(), &st) != 0)
+    if (::stat(folder.constData(), &st) != 0)
         raiseFromErrno(errno, true);
-    if ((st.st_mode & 077) != 0 && ::chmod(native.constData(), 0700) != 0)
+    if (!S_ISDIR(st.st_mode))
+        raiseFromErrno(ENOTDIR, true);
+    if ((st.st_mode & 077) != 0 && ::chmod(folder.constData(), 0700) != 0)
         raiseFromErrno(errno, true);
-    return native;
 }
 
-} // namespace
-
-Store::Store(QString folder) : folder_(std::move(folder)) {}
-
-QString Store::pathFor(const QString &file) const
+// The name in the folder of the copy of the file whose path is file (its bytes).
+QByteArray copyName(const QByteArray &file)
 {
-    QByteArray name = encodePath(file);
+    QByteArray name = file;
     name.replace("%", "%25").replace("/", "%2F");
     if (name.isEmpty())
         name = "new batch file";
     if (name.size() + suffix.size() > NAME_MAX)
-        name = "long-" + QCryptographicHash::hash(encodePath(file), QCryptographicHash::Sha256).toHex();
-    return folder_ + QLatin1Char('/') + decodePath(name + suffix);
+        name = "long-" + QCryptographicHash::hash(file, QCryptographicHash::Sha256).toHex();
+    return name + suffix;
+}
+
+// Where in folder (its bytes) the copy of file is kept.
+QByteArray copyPath(const QByteArray &folder, const QString &file)
+{
+    return folder + '/' + copyName(encodePath(file));
+}
+
+} // namespace
+
+Store::Store(QString folder) : folder_(std::move(folder)), nativeFolder_(encodePath(folder_)) { }
+
+QString Store::pathFor(const QString &file) const
+{
+    return folder_ + QLatin1Char('/') + decodePath(copyName(encodePath(file)));
 }
 
 void Store::write(const Copy &copy) const
 {
-    const QByteArray folder = madeFolder(folder_);
-    const QByteArray target = encodePath(pathFor(copy.file));
+    makeFolder(nativeFolder_);
+    const QByteArray file = encodePath(copy.file);
+    const QByteArray target = nativeFolder_ + '/' + copyName(file);
     const QByteArray temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '~';
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         raiseFromErrno(errno);
     try {
-        writeAll(fd, encoded(copy));
+        writeAll(fd, encoded(copy, file));
         if (::fsync(fd) != 0)
             raiseFromErrno(errno);
     } catch (...) {
@@ -163,7 +181,8 @@ void Store::write(const Copy &copy) const
         raiseFromErrno(err);
     }
     // The rename itself reaches the disk with the folder.
-    if (const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC); dir >= 0) {
+    if (const int dir = ::open(nativeFolder_.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+        dir >= 0) {
         ::fsync(dir);
         ::close(dir);
     }
@@ -172,7 +191,8 @@ void Store::write(const Copy &copy) const
 std::optional<Copy> Store::read(const QString &file) const
 {
     // By its bytes: a name that is no UTF-8 is no name to QFile.
-    const int fd = ::open(encodePath(pathFor(file)).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
+    const int fd =
+        ::open(copyPath(nativeFolder_, file).constData(), O_RDONLY | O_CLOEXEC | O_NONBLOCK);
     if (fd < 0)
         return std::nullopt;
     struct stat st;
@@ -199,7 +219,7 @@ std::optional<Copy> Store::read(const QString &file) const
 
 void Store::remove(const QString &file) const
 {
-    ::unlink(encodePath(pathFor(file)).constData());
+    ::unlink(copyPath(nativeFolder_, file).constData());
 }
 
 } // namespace platform::recovery

@@ -46,6 +46,8 @@ public:
 
 private:
     QString folder_;
+    // The folder's bytes, made once: every call reaches its files by them.
+    QByteArray nativeFolder_;
 };
 
 } // namespace platform::recovery

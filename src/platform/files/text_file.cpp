@@ -17,7 +17,7 @@ namespace platform {
 
 LineReader::LineReader(const QString &path)
 {
-    const auto opened = detail::openForReading(path);
+    const auto opened = detail::openForReading(NativePath(path));
     fd_ = opened.fd;
     size_ = opened.size;
 }

@@ -16,7 +16,7 @@ namespace platform {
 
 QByteArray readWholeFile(const QString &path, qint64 largest)
 {
-    const auto opened = detail::openForReading(path);
+    const auto opened = detail::openForReading(NativePath(path));
     struct Closer {
         int fd;
         ~Closer() { ::close(fd); }

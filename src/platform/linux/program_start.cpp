@@ -3,7 +3,7 @@
 
 #include "platform/errors.h"
 #include "platform/files/open_file.h"
-#include "platform/files/posix_path.h"
+#include "platform/files/native_path.h"
 
 #include <QFile>
 
@@ -104,10 +104,11 @@ StartCommand startCommandFor(const QString &name, const QString &currentDir, con
     const QString path = name.startsWith(QLatin1Char('/'))
                              ? name
                              : (currentDir.endsWith(QLatin1Char('/')) ? currentDir : currentDir + QLatin1Char('/')) + name;
-    const QByteArray native = detail::nativePath(path);
+    const NativePath program(path);
+    const QByteArray &native = program.bytes();
     struct stat st;
     if (::stat(native.constData(), &st) != 0)
-        detail::raisePathError(errno, native);
+        detail::raisePathError(errno, program);
     // A FIFO, socket, device or folder is no program, whatever its name says.
     if (!S_ISREG(st.st_mode))
         raise(ERR_PATH_FILE_ACCESS);
