@@ -14,8 +14,10 @@ namespace platform {
 
 namespace {
 
-// Set when the choice was ours, so that it can be taken back once Qt has read it.
+// Set when the choice was ours, so that it can be taken back once Qt has read it; what was there
+// before (an empty value, or nothing).
 bool chosenHere = false;
+QByteArray before;
 
 // Qt's platform names: "name:options", or a list of them tried in turn.
 bool opensWaylandClient(const QString &commandLinePlatform)
@@ -68,14 +70,17 @@ void avoidSeatlessTextInput(const QString &commandLinePlatform)
     // A compositor that does not answer is left to Qt, which then opens no window either.
     if (waylandCompositorHasSeat().value_or(true))
         return;
+    before = qEnvironmentVariableIsSet("QT_IM_MODULE") ? QByteArray("") : QByteArray();
     qputenv("QT_IM_MODULE", "compose");
     chosenHere = true;
 }
 
 void forgetTextInputChoice()
 {
-    if (chosenHere)
+    if (chosenHere && before.isNull())
         qunsetenv("QT_IM_MODULE");
+    else if (chosenHere)
+        qputenv("QT_IM_MODULE", before);
     chosenHere = false;
 }
 
