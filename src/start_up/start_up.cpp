@@ -6,6 +6,7 @@
 #include "platform/linux/atspi_selection.h"
 #include "platform/controls/window_placement.h"
 #include "platform/linux/frame_extents.h"
+#include "platform/linux/wayland_input.h"
 #include "platform/linux/windowing_system.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
@@ -40,6 +41,7 @@ std::optional<int> prepare(int argc, char **argv, bool readArguments)
         std::fprintf(stderr, "%s\n", qPrintable(why));
         return 1;
     }
+    platform::avoidSeatlessTextInput(platformAsked);
     platform::shareOneHeap();
     platform::prepareDpiScaling();
     platform::prepareClassicLook();
@@ -49,6 +51,7 @@ std::optional<int> prepare(int argc, char **argv, bool readArguments)
 Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(programTitle())
 {
     platform::forgetWindowingSystemChoice();
+    platform::forgetTextInputChoice();
     // The desktop entry's name, so that the desktop ties the window to its entry and icon.
     QGuiApplication::setDesktopFileName(QStringLiteral("org.kestrova.kestrova"));
     platform::install(&platform_);

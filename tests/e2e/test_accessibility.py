@@ -234,36 +234,36 @@ def every_command_through_at_spi(s, batch, on_x11):
     editor_gone(s)
     s.find(name="Alpha by ear")
 
-    # Make, named in the Save As dialog. Qt 6.4's Wayland client dies drawing the name box's
-    # caret on a compositor without a keyboard (a headless weston), so there this is left out.
+    # Make, named in the Save As dialog. On a compositor without a seat, Qt 6.4's Wayland client
+    # died here, drawing the name box (the program now takes Qt's client-side input context there).
+    press(s, "Make")
+    editor = s.find(name="Batch Editor", role="frame")
+    set_text(s, s.find(name="Description", role="text", root=editor), "Made by ear")
+    press(s, "Save", root=editor)
+    dialog = s.find(name="Batch Editor", role="dialog")
     if on_x11:
-        press(s, "Make")
-        editor = s.find(name="Batch Editor", role="frame")
-        set_text(s, s.find(name="Description", role="text", root=editor), "Made by ear")
-        press(s, "Save", root=editor)
-        dialog = s.find(name="Batch Editor", role="dialog")
         wait_until(lambda: s.has_state(dialog, s.pyatspi.STATE_ACTIVE), what="the Save As dialog active")
         name_box = wait_until(lambda: next((t for t in s.find_all(role="text", root=dialog)
                                             if s.has_state(t, s.pyatspi.STATE_FOCUSED)), None),
                               what="the focused name box")
-        set_text(s, name_box, "EARED")
-        press(s, "Save", root=dialog)
-        made = os.path.join(batch, "EARED.bat")
-        wait_for_value(lambda: read(made), b"REM Made by ear\r\n \r\n", what="EARED.bat")
-        press(s, "Close", root=editor)
-        editor_gone(s)
-        s.find(name="3 Files", role="label")
+    else:
+        name_box = s.find(name="File name:", role="text", root=dialog)
+    set_text(s, name_box, "EARED")
+    press(s, "Save", root=dialog)
+    made = os.path.join(batch, "EARED.bat")
+    wait_for_value(lambda: read(made), b"REM Made by ear\r\n \r\n", what="EARED.bat")
+    press(s, "Close", root=editor)
+    editor_gone(s)
+    s.find(name="3 Files", role="label")
 
-    # Delete the new file (on Wayland, one that was there).
+    # Delete the new file.
     lst = s.find(name="Batch files", role="list")
-    gone, left = ("EARED.bat", "2 Files") if on_x11 else ("BETA.BAT", "1 Files")
-    select_entry(s, lst, gone)
+    select_entry(s, lst, "EARED.bat")
     press(s, "Delete")
-    path = os.path.join(batch, gone)
-    s.find(name=f"Delete {path}?")
+    s.find(name=f"Delete {made}?")
     press(s, "Yes")
-    wait_until(lambda: not os.path.exists(path), what=f"{gone} deleted")
-    s.find(name=left, role="label")
+    wait_until(lambda: not os.path.exists(made), what="EARED.bat deleted")
+    s.find(name="2 Files", role="label")
     if not on_x11:
         return  # a key is passed on through the X server
 
