@@ -106,20 +106,31 @@ FileListBox::FileListBox(QWidget *parent)
 void FileListBox::setPath(const QString &directory)
 {
     const QString absolute = absolutePath(directory);
-    display(absolute, scanNames(absolute, pattern_), QString());
+    display(absolute, scan(absolute), QString());
 }
 
 void FileListBox::setPattern(const QString &pattern)
 {
     pattern_ = FilePattern(pattern);
     if (!path_.isEmpty())
-        display(path_, scanNames(path_, pattern_), QString());
+        display(path_, scan(path_), QString());
 }
 
 void FileListBox::refresh()
 {
     const QString directory = path_.isEmpty() ? currentDirectory() : path_;
-    display(directory, scanNames(directory, pattern_), fileName());
+    display(directory, scan(directory), fileName());
+}
+
+void FileListBox::clearEntries()
+{
+    display(path_, ScannedNames(), QString());
+}
+
+ScannedNames FileListBox::scan(const QString &directory)
+{
+    emit listing();
+    return scanNames(directory, pattern_);
 }
 
 void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)

@@ -27,6 +27,9 @@ public:
     // Re-reads the directory; the highlight stays on the same name while that file is still listed.
     void refresh();
 
+    // Lists nothing, its directory kept: what a directory that can no longer be read holds.
+    void clearEntries();
+
     // The highlighted entry's index, -1 for none; setting it highlights that entry.
     int listIndex() const;
     void setListIndex(int index);
@@ -38,6 +41,8 @@ public:
     QString fileName() const { return list(listIndex()); }
 
 signals:
+    // A listing of the directory begins: whatever changed on disk before this is in it.
+    void listing();
     // The highlight moved to an entry, by the pointer, the keyboard or setListIndex.
     void click();
     // A mouse button went down over the list; a right-button press does not move the highlight.
@@ -50,6 +55,7 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
+    ScannedNames scan(const QString &directory);
     void display(const QString &directory, ScannedNames names, const QString &keep);
     void measureEntries();
 
