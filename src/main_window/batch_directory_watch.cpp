@@ -28,6 +28,12 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
     connect(window->fileBatch, &platform::FileListBox::listing, this, [this] {
         if (started_)
             watch_.takeNews();
+        entriesStale_ = false;
+    });
+    // A listing that failed left the list as it was, which may no longer be what is on disk.
+    connect(window->fileBatch, &platform::FileListBox::listingFailed, this, [this] {
+        entriesStale_ = true;
+        changeHeard();
     });
     // Every listing resets the list's model: the watch moves with it to whatever directory the
     // list now shows.
@@ -79,7 +85,6 @@ void BatchDirectoryWatch::follow()
 void BatchDirectoryWatch::followList()
 {
     listedAt_ = QDateTime::currentDateTime();
-    entriesStale_ = false;
     const QString directory = window_->fileBatch->path();
     if (directory != directory_) {
         directory_ = directory;
@@ -130,7 +135,7 @@ void BatchDirectoryWatch::catchUp()
             unlisted_ = false;
         }
         list->verticalScrollBar()->setValue(scrolled);
-        window_->lblCountFiles->setText(window_->CountText());
+        window_->ShowCount();
     }
 
     // The highlight stays on its file while that is listed; its description is read again only

@@ -6,6 +6,7 @@
 
 #include <QHelpEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
 #include <QToolTip>
 
@@ -106,31 +107,72 @@ FileListBox::FileListBox(QWidget *parent)
 void FileListBox::setPath(const QString &directory)
 {
     const QString absolute = absolutePath(directory);
-    display(absolute, scan(absolute), QString());
+    startListing(absolute, QString());
 }
 
 void FileListBox::setPattern(const QString &pattern)
 {
     pattern_ = FilePattern(pattern);
     if (!path_.isEmpty())
-        display(path_, scan(path_), QString());
+        startListing(path_, QString());
 }
 
 void FileListBox::refresh()
 {
     const QString directory = path_.isEmpty() ? currentDirectory() : path_;
-    display(directory, scan(directory), fileName());
+    startListing(directory, fileName());
 }
 
 void FileListBox::clearEntries()
 {
+    scan_.reset();
     display(path_, ScannedNames(), QString());
 }
 
-ScannedNames FileListBox::scan(const QString &directory)
+void FileListBox::startListing(const QString &directory, const QString &keep)
 {
     emit listing();
-    return scanNames(directory, pattern_);
+    const quint64 generation = scanGeneration_ + 1;
+    std::unique_ptr<NameScan> scan;
+    try {
+        scan = std::make_unique<NameScan>(directory, pattern_, [this, generation] {
+            QMetaObject::invokeMethod(
+                this, [this, generation] {
+                    if (generation == scanGeneration_ && scan_)
+                        takeScanned();
+                },
+                Qt::QueuedConnection);
+        });
+    } catch (...) {
+        emit listingFailed();
+        throw;
+    }
+    scanGeneration_ = generation;
+    scan_ = std::move(scan); // one still going is abandoned
+    keep_ = keep;
+    bool finished = false;
+    std::optional<ScannedNames> names = scan_->takeNames(&finished);
+    if (finished)
+        scan_.reset();
+    display(directory, names ? std::move(*names) : ScannedNames(), keep);
+    if (finished)
+        emit listed();
+}
+
+// More of a large directory read: the highlight and the place scrolled to stay where they were.
+void FileListBox::takeScanned()
+{
+    bool finished = false;
+    std::optional<ScannedNames> names = scan_->takeNames(&finished);
+    if (finished)
+        scan_.reset();
+    if (names) {
+        const int scrolled = verticalScrollBar()->value();
+        display(path_, std::move(*names), listIndex() >= 0 ? fileName() : keep_);
+        verticalScrollBar()->setValue(scrolled);
+    }
+    if (finished)
+        emit listed();
 }
 
 void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)

@@ -8,6 +8,8 @@
 
 #include <QListView>
 
+#include <memory>
+
 namespace platform {
 
 class FileListBox : public QListView {
@@ -30,6 +32,9 @@ public:
     // Lists nothing, its directory kept: what a directory that can no longer be read holds.
     void clearEntries();
 
+    // False while a large directory is still being read: its entries fill in meanwhile.
+    bool listComplete() const { return !scan_; }
+
     // The highlighted entry's index, -1 for none; setting it highlights that entry.
     int listIndex() const;
     void setListIndex(int index);
@@ -43,6 +48,9 @@ public:
 signals:
     // A listing of the directory begins: whatever changed on disk before this is in it.
     void listing();
+    // That listing failed (the list is as it was), or has every entry.
+    void listingFailed();
+    void listed();
     // The highlight moved to an entry, by the pointer, the keyboard or setListIndex.
     void click();
     // A mouse button went down over the list; a right-button press does not move the highlight.
@@ -55,13 +63,17 @@ protected:
     void changeEvent(QEvent *event) override;
 
 private:
-    ScannedNames scan(const QString &directory);
+    void startListing(const QString &directory, const QString &keep);
+    void takeScanned();
     void display(const QString &directory, ScannedNames names, const QString &keep);
     void measureEntries();
 
     QString path_;
     FilePattern pattern_;
     FileNameModel model_;
+    std::unique_ptr<NameScan> scan_;
+    quint64 scanGeneration_ = 0;
+    QString keep_;
     class FileNameDelegate *delegate_;
 };
 

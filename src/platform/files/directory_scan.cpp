@@ -5,9 +5,11 @@
 #include "platform/errors.h"
 #include "posix_path.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -242,6 +244,23 @@ public:
             mergeLastRuns();
     }
 
+    // The names so far, sorted, leaving the runs as they are for more to come.
+    ScannedNames snapshot() const
+    {
+        std::vector<Found> sorted = found_;
+        std::vector<size_t> starts = runStarts_;
+        while (starts.size() > 1) {
+            std::inplace_merge(sorted.begin() + qsizetype(starts[starts.size() - 2]),
+                               sorted.begin() + qsizetype(starts.back()), sorted.end(), Before{this});
+            starts.pop_back();
+        }
+        std::vector<ScannedNames::Span> spans;
+        spans.reserve(sorted.size());
+        for (const Found &f : sorted)
+            spans.push_back({f.nameAt, f.nameSize});
+        return ScannedNames(names_, std::move(spans));
+    }
+
     ScannedNames take()
     {
         while (runStarts_.size() > 1)
@@ -323,14 +342,16 @@ private:
 // Works on blocks on a thread of its own while the kernel reads the next ones.
 class AdmittingThread {
 public:
-    explicit AdmittingThread(Admitted &admitted)
-        : thread_([this, &admitted] {
+    explicit AdmittingThread(Admitted &admitted, std::function<void()> afterBlock = {})
+        : thread_([this, &admitted, afterBlock] {
               try {
                   while (true) {
                       const EntryBlock block = queue_.pop();
                       if (block.empty())
                           return;
                       admitted.add(block);
+                      if (afterBlock)
+                          afterBlock();
                   }
               } catch (...) {
                   failure_ = std::current_exception();
@@ -364,6 +385,91 @@ private:
 };
 
 } // namespace
+
+struct NameScan::State {
+    State(int fd, const FilePattern &pattern) : fd(fd), pattern(pattern), admitted(fd, pattern) {}
+    ~State() { ::close(fd); }
+    const int fd;
+    const FilePattern pattern;
+    Admitted admitted;
+    std::mutex mutex;
+    ScannedNames names; // the latest handed over
+    bool fresh = false, finished = false;
+    std::atomic<bool> abandoned{false};
+};
+
+NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed)
+{
+    const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        raiseFromErrno(errno, true);
+    state_ = std::make_shared<State>(fd, pattern);
+    EntryBlock first = EntryBlock::read(fd);
+    EntryBlock second = first.empty() ? EntryBlock() : EntryBlock::read(fd);
+    state_->admitted.add(first);
+    if (second.empty()) {
+        state_->names = state_->admitted.take();
+        state_->fresh = state_->finished = true;
+        return;
+    }
+    state_->names = state_->admitted.snapshot();
+    state_->fresh = true;
+    // The rest on a thread of its own, the names handed over more rarely as they grow: each hand-over
+    // costs the window a look at all of them.
+    thread_ = std::thread([state = state_, second = std::move(second), progressed]() mutable {
+        // Under the lock, so that once the scan is abandoned progressed is never called again.
+        auto handOver = [&](ScannedNames names, bool finished) {
+            const std::lock_guard lock(state->mutex);
+            if (state->abandoned)
+                return;
+            state->names = std::move(names);
+            state->fresh = true;
+            state->finished = finished;
+            progressed();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        qint64 next = 100;
+        try {
+            AdmittingThread worker(state->admitted, [&] {
+                if (clock.elapsed() < next || state->abandoned)
+                    return;
+                next = clock.elapsed() * 2;
+                handOver(state->admitted.snapshot(), false);
+            });
+            worker.add(std::move(second));
+            for (EntryBlock block = EntryBlock::read(state->fd); !block.empty() && !state->abandoned;
+                 block = EntryBlock::read(state->fd))
+                worker.add(std::move(block));
+            worker.finish();
+        } catch (...) {
+            // A directory that fails half way (removed while read) gives what was read of it.
+        }
+        handOver(state->admitted.take(), true);
+    });
+}
+
+NameScan::~NameScan()
+{
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->abandoned = true;
+        }
+        thread_.detach(); // it holds what it works on, and leaves as soon as it sees it is abandoned
+    }
+}
+
+std::optional<ScannedNames> NameScan::takeNames(bool *finished)
+{
+    const std::lock_guard lock(state_->mutex);
+    *finished = state_->finished;
+    if (!state_->fresh)
+        return std::nullopt;
+    state_->fresh = false;
+    return std::move(state_->names);
+}
 
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
 {

@@ -6,6 +6,9 @@
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -58,5 +61,26 @@ private:
 // for byte (see path_codec.h). Throws PlatformError: 76 when dir is missing or not a directory, 70
 // without permission to read it.
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
+
+// The same scan, given out as it goes: the directory is opened and its first entries read at once
+// (throwing as scanNames does), the rest on a thread of its own, which calls progressed (on that
+// thread) whenever more names can be taken, and a last time when all can.
+class NameScan {
+public:
+    NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed);
+    // Abandons a scan still going: progressed is not called once this has returned.
+    ~NameScan();
+    NameScan(const NameScan &) = delete;
+    NameScan &operator=(const NameScan &) = delete;
+
+    // The names read so far, sorted, when more have come since they were last taken; finished says
+    // whether they are all of them.
+    std::optional<ScannedNames> takeNames(bool *finished);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
 
 } // namespace platform
