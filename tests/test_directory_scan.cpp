@@ -203,6 +203,10 @@ void TestDirectoryScan::largeDirectoryGivenOutAsItIsRead()
     const QStringList all = makeLargeDirectory(dir.path());
     std::atomic<int> told{0};
     platform::NameScan scan(dir.path(), FilePattern("*.bat"), [&] { ++told; });
+    // Nothing more is read until it is asked to go on.
+    QTest::qWait(100);
+    QCOMPARE(int(told), 0);
+    scan.goOn();
     bool finished = true;
     const std::optional<platform::ScannedNames> first = scan.takeNames(&finished);
     QVERIFY(first);
@@ -235,6 +239,8 @@ void TestDirectoryScan::abandonedScanCallsNothingMore()
     auto told = std::make_shared<std::atomic<int>>(0);
     for (int round = 0; round < 5; ++round) {
         auto scan = std::make_unique<platform::NameScan>(dir.path(), FilePattern("*.bat"), [told] { ++*told; });
+        scan->goOn();
+        QTest::qWait(round * 5);
         scan.reset();
         const int then = *told;
         QTest::qWait(100);

@@ -8,6 +8,7 @@
 #include <QMouseEvent>
 #include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include <array>
@@ -41,7 +42,8 @@ namespace {
 // The width of the widest name as shown. Measuring 100,000 names one by one takes too long, so each
 // is estimated from its characters' advances and only the widest estimate is measured as a whole.
 // An ASCII name is estimated from its bytes; only a name beyond ASCII is decoded for it.
-int widestName(const ScannedNames &names, const QFontMetrics &metrics)
+// Only names at or after the offset from are estimated, the widest before being widestBefore.
+int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype from = 0, int widestBefore = 0)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
@@ -64,6 +66,8 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
     int widestEstimate = 0;
     qsizetype widest = -1;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.offset(i) < from)
+            continue;
         const QByteArrayView bytes = names.bytes(i);
         int estimate = 0;
         for (const char b : bytes) {
@@ -80,7 +84,8 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
             widest = i;
         }
     }
-    return widest >= 0 ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))) : 0;
+    return widest >= 0 ? qMax(widestBefore, qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))))
+                       : widestBefore;
 }
 
 } // namespace
@@ -155,8 +160,16 @@ void FileListBox::startListing(const QString &directory, const QString &keep)
     if (finished)
         scan_.reset();
     display(directory, names ? std::move(*names) : ScannedNames(), keep);
-    if (finished)
+    if (finished) {
         emit listed();
+        return;
+    }
+    // The rest once the events waiting now have run: a window being shown is put on the screen
+    // first, unhindered.
+    QTimer::singleShot(0, this, [this, generation] {
+        if (generation == scanGeneration_ && scan_)
+            scan_->goOn();
+    });
 }
 
 // More of a large directory read: the highlight and the place scrolled to stay where they were.
@@ -168,20 +181,20 @@ void FileListBox::takeScanned()
         scan_.reset();
     if (names) {
         const int scrolled = verticalScrollBar()->value();
-        display(path_, std::move(*names), listIndex() >= 0 ? fileName() : keep_);
+        display(path_, std::move(*names), listIndex() >= 0 ? fileName() : keep_, true);
         verticalScrollBar()->setValue(scrolled);
     }
     if (finished)
         emit listed();
 }
 
-void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)
+void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep, bool continuing)
 {
     path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
     model_.setNames(std::move(names));
-    measureEntries();
+    measureEntries(continuing);
     if (kept >= 0) {
         const QModelIndex index = model_.index(kept);
         selectionModel()->setCurrentIndex(index, QItemSelectionModel::ClearAndSelect);
@@ -228,9 +241,12 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
     QListView::mousePressEvent(event);
 }
 
-void FileListBox::measureEntries()
+void FileListBox::measureEntries(bool continuing)
 {
-    delegate_->widestText = widestName(model_.names(), fontMetrics());
+    const ScannedNames &names = model_.names();
+    delegate_->widestText = continuing ? widestName(names, fontMetrics(), measuredBytes_, delegate_->widestText)
+                                       : widestName(names, fontMetrics());
+    measuredBytes_ = names.byteSize();
     scheduleDelayedItemsLayout();
 }
 

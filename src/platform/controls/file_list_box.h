@@ -65,14 +65,16 @@ protected:
 private:
     void startListing(const QString &directory, const QString &keep);
     void takeScanned();
-    void display(const QString &directory, ScannedNames names, const QString &keep);
-    void measureEntries();
+    // continuing: names handed over earlier in the same scan are among these and measured already.
+    void display(const QString &directory, ScannedNames names, const QString &keep, bool continuing = false);
+    void measureEntries(bool continuing = false);
 
     QString path_;
     FilePattern pattern_;
     FileNameModel model_;
     std::unique_ptr<NameScan> scan_;
     quint64 scanGeneration_ = 0;
+    qsizetype measuredBytes_ = 0;
     QString keep_;
     class FileNameDelegate *delegate_;
 };

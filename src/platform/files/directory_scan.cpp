@@ -118,11 +118,11 @@ bool isRegularFile(int dirFd, const dirent64 *entry)
 class EntryBlock {
 public:
     // The next entries of the directory; an empty block once all were read.
-    static EntryBlock read(int fd)
+    static EntryBlock read(int fd, size_t size = capacity)
     {
         EntryBlock block;
-        block.data_.reset(new char[capacity]);
-        const ssize_t got = ::getdents64(fd, block.data_.get(), capacity);
+        block.data_.reset(new char[size]);
+        const ssize_t got = ::getdents64(fd, block.data_.get(), size);
         if (got < 0)
             raiseFromErrno(errno, true);
         block.size_ = size_t(got);
@@ -141,9 +141,14 @@ public:
     }
 
 private:
+public:
     // Large enough that the calls into the kernel are few, small enough that a big directory comes
     // in several blocks to work on while the next is read.
     static constexpr size_t capacity = 512 * 1024;
+    // Enough for a list's first screens.
+    static constexpr size_t firstCapacity = 64 * 1024;
+
+private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
 };
@@ -396,6 +401,9 @@ struct NameScan::State {
     ScannedNames names; // the latest handed over
     bool fresh = false, finished = false;
     std::atomic<bool> abandoned{false};
+    // What goOn starts from.
+    EntryBlock second;
+    std::function<void()> progressed;
 };
 
 NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed)
@@ -405,19 +413,36 @@ NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function
     if (fd < 0)
         raiseFromErrno(errno, true);
     state_ = std::make_shared<State>(fd, pattern);
-    EntryBlock first = EntryBlock::read(fd);
-    EntryBlock second = first.empty() ? EntryBlock() : EntryBlock::read(fd);
+    EntryBlock first = EntryBlock::read(fd, EntryBlock::firstCapacity);
     state_->admitted.add(first);
-    if (second.empty()) {
+    // A directory of some thousands is read whole while the caller waits, as quick as a thread's
+    // start; only an empty read tells that all was read.
+    EntryBlock next = first.empty() ? EntryBlock() : EntryBlock::read(fd);
+    if (!next.empty()) {
+        EntryBlock after = EntryBlock::read(fd);
+        state_->admitted.add(next);
+        next = std::move(after);
+    }
+    if (next.empty()) {
         state_->names = state_->admitted.take();
         state_->fresh = state_->finished = true;
         return;
     }
     state_->names = state_->admitted.snapshot();
     state_->fresh = true;
+    state_->second = std::move(next);
+    state_->progressed = std::move(progressed);
+}
+
+void NameScan::goOn()
+{
+    if (thread_.joinable() || state_->second.empty())
+        return;
     // The rest on a thread of its own, the names handed over more rarely as they grow: each hand-over
     // costs the window a look at all of them.
-    thread_ = std::thread([state = state_, second = std::move(second), progressed]() mutable {
+    thread_ = std::thread([state = state_]() mutable {
+        EntryBlock second = std::move(state->second);
+        const std::function<void()> progressed = state->progressed;
         // Under the lock, so that once the scan is abandoned progressed is never called again.
         auto handOver = [&](ScannedNames names, bool finished) {
             const std::lock_guard lock(state->mutex);

@@ -45,6 +45,10 @@ public:
     ScannedNames(QByteArray bytes, std::vector<Span> spans) : bytes_(std::move(bytes)), spans_(std::move(spans)) {}
 
     qsizetype size() const { return qsizetype(spans_.size()); }
+    // Where the name's bytes stand in the scan's buffer: a name handed over later in a scan that
+    // goes on stands after every name handed over before.
+    qsizetype offset(qsizetype i) const { return spans_[size_t(i)].at; }
+    qsizetype byteSize() const { return bytes_.size(); }
     QByteArrayView bytes(qsizetype i) const { return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size); }
     // The name as decodePath gives it (path_codec.h).
     QString name(qsizetype i) const;
@@ -63,8 +67,8 @@ private:
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
 
 // The same scan, given out as it goes: the directory is opened and its first entries read at once
-// (throwing as scanNames does), the rest on a thread of its own, which calls progressed (on that
-// thread) whenever more names can be taken, and a last time when all can.
+// (throwing as scanNames does), the rest, once goOn is called, on a thread of its own, which calls
+// progressed (on that thread) whenever more names can be taken, and a last time when all can.
 class NameScan {
 public:
     NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed);
@@ -72,6 +76,10 @@ public:
     ~NameScan();
     NameScan(const NameScan &) = delete;
     NameScan &operator=(const NameScan &) = delete;
+
+    // Reads the rest on a thread of its own. Until this is called the scan waits, so that the
+    // caller's own work (a window being put on the screen) is not slowed by it.
+    void goOn();
 
     // The names read so far, sorted, when more have come since they were last taken; finished says
     // whether they are all of them.
