@@ -428,7 +428,8 @@ void TestMainWindow::manyFilesAreListed()
     }
     inst.store(inst.batchDir + "/");
     formBatch form;
-    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
+    // Read as the window waits for the first screens only; the count once all is read.
+    QTRY_COMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
     QCOMPARE(form.fileBatch->list(0), QStringLiteral("F00000.BAT"));
     QCOMPARE(form.fileBatch->list(9999), QStringLiteral("F09999.BAT"));
     QDir::setCurrent(startDir_);

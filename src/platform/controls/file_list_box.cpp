@@ -63,6 +63,28 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype
             known = metrics.horizontalAdvance(c);
         return known;
     };
+    if (const ScannedNames::Weighed *weighed = names.weighed()) {
+        // The scan weighed its ASCII names with their characters' advances already: only the names
+        // beyond ASCII that came since are estimated here.
+        int widestEstimate = weighed->weight;
+        ScannedNames::Span widest = weighed->heaviest;
+        for (const ScannedNames::Span &span : weighed->beyondAscii) {
+            if (span.at < from)
+                continue;
+            int estimate = 0;
+            for (QChar c : decodePath(names.bytesAt(span)))
+                estimate += advance(c);
+            if (estimate > widestEstimate) {
+                widestEstimate = estimate;
+                widest = span;
+            }
+        }
+        if (widest.at < 0)
+            return widestBefore;
+        return qMax(widestBefore,
+                    qMax(widestEstimate, metrics.horizontalAdvance(displayPath(decodePath(names.bytesAt(widest))))));
+    }
+
     int widestEstimate = 0;
     qsizetype widest = -1;
     for (qsizetype i = 0; i < names.size(); ++i) {
@@ -140,14 +162,22 @@ void FileListBox::startListing(const QString &directory, const QString &keep)
     const quint64 generation = scanGeneration_ + 1;
     std::unique_ptr<NameScan> scan;
     try {
-        scan = std::make_unique<NameScan>(directory, pattern_, [this, generation] {
-            QMetaObject::invokeMethod(
-                this, [this, generation] {
-                    if (generation == scanGeneration_ && scan_)
-                        takeScanned();
-                },
-                Qt::QueuedConnection);
-        });
+        // Each ASCII character's advance, for the scan to find the widest name as it reads.
+        ByteWeights advances{};
+        const QFontMetrics metrics = fontMetrics();
+        for (size_t c = 0; c < advances.size(); ++c)
+            advances[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+        scan = std::make_unique<NameScan>(
+            directory, pattern_,
+            [this, generation] {
+                QMetaObject::invokeMethod(
+                    this, [this, generation] {
+                        if (generation == scanGeneration_ && scan_)
+                            takeScanned();
+                    },
+                    Qt::QueuedConnection);
+            },
+            advances);
     } catch (...) {
         emit listingFailed();
         throw;
@@ -164,12 +194,24 @@ void FileListBox::startListing(const QString &directory, const QString &keep)
         emit listed();
         return;
     }
-    // The rest once the events waiting now have run: a window being shown is put on the screen
-    // first, unhindered.
-    QTimer::singleShot(0, this, [this, generation] {
-        if (generation == scanGeneration_ && scan_)
-            scan_->goOn();
-    });
+    // The rest once the list has painted: a window being shown is put on the screen first,
+    // unhindered by the reading (which competes for the process's memory map). A list that is not
+    // painted soon goes on all the same.
+    scanWaits_ = true;
+    if (isVisible())
+        goOnScanning();
+    else
+        QTimer::singleShot(goOnUnpaintedMilliseconds, this, [this, generation] {
+            if (generation == scanGeneration_)
+                goOnScanning();
+        });
+}
+
+void FileListBox::goOnScanning()
+{
+    if (scanWaits_ && scan_)
+        scan_->goOn();
+    scanWaits_ = false;
 }
 
 // More of a large directory read: the highlight and the place scrolled to stay where they were.
@@ -259,6 +301,8 @@ void FileListBox::changeEvent(QEvent *event)
 
 bool FileListBox::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && scanWaits_)
+        QTimer::singleShot(0, this, &FileListBox::goOnScanning);
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);

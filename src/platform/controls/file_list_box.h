@@ -65,6 +65,8 @@ protected:
 private:
     void startListing(const QString &directory, const QString &keep);
     void takeScanned();
+    void goOnScanning();
+    static constexpr int goOnUnpaintedMilliseconds = 200;
     // continuing: names handed over earlier in the same scan are among these and measured already.
     void display(const QString &directory, ScannedNames names, const QString &keep, bool continuing = false);
     void measureEntries(bool continuing = false);
@@ -75,6 +77,7 @@ private:
     std::unique_ptr<NameScan> scan_;
     quint64 scanGeneration_ = 0;
     qsizetype measuredBytes_ = 0;
+    bool scanWaits_ = false;
     QString keep_;
     class FileNameDelegate *delegate_;
 };

@@ -222,7 +222,12 @@ struct Found {
 // and folded.
 class Admitted {
 public:
-    Admitted(int fd, const FilePattern &pattern) : fd_(fd), pattern_(pattern) {}
+    Admitted(int fd, const FilePattern &pattern, std::optional<ByteWeights> weights = std::nullopt)
+        : fd_(fd), pattern_(pattern), weights_(weights)
+    {
+        if (weights_)
+            weighed_.emplace();
+    }
 
     void add(const EntryBlock &block)
     {
@@ -239,6 +244,8 @@ public:
             const QByteArrayView bytes = name(*f);
             f->nameAt = firstName + qsizetype(ordered_.size());
             ordered_.append(bytes.data(), size_t(bytes.size()));
+            if (weighed_)
+                weigh(*f, bytes);
         }
         std::copy(ordered_.begin(), ordered_.end(), names_.begin() + firstName);
         // Runs are merged as they come, whenever the one before the last is no longer than the
@@ -263,7 +270,7 @@ public:
         spans.reserve(sorted.size());
         for (const Found &f : sorted)
             spans.push_back({f.nameAt, f.nameSize});
-        return ScannedNames(names_, std::move(spans));
+        return ScannedNames(names_, std::move(spans), weighed_);
     }
 
     ScannedNames take()
@@ -275,7 +282,7 @@ public:
         spans.reserve(found_.size());
         for (const Found &f : found_)
             spans.push_back({f.nameAt, f.nameSize});
-        return ScannedNames(std::move(names_), std::move(spans));
+        return ScannedNames(std::move(names_), std::move(spans), std::move(weighed_));
     }
 
 private:
@@ -285,6 +292,21 @@ private:
         std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]), begin + qsizetype(runStarts_.back()),
                            found_.end(), Before{this});
         runStarts_.pop_back();
+    }
+
+    void weigh(const Found &f, QByteArrayView bytes)
+    {
+        if (!f.ascii) {
+            weighed_->beyondAscii.push_back({f.nameAt, f.nameSize});
+            return;
+        }
+        int weight = 0;
+        for (const char b : bytes)
+            weight += (*weights_)[size_t(uchar(b))];
+        if (weight > weighed_->weight) {
+            weighed_->weight = weight;
+            weighed_->heaviest = {f.nameAt, f.nameSize};
+        }
     }
 
     void admit(const dirent64 *entry)
@@ -337,6 +359,8 @@ private:
 
     const int fd_;
     const FilePattern &pattern_;
+    const std::optional<ByteWeights> weights_;
+    std::optional<ScannedNames::Weighed> weighed_;
     QByteArray names_;
     std::string keys_;
     std::vector<Found> found_;
@@ -392,7 +416,10 @@ private:
 } // namespace
 
 struct NameScan::State {
-    State(int fd, const FilePattern &pattern) : fd(fd), pattern(pattern), admitted(fd, pattern) {}
+    State(int fd, const FilePattern &pattern, std::optional<ByteWeights> weights)
+        : fd(fd), pattern(pattern), admitted(fd, this->pattern, weights)
+    {
+    }
     ~State() { ::close(fd); }
     const int fd;
     const FilePattern pattern;
@@ -406,23 +433,19 @@ struct NameScan::State {
     std::function<void()> progressed;
 };
 
-NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed)
+NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed,
+                   std::optional<ByteWeights> weights)
 {
     const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
     const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (fd < 0)
         raiseFromErrno(errno, true);
-    state_ = std::make_shared<State>(fd, pattern);
+    state_ = std::make_shared<State>(fd, pattern, weights);
     EntryBlock first = EntryBlock::read(fd, EntryBlock::firstCapacity);
     state_->admitted.add(first);
-    // A directory of some thousands is read whole while the caller waits, as quick as a thread's
-    // start; only an empty read tells that all was read.
-    EntryBlock next = first.empty() ? EntryBlock() : EntryBlock::read(fd);
-    if (!next.empty()) {
-        EntryBlock after = EntryBlock::read(fd);
-        state_->admitted.add(next);
-        next = std::move(after);
-    }
+    // Only an empty read tells that all was read: a directory of a few thousand is read whole
+    // while the caller waits.
+    EntryBlock next = first.empty() ? EntryBlock() : EntryBlock::read(fd, EntryBlock::firstCapacity);
     if (next.empty()) {
         state_->names = state_->admitted.take();
         state_->fresh = state_->finished = true;
