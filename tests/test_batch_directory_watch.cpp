@@ -130,7 +130,7 @@ void TestBatchDirectoryWatch::burstCostsAFewListings()
 {
     Window w;
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     QProcess maker;
     maker.setWorkingDirectory(w.batchDir);
     QElapsedTimer made;
@@ -156,7 +156,7 @@ void TestBatchDirectoryWatch::nothingRunsWhileNothingChanges()
     Window w;
     // Once watching has begun (the fixture's own files, just made, may cost one listing then).
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     // Reading a file, as the description does, is no change.
     w.highlight("ALPHA.BAT");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
@@ -175,7 +175,7 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     writeFile(w.batchDir + "/OLD.BAT", "echo\r\n");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
     QCOMPARE(listings.count(), 0);
@@ -193,7 +193,7 @@ void TestBatchDirectoryWatch::ownSaveListsOnceReadsOnceAndStaysFollowed()
     w.form->cmdEdit->click();
     formEditor *editor = forms::formEditor;
     QVERIFY(editor);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     QSignalSpy reads(w.form->fileBatch, &platform::FileListBox::click);
     editor->txtDescription->setText(QStringLiteral("Saved here"));
     QTest::mouseClick(editor->cmdSave, Qt::LeftButton);

@@ -110,6 +110,16 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype
                        : widestBefore;
 }
 
+bool sameNames(const ScannedNames &a, const ScannedNames &b)
+{
+    if (a.size() != b.size())
+        return false;
+    for (qsizetype i = 0; i < a.size(); ++i)
+        if (a.bytes(i) != b.bytes(i))
+            return false;
+    return true;
+}
+
 } // namespace
 
 FileListBox::FileListBox(QWidget *parent)
@@ -232,9 +242,19 @@ void FileListBox::takeScanned()
 
 void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep, bool continuing)
 {
-    path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
+    // The same entries read again keep their rows, so that what a screen reader holds of them stays.
+    if (directory == path_ && sameNames(names, model_.names())) {
+        if (kept != listIndex()) {
+            if (kept >= 0)
+                selectionModel()->setCurrentIndex(model_.index(kept), QItemSelectionModel::ClearAndSelect);
+            else
+                selectionModel()->clear();
+        }
+        return;
+    }
+    path_ = directory;
     model_.setNames(std::move(names));
     measureEntries(continuing);
     if (kept >= 0) {
