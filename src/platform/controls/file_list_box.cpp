@@ -252,6 +252,7 @@ void FileListBox::display(const QString &directory, ScannedNames names, const QS
             else
                 selectionModel()->clear();
         }
+        measuredBytes_ = names.byteSize(); // every name so far is one measured already
         return;
     }
     path_ = directory;
