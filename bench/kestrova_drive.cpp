@@ -2,7 +2,7 @@
 // Runs one of Kestrova's code paths as the program runs it, once, and leaves at once without tearing
 // down, so that bench/run can time the whole process from outside:
 //
-//     kestrova_drive main                the main window built and shown until painted
+//     kestrova_drive main                the main window built and shown until painted and listed
 //     kestrova_drive highlight NAME      ... then NAME highlighted until its description is painted
 //     kestrova_drive open NAME           ... then Edit until the editor's text is painted
 //     kestrova_drive save NAME           ... then the editor's Save
@@ -80,6 +80,9 @@ int main(int argc, char *argv[])
     formBatch mainWindow;
     mainWindow.show();
     untilPainted(&mainWindow);
+    // A large directory fills in after the window is up: the count comes once it is all read.
+    while (!mainWindow.fileBatch->listComplete())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     std::printf("count: %s\n", qPrintable(mainWindow.lblCountFiles->text()));
     if (mode == "main")
         leave(0);

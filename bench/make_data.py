@@ -1,9 +1,10 @@
 # SPDX-License-Identifier: GPL-3.0-or-later
 """Makes the benchmark's data under ROOT: an empty batch directory, and as asked the batch
-directories of 1,000 to 1,000,000 batch files (listing) and the big batch files (big), each with a
-configuration directory whose settings file points at it; both when neither is named.
+directories of 1,000 to 1,000,000 batch files (listing), of 1,000,000 and 3,000,000 (millions) and
+the big batch files (big), each with a configuration directory whose settings file points at it;
+listing and big when none is named.
 
-    make_data.py ROOT [listing] [big]
+    make_data.py ROOT [listing] [millions] [big]
 """
 
 import os
@@ -12,6 +13,7 @@ import sys
 
 MIB = 1 << 20
 LISTINGS = [1000, 10000, 100000, 1000000]
+MILLIONS = [1000000, 3000000]
 STEMS = ["backup", "Setup", "RUN", "net", "Copy", "deploy", "Clean", "sync", "mkdisk", "Print"]
 EXTS = ["BAT", "bat", "Bat"]
 
@@ -88,15 +90,15 @@ def settings(root, name, batch_dir):
 
 def main():
     root, parts = sys.argv[1], set(sys.argv[2:]) or {"listing", "big"}
-    if not parts <= {"listing", "big"}:
-        sys.exit("usage: make_data.py ROOT [listing] [big]")
+    if not parts <= {"listing", "millions", "big"}:
+        sys.exit("usage: make_data.py ROOT [listing] [millions] [big]")
     batch = os.path.join(root, "batch")
     os.makedirs(os.path.join(batch, "empty"))
     settings(root, "empty", os.path.join(batch, "empty"))
-    if "listing" in parts:
-        for count in LISTINGS:
-            listing(os.path.join(batch, "n%d" % count), count)
-            settings(root, "n%d" % count, os.path.join(batch, "n%d" % count))
+    counts = (set(LISTINGS) if "listing" in parts else set()) | (set(MILLIONS) if "millions" in parts else set())
+    for count in sorted(counts):
+        listing(os.path.join(batch, "n%d" % count), count)
+        settings(root, "n%d" % count, os.path.join(batch, "n%d" % count))
     if "big" in parts:
         big = os.path.join(batch, "big")
         os.mkdir(big)

@@ -22,7 +22,15 @@
 //                                                 and its peak resident memory in KiB; a program
 //                                                 that opens a file given on its command line has
 //                                                 loaded it by then
+//     map_watch ping -- COMMAND [ARG...]          then, until it stops working as load tells it,
+//                                                 sends its window one _NET_WM_PING after another
+//                                                 (as a window manager asks whether a window
+//                                                 answers) and times each answer: prints the
+//                                                 milliseconds to the map, to the end of the work,
+//                                                 the longest wait for an answer in milliseconds
+//                                                 and the number of answers
 
+#include <X11/Xatom.h>
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
@@ -126,10 +134,37 @@ int ignoreError(Display *, XErrorEvent *)
     return 0;
 }
 
+// The top-level window of the program whose process is pid, from the window manager's list.
+Window clientOf(Display *dpy, pid_t pid)
+{
+    const Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", False), wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    Atom type;
+    int format;
+    unsigned long n = 0, after;
+    unsigned char *data = nullptr;
+    Window found = 0;
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), list, 0, 4096, False, XA_WINDOW, &type, &format, &n, &after,
+                           &data) == Success && data) {
+        const auto *windows = reinterpret_cast<const Window *>(data);
+        for (unsigned long i = 0; i < n && !found; ++i) {
+            unsigned char *p = nullptr;
+            unsigned long m = 0;
+            if (XGetWindowProperty(dpy, windows[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &m, &after, &p)
+                    == Success && p) {
+                if (m == 1 && pid_t(*reinterpret_cast<const unsigned long *>(p)) == pid)
+                    found = windows[i];
+                XFree(p);
+            }
+        }
+        XFree(data);
+    }
+    return found;
+}
+
 int usage()
 {
     std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch paint -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
-                         "       map_watch load -- COMMAND...\n");
+                         "       map_watch load -- COMMAND...\n       map_watch ping -- COMMAND...\n");
     return 2;
 }
 
@@ -140,7 +175,8 @@ int main(int argc, char *argv[])
     if (argc < 4)
         return usage();
     const bool idle = std::strcmp(argv[1], "idle") == 0;
-    const bool load = std::strcmp(argv[1], "load") == 0;
+    const bool ping = std::strcmp(argv[1], "ping") == 0;
+    const bool load = ping || std::strcmp(argv[1], "load") == 0;
     const bool paint = std::strcmp(argv[1], "paint") == 0;
     if (!idle && !load && !paint && std::strcmp(argv[1], "map") != 0)
         return usage();
@@ -162,7 +198,8 @@ int main(int argc, char *argv[])
     }
     if (paint)
         XSetErrorHandler(ignoreError);
-    XSelectInput(dpy, root, SubstructureNotifyMask);
+    // StructureNotify too: a window answers a ping to the root window with that mask.
+    XSelectInput(dpy, root, SubstructureNotifyMask | StructureNotifyMask);
     XSync(dpy, False);
     while (XPending(dpy)) {
         XEvent skipped;
@@ -251,17 +288,76 @@ int main(int argc, char *argv[])
         // Loading runs flat out; a blinking cursor or a timer does not come near half the time.
         const double step = 0.01, quietFor = 0.5;
         double lastBusy = now(), before = cpuNs(child), at = lastBusy;
+        Window client = 0;
+        const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False), pingAtom = XInternAtom(dpy, "_NET_WM_PING", False);
+        long sent = 0;
+        double sentAt = 0, longest = 0;
+        bool waiting = false;
+        long answers = 0;
+        // One ping at a time; an answer is the same message sent back to the root window.
+        auto pingStep = [&] {
+            if (!client && !(client = clientOf(dpy, child)))
+                return;
+            while (XPending(dpy)) {
+                XEvent ev;
+                XNextEvent(dpy, &ev);
+                if (ev.type == ClientMessage && ev.xclient.message_type == protocols
+                    && Atom(ev.xclient.data.l[0]) == pingAtom && ev.xclient.data.l[1] == sent && waiting) {
+                    longest = std::max(longest, now() - sentAt);
+                    waiting = false;
+                    ++answers;
+                }
+            }
+            if (waiting) {
+                longest = std::max(longest, now() - sentAt);
+                return;
+            }
+            XEvent ev{};
+            ev.xclient.type = ClientMessage;
+            ev.xclient.window = client;
+            ev.xclient.message_type = protocols;
+            ev.xclient.format = 32;
+            ev.xclient.data.l[0] = long(pingAtom);
+            ev.xclient.data.l[1] = ++sent;
+            ev.xclient.data.l[2] = long(client);
+            XSendEvent(dpy, client, False, NoEventMask, &ev);
+            XFlush(dpy);
+            sentAt = now();
+            waiting = true;
+        };
         while (now() - lastBusy < quietFor) {
             if (now() - start > 60) {
                 std::fprintf(stderr, "map_watch: still busy after 60 s\n");
                 return end(1);
             }
-            usleep(useconds_t(step * 1e6));
+            if (ping) {
+                // Waits for an answer or the step's end, whichever comes first.
+                const double stepEnd = now() + step;
+                do {
+                    pingStep();
+                    fd_set readable;
+                    FD_ZERO(&readable);
+                    FD_SET(fd, &readable);
+                    const double left = std::max(0.0, stepEnd - now());
+                    timeval wait{0, long(left * 1e6)};
+                    select(fd + 1, &readable, nullptr, nullptr, &wait);
+                } while (now() < stepEnd);
+            } else {
+                usleep(useconds_t(step * 1e6));
+            }
             const double cpu = cpuNs(child), t = now();
             if (cpu - before >= 0.5 * (t - at) * 1e9)
                 lastBusy = t;
             before = cpu;
             at = t;
+        }
+        if (ping) {
+            if (!answers) {
+                std::fprintf(stderr, "map_watch: the window never answered a ping\n");
+                return end(1);
+            }
+            std::printf("%.3f %.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, longest * 1e3, answers);
+            return end(0);
         }
         std::printf("%.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, statusKiB(child, "VmHWM"));
         return end(0);

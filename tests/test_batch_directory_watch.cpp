@@ -7,6 +7,7 @@
 #include "main_window/batch_directory_watch.h"
 #include "main_window/kestrova.h"
 #include "main_window/settings_file.h"
+#include "editor/formedit.h"
 #include "platform/look/look.h"
 #include "temp_files.h"
 
@@ -54,6 +55,7 @@ private slots:
     void burstCostsAFewListings();
     void nothingRunsWhileNothingChanges();
     void followsTheDirectoryTheListShows();
+    void ownSaveListsOnceReadsOnceAndStaysFollowed();
 };
 
 void TestBatchDirectoryWatch::followsFilesMadeRemovedAndRenamed()
@@ -128,7 +130,7 @@ void TestBatchDirectoryWatch::burstCostsAFewListings()
 {
     Window w;
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     QProcess maker;
     maker.setWorkingDirectory(w.batchDir);
     QElapsedTimer made;
@@ -154,7 +156,7 @@ void TestBatchDirectoryWatch::nothingRunsWhileNothingChanges()
     Window w;
     // Once watching has begun (the fixture's own files, just made, may cost one listing then).
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     // Reading a file, as the description does, is no change.
     w.highlight("ALPHA.BAT");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
@@ -173,12 +175,43 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
-    QSignalSpy listings(w.form->fileBatch->model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     writeFile(w.batchDir + "/OLD.BAT", "echo\r\n");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
     QCOMPARE(listings.count(), 0);
     writeFile(other + "/TWO.BAT", "echo\r\n");
     QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"ONE.BAT", "TWO.BAT"}), showsWithin);
+}
+
+// The editor's Save replaces the file by a new one: the window lists the folder once and reads
+// the description once for it, and still follows the new file afterwards.
+void TestBatchDirectoryWatch::ownSaveListsOnceReadsOnceAndStaysFollowed()
+{
+    Window w;
+    w.highlight("BETA.BAT");
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
+    w.form->cmdEdit->click();
+    formEditor *editor = forms::formEditor;
+    QVERIFY(editor);
+    QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
+    QSignalSpy reads(w.form->fileBatch, &platform::FileListBox::click);
+    editor->txtDescription->setText(QStringLiteral("Saved here"));
+    QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
+    QCOMPARE(readFile(w.batchDir + "/BETA.BAT").left(15), QByteArray("REM Saved here\r"));
+    QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
+    QCOMPARE(listings.count(), 1);
+    QCOMPARE(reads.count(), 1);
+    QCOMPARE(w.form->lblDescription->caption(), QStringLiteral("Saved here"));
+
+    // Another program writes the saved file in place.
+    {
+        QFile f(w.batchDir + "/BETA.BAT");
+        QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
+        f.write("REM Changed after the Save\r\n");
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(), QStringLiteral("Changed after the Save"), showsWithin);
+    QCOMPARE(listings.count(), 1);
+    editor->close();
 }
 
 QTEST_MAIN(TestBatchDirectoryWatch)

@@ -7,6 +7,8 @@
 #include "temp_files.h"
 
 #include <algorithm>
+#include <atomic>
+#include <memory>
 
 #include <QDir>
 #include <QFile>
@@ -46,6 +48,8 @@ private slots:
     void orderMatchesFoldedKeysThenNames();
     void namesNotUtf8KeepTheirBytes();
     void directoryOfManyReads();
+    void largeDirectoryGivenOutAsItIsRead();
+    void abandonedScanCallsNothingMore();
 };
 
 void TestDirectoryScan::pattern_data()
@@ -175,6 +179,73 @@ void TestDirectoryScan::directoryOfManyReads()
             names << name;
     }
     QCOMPARE(scanFiles(dir.path(), FilePattern("*.bat")), sortedAsTheListSorts(names));
+}
+
+namespace {
+
+// A directory of several reads: names long enough that 20,000 fill more than two.
+QStringList makeLargeDirectory(const QString &dir)
+{
+    QStringList names;
+    for (int i = 0; i < 20000; ++i) {
+        const QString name = QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT").arg(i, 6, 10, QLatin1Char('0'));
+        touch(dir + "/" + name);
+        names << name;
+    }
+    return sortedAsTheListSorts(names);
+}
+
+} // namespace
+
+void TestDirectoryScan::largeDirectoryGivenOutAsItIsRead()
+{
+    QTemporaryDir dir;
+    const QStringList all = makeLargeDirectory(dir.path());
+    std::atomic<int> told{0};
+    platform::NameScan scan(dir.path(), FilePattern("*.bat"), [&] { ++told; });
+    // Nothing more is read until it is asked to go on.
+    QTest::qWait(100);
+    QCOMPARE(int(told), 0);
+    scan.goOn();
+    bool finished = true;
+    const std::optional<platform::ScannedNames> first = scan.takeNames(&finished);
+    QVERIFY(first);
+    // What came of the first read at once, in the list's order; the rest later.
+    QVERIFY(!finished || told > 0);
+    const QStringList part = namesOf(*first);
+    QVERIFY(!part.isEmpty());
+    QVERIFY2(part.size() < all.size() || told > 0, "the whole directory was read before the scan returned");
+    QCOMPARE(part, sortedAsTheListSorts(part));
+    QVERIFY(std::all_of(part.begin(), part.end(), [&](const QString &n) { return all.contains(n); }));
+
+    QStringList last = part;
+    QTRY_VERIFY_WITH_TIMEOUT([&] {
+        bool done = false;
+        if (std::optional<platform::ScannedNames> more = scan.takeNames(&done))
+            last = namesOf(*more);
+        return done;
+    }(), 10000);
+    QCOMPARE(last, all);
+    // Nothing more to take once all was taken.
+    bool done = false;
+    QVERIFY(!scan.takeNames(&done));
+    QVERIFY(done);
+}
+
+void TestDirectoryScan::abandonedScanCallsNothingMore()
+{
+    QTemporaryDir dir;
+    makeLargeDirectory(dir.path());
+    auto told = std::make_shared<std::atomic<int>>(0);
+    for (int round = 0; round < 5; ++round) {
+        auto scan = std::make_unique<platform::NameScan>(dir.path(), FilePattern("*.bat"), [told] { ++*told; });
+        scan->goOn();
+        QTest::qWait(round * 5);
+        scan.reset();
+        const int then = *told;
+        QTest::qWait(100);
+        QCOMPARE(int(*told), then);
+    }
 }
 
 QTEST_GUILESS_MAIN(TestDirectoryScan)

@@ -10,6 +10,8 @@
 #include "second_writer.h"
 #include "tmpfs_mount.h"
 #include "editor/formedit.h"
+#include "main_window/batch_directory_watch.h"
+#include "platform/files/directory_watch.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "platform/files/current_directory.h"
@@ -259,6 +261,8 @@ private slots:
 
     void batchDirectoryGoesAway_data();
     void batchDirectoryGoesAway();
+    void batchDirectoryComesBack_data();
+    void batchDirectoryComesBack();
     void listedFileRemoved_data();
     void listedFileRemoved();
 
@@ -568,6 +572,98 @@ void TestFaults::batchDirectoryGoesAway()
         QCOMPARE(readRaw(moved + "/B.BAT"), QByteArray("REM beta\r\n"));
     }
     QCOMPARE(dosbox.arguments(0), QByteArrayList());
+}
+
+void TestFaults::batchDirectoryComesBack_data()
+{
+    // What another program does to the batch directory while the window lists it, and then undoes;
+    // whether the list is empty meanwhile.
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("emptyMeanwhile");
+    QTest::newRow("removed, made again") << "removed" << true;
+    QTest::newRow("renamed away and back") << "renamed" << true;
+    QTest::newRow("chmod 000, then readable again") << "chmod" << true;
+    QTest::newRow("inotify watches exhausted") << "no watches" << false;
+}
+
+// The list agrees with the disk throughout, says nothing, and follows the directory again after.
+void TestFaults::batchDirectoryComesBack()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, emptyMeanwhile);
+    // With room for a poll of the directory and a loaded machine.
+    const int within = platform::DirectoryWatch::pollMilliseconds + BatchDirectoryWatch::settleMilliseconds + 3000;
+    struct Restore {
+        ~Restore() { platform::DirectoryWatch::setAddWatch(nullptr); }
+    } restore;
+    if (how == "no watches")
+        platform::DirectoryWatch::setAddWatch([](int, const char *, std::uint32_t) {
+            errno = ENOSPC;
+            return -1;
+        });
+    Desk desk;
+    writeRaw(desk.file("A.BAT"), "REM alpha\r\n");
+    writeRaw(desk.file("B.BAT"), "REM beta\r\n");
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("A.BAT");
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds + BatchDirectoryWatch::settleMilliseconds);
+    const QString moved = desk.root.filePath("moved");
+    auto listed = [&] { return fixture::entries(desk.main->fileBatch); };
+    auto count = [&] { return desk.main->lblCountFiles->text(); };
+
+    if (how == "removed") {
+        QVERIFY(QDir(desk.batchDir).removeRecursively());
+    } else if (how == "renamed") {
+        QVERIFY(QDir().rename(desk.batchDir, moved));
+    } else if (how == "chmod") {
+        fixture::setMode(desk.batchDir, 0);
+    }
+    if (emptyMeanwhile) {
+        // Root reads a directory of mode 000: the list reads it as a user would.
+        fixture::Unprivileged asUser;
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), QStringList(), within);
+        QCOMPARE(count(), QStringLiteral("0 Files"));
+        if (how == "renamed") {
+            // The directory under its new name is not the one listed.
+            writeRaw(moved + "/C.BAT", "echo\r\n");
+            QTest::qWait(2 * BatchDirectoryWatch::settleMilliseconds);
+            QCOMPARE(listed(), QStringList());
+        }
+    } else {
+        writeRaw(desk.file("C.BAT"), "echo\r\n");
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), (QStringList{"A.BAT", "B.BAT", "C.BAT"}), within);
+        QCOMPARE(count(), QStringLiteral("3 Files"));
+    }
+
+    QStringList back{"A.BAT", "B.BAT"};
+    if (how == "removed") {
+        fixture::makeDir(desk.batchDir);
+        writeRaw(desk.file("NEW.BAT"), "echo\r\n");
+        back = QStringList{"NEW.BAT"};
+    } else if (how == "renamed") {
+        QVERIFY(QDir().rename(moved, desk.batchDir));
+        back << "C.BAT";
+    } else if (how == "chmod") {
+        fixture::setMode(desk.batchDir, 0777);
+    } else {
+        platform::DirectoryWatch::setAddWatch(nullptr);
+        back << "C.BAT";
+    }
+    {
+        fixture::Unprivileged asUser;
+        QTRY_COMPARE_WITH_TIMEOUT(listed(), back, within);
+        QCOMPARE(count(), QString::number(back.size()) + " Files");
+    }
+    // The directory the program runs in is the one listed, not one that has gone.
+    QCOMPARE(platform::currentDirectoryIfAny(), desk.batchDir);
+
+    // Followed again.
+    writeRaw(desk.file("LATER.BAT"), "echo\r\n");
+    QTRY_COMPARE_WITH_TIMEOUT(listed().contains("LATER.BAT"), true, within);
+    QCOMPARE(count(), QString::number(back.size() + 1) + " Files");
+    QCOMPARE(desk.texts(), QStringList());
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
 }
 
 void TestFaults::listedFileRemoved_data()

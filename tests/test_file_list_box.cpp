@@ -43,6 +43,7 @@ private slots:
     void rightPressKeepsHighlight();
     void refreshKeepsHighlightedName();
     void refreshOfTheSameNamesKeepsTheEntries();
+    void sameEntriesKeepTheirRows();
     void everyEntryAsWideAsTheWidestName_data();
     void everyEntryAsWideAsTheWidestName();
 };
@@ -311,6 +312,32 @@ void TestFileListBox::refreshOfTheSameNamesKeepsTheEntries()
     QCOMPARE(list.list(0), QStringLiteral("0.bat"));
     QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
     QCOMPARE(reader->child(2)->text(QAccessible::Name), QStringLiteral("b.bat"));
+}
+
+// Read again and found the same, the rows stay (a screen reader holds objects for them); the
+// highlight goes as a new listing's would.
+void TestFileListBox::sameEntriesKeepTheirRows()
+{
+    QTemporaryDir dir;
+    for (const char *name : {"b.bat", "c.bat"})
+        touch(dir.filePath(name));
+    FileListBox list;
+    list.setPattern("*.bat");
+    list.setPath(dir.path());
+    list.setListIndex(1);
+    QSignalSpy resets(list.model(), &QAbstractItemModel::modelReset);
+    QSignalSpy listings(&list, &FileListBox::listing);
+    list.refresh();
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(list.fileName(), QStringLiteral("c.bat"));
+    list.setPath(dir.path());
+    QCOMPARE(resets.count(), 0);
+    QCOMPARE(list.listIndex(), -1);
+    touch(dir.filePath("a.bat"));
+    list.refresh();
+    QCOMPARE(resets.count(), 1);
+    QCOMPARE(entries(list), (QStringList{"a.bat", "b.bat", "c.bat"}));
+    QCOMPARE(listings.count(), 3);
 }
 
 void TestFileListBox::everyEntryAsWideAsTheWidestName_data()

@@ -83,6 +83,7 @@ private slots:
     void noUsableWindowsDirectory_data();
     void noUsableWindowsDirectory();
     void manyFilesAreListed();
+    void largeDirectoryFillsInAfterTheWindowIsMade();
     void controlsReadForScreenReaders();
 
 private:
@@ -399,9 +400,41 @@ void TestMainWindow::manyFilesAreListed()
     }
     inst.store(inst.batchDir + "/");
     formBatch form;
-    QCOMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
+    // Read as the window waits for the first screens only; the count once all is read.
+    QTRY_COMPARE(form.lblCountFiles->text(), QStringLiteral("10000 Files"));
     QCOMPARE(form.fileBatch->list(0), QStringLiteral("F00000.BAT"));
     QCOMPARE(form.fileBatch->list(9999), QStringLiteral("F09999.BAT"));
+    QDir::setCurrent(startDir_);
+}
+
+// A directory of many reads does not hold the window up: the window is made with what the first
+// reads gave, the rest fills in, the count comes once all is read.
+void TestMainWindow::largeDirectoryFillsInAfterTheWindowIsMade()
+{
+    Installation inst;
+    QStringList all;
+    for (int i = 0; i < 20000; ++i) {
+        all << QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT").arg(i, 6, 10, QLatin1Char('0'));
+        QFile f(inst.batchDir + "/" + all.last());
+        QVERIFY(f.open(QIODevice::WriteOnly));
+    }
+    inst.store(inst.batchDir + "/");
+    formBatch form;
+    QVERIFY(!form.fileBatch->listComplete());
+    QCOMPARE(form.lblPath->text(), inst.batchDir + "/");
+    QCOMPARE(QDir::currentPath(), inst.batchDir);
+    QCOMPARE(form.lblCountFiles->text(), QString());
+    const int first = form.fileBatch->listCount();
+    QVERIFY2(first > 0 && first < all.size(), qPrintable(QString::number(first)));
+    form.fileBatch->setListIndex(0);
+    const QString highlighted = form.fileBatch->fileName();
+
+    QTRY_COMPARE_WITH_TIMEOUT(form.lblCountFiles->text(), QStringLiteral("20000 Files"), 10000);
+    QVERIFY(form.fileBatch->listComplete());
+    QCOMPARE(form.fileBatch->list(0), all.first());
+    QCOMPARE(form.fileBatch->list(19999), all.last());
+    // The highlight stayed on its file as the rest came in.
+    QCOMPARE(form.fileBatch->fileName(), highlighted);
     QDir::setCurrent(startDir_);
 }
 

@@ -2,6 +2,7 @@
 #include "batch_directory_watch.h"
 
 #include "kestrova.h"
+#include "platform/platform.h"
 #include "shared/handlers.h"
 
 #include <QApplication>
@@ -14,11 +15,28 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
     settle_.setSingleShot(true);
     settle_.setInterval(settleMilliseconds);
     connect(&settle_, &QTimer::timeout, this, &BatchDirectoryWatch::catchUp);
-    // The directory is told by inotify: nothing runs while nothing changes.
-    connect(&watcher_, &QFileSystemWatcher::directoryChanged, this, &BatchDirectoryWatch::changeHeard);
-    connect(&watcher_, &QFileSystemWatcher::fileChanged, this, &BatchDirectoryWatch::changeHeard);
-    // Every listing (start-up, a directory change, Delete, the editor's Save) resets the list's
-    // model: the watch moves with it to whatever directory the list now shows.
+    connect(&watch_, &platform::DirectoryWatch::entriesChanged, this, [this] {
+        entriesStale_ = true;
+        changeHeard();
+    });
+    connect(&watch_, &platform::DirectoryWatch::fileChanged, this, &BatchDirectoryWatch::changeHeard);
+    connect(&watch_, &platform::DirectoryWatch::directoryLost, this, [this] { unlisted_ = true; });
+    // What changed while the kernel's watch was being added went untold.
+    connect(&watch_, &platform::DirectoryWatch::kernelWatchBegun, this, [this] { checkSince(followedAt_); });
+    // Every listing, whoever asks for it (start-up, a directory change, Delete, the editor's Save),
+    // takes the news first, so that one listing answers all that came before it.
+    connect(window->fileBatch, &platform::FileListBox::listing, this, [this] {
+        if (started_)
+            watch_.takeNews();
+        entriesStale_ = false;
+    });
+    // A listing that failed left the list as it was, which may no longer be what is on disk.
+    connect(window->fileBatch, &platform::FileListBox::listingFailed, this, [this] {
+        entriesStale_ = true;
+        changeHeard();
+    });
+    // Every listing resets the list's model: the watch moves with it to whatever directory the
+    // list now shows.
     connect(window->fileBatch->model(), &QAbstractItemModel::modelReset, this, &BatchDirectoryWatch::followList);
     // Connected after the window's own handler, so the state is taken once the description is read.
     connect(window->fileBatch, &platform::FileListBox::click, this, &BatchDirectoryWatch::noteHighlight);
@@ -29,15 +47,20 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
 void BatchDirectoryWatch::start()
 {
     started_ = true;
-    if (!directory_.isEmpty() && QFileInfo(directory_).isDir())
-        watcher_.addPath(directory_);
-    if (!described_.isEmpty() && QFileInfo(described_).isFile())
-        watcher_.addPath(described_);
-    // The file system's clock may lag the wall clock by a tick: a change just after the listing
-    // must not look older than it.
+    followedAt_ = QDateTime::currentDateTime();
+    follow();
+    checkSince(listedAt_);
+}
+
+// The file system's clock may lag the wall clock by a tick: a change just after when must not
+// look older than it.
+void BatchDirectoryWatch::checkSince(const QDateTime &when)
+{
     const QDateTime changed = QFileInfo(directory_).fileTime(QFileDevice::FileModificationTime);
-    if (changed.isValid() && changed >= listedAt_.addMSecs(-50))
+    if (changed.isValid() && changed >= when.addMSecs(-50)) {
+        entriesStale_ = true;
         changeHeard();
+    }
 }
 
 BatchDirectoryWatch::FileState BatchDirectoryWatch::stateOf(const QString &path)
@@ -49,33 +72,34 @@ BatchDirectoryWatch::FileState BatchDirectoryWatch::stateOf(const QString &path)
             info.fileTime(QFileDevice::FileMetadataChangeTime)};
 }
 
+void BatchDirectoryWatch::follow()
+{
+    if (!started_)
+        return;
+    // Named by its bytes (path_codec.h): the part after the directory, when it is in this one.
+    const QString prefix = directory_.endsWith(QLatin1Char('/')) ? directory_ : directory_ + QLatin1Char('/');
+    const QString name = described_.startsWith(prefix) ? described_.mid(prefix.size()) : QString();
+    watch_.follow(directory_, name.contains(QLatin1Char('/')) ? QString() : name);
+}
+
 void BatchDirectoryWatch::followList()
 {
     listedAt_ = QDateTime::currentDateTime();
     const QString directory = window_->fileBatch->path();
-    if (directory == directory_)
-        return;
-    if (started_ && !directory_.isEmpty())
-        watcher_.removePath(directory_);
-    directory_ = directory;
-    if (started_ && !directory_.isEmpty() && QFileInfo(directory_).isDir())
-        watcher_.addPath(directory_);
+    if (directory != directory_) {
+        directory_ = directory;
+        followedAt_ = listedAt_;
+        unlisted_ = false;
+    }
+    follow();
 }
 
-// A file changed in place (echo >> FILE) tells its directory nothing: the described one is
-// watched itself.
 void BatchDirectoryWatch::noteHighlight()
 {
     const platform::FileListBox *list = window_->fileBatch;
-    const QString described = QDir(list->path()).filePath(list->fileName());
-    if (described != described_) {
-        if (started_ && !described_.isEmpty())
-            watcher_.removePath(described_);
-        described_ = described;
-        if (started_ && QFileInfo(described_).isFile())
-            watcher_.addPath(described_);
-    }
+    described_ = QDir(list->path()).filePath(list->fileName());
     describedState_ = stateOf(described_);
+    follow();
 }
 
 void BatchDirectoryWatch::changeHeard()
@@ -94,11 +118,25 @@ void BatchDirectoryWatch::catchUp()
         return;
     }
     platform::FileListBox *list = window_->fileBatch;
-    const int scrolled = list->verticalScrollBar()->value();
-    // A directory that has gone leaves the list as it was, as a listing that fails always does.
-    Silently([list] { list->refresh(); });
-    list->verticalScrollBar()->setValue(scrolled);
-    window_->lblCountFiles->setText(window_->CountText());
+    if (entriesStale_) {
+        const int scrolled = list->verticalScrollBar()->value();
+        bool listed = false;
+        Silently([&] {
+            list->refresh();
+            listed = true;
+        });
+        if (!listed) {
+            // Gone, renamed away or unreadable: nothing of it is listed until it is back.
+            list->clearEntries();
+            unlisted_ = true;
+        } else if (unlisted_) {
+            // Back, and perhaps another directory of the same name: the current directory with it.
+            Silently([list] { platform::current().ChDir(list->path()); });
+            unlisted_ = false;
+        }
+        list->verticalScrollBar()->setValue(scrolled);
+        window_->ShowCount();
+    }
 
     // The highlight stays on its file while that is listed; its description is read again only
     // when the file itself has changed.

@@ -2,10 +2,12 @@
 #pragma once
 // The batch directory followed on disk: files that other programs make, remove or rename there come
 // into fileBatch and leave it within a moment, with the count, and the highlighted file's
-// description is read again when that file itself changes.
+// description is read again when that file itself changes. A directory removed, renamed away or
+// made unreadable lists nothing until it is back.
+
+#include "platform/files/directory_watch.h"
 
 #include <QDateTime>
-#include <QFileSystemWatcher>
 #include <QTimer>
 
 class formBatch;
@@ -17,8 +19,8 @@ public:
     // How long the list waits after the first change it hears of: a burst of changes (a script
     // making thousands of files) costs one listing for each such wait, not one for each file.
     static constexpr int settleMilliseconds = 300;
-    // How long after the window is made the watching begins: off the start-up's path, since the
-    // kernel takes milliseconds to add a watch. A change meanwhile is caught by the directory's time.
+    // How long after the window is made the watching begins: off the start-up's path. A change
+    // meanwhile is caught by the directory's time.
     static constexpr int startMilliseconds = 500;
 
 private:
@@ -35,15 +37,21 @@ private:
     void start();
     void followList();
     void noteHighlight();
+    void follow();
+    void checkSince(const QDateTime &when);
     void changeHeard();
     void catchUp();
 
     formBatch *window_;
-    QFileSystemWatcher watcher_;
+    platform::DirectoryWatch watch_;
     QTimer settle_;
     bool started_ = false;
+    // Something came or went since the last listing.
+    bool entriesStale_ = false;
+    // The last listing failed, or the directory went: once it lists again it is made current again.
+    bool unlisted_ = false;
     QString directory_;
-    QDateTime listedAt_;
+    QDateTime listedAt_, followedAt_;
     // The highlighted file whose description is shown, and its state when it was read.
     QString described_;
     FileState describedState_;

@@ -46,7 +46,7 @@ void formBatch::ShowBatchDirectory()
     platform::current().ChDir(fileBatch->path());
     AbandonDescription();
     lblDescription->setCaption(QString());
-    lblCountFiles->setText(CountText());
+    ShowCount();
 }
 
 // Every step runs even when one before it failed, so each puts back what it can; the first failure
@@ -63,7 +63,7 @@ void formBatch::RestoreBatchDirectory(const QString &previous)
     Noting(failure, [&] { platform::current().ChDir(fileBatch->path()); });
     AbandonDescription();
     lblDescription->setCaption(QString());
-    lblCountFiles->setText(CountText());
+    ShowCount();
     if (failure)
         ReportError(*failure);
 }

@@ -40,6 +40,10 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     ConnectPifEditor();
     ConnectBatchCommands();
     connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
+    connect(fileBatch, &platform::FileListBox::listed, this, [this] {
+        if (countAwaited_)
+            ShowCount();
+    });
     new BatchDirectoryWatch(this);
     const QRect area = platform::toPixels(designedClientArea);
     // The designed size is the client area's: add what the menu bar takes once laid out.
@@ -73,7 +77,13 @@ void formBatch::RefreshBatchList()
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
     platform::current().ChDir(fileBatch->path());
-    lblCountFiles->setText(CountText());
+    ShowCount();
+}
+
+void formBatch::ShowCount()
+{
+    countAwaited_ = !fileBatch->listComplete();
+    lblCountFiles->setText(countAwaited_ ? QString() : CountText());
 }
 
 QString formBatch::CountText() const

@@ -29,6 +29,8 @@ public:
 
     // The count text of lblCountFiles for the list as it stands.
     QString CountText() const;
+    // Sets lblCountFiles to it; while a large directory is still being read, once it has been.
+    void ShowCount();
 
     // The full path of the file called name in the directory the list shows: every command on a
     // listed file names it so, whatever the settings file holds by then.
@@ -126,5 +128,6 @@ private:
     void RestoreBatchDirectory(const QString &previous);
 
     bool shownOnce_ = false;
+    bool countAwaited_ = false;
     DescriptionScan *descriptionScan_ = nullptr;
 };

@@ -87,15 +87,16 @@ class Session(Desktop):
 
     # ---- the program ------------------------------------------------------------------------
 
-    def start_kestrova(self, config_home, batch_dir=None, arguments=()):
+    def start_kestrova(self, config_home, batch_dir=None, arguments=(), through=()):
         """Starts Kestrova with XDG_CONFIG_HOME=config_home (after writing a settings file naming
         batch_dir, when given) and the command-line arguments given, and waits until its window
-        "Kestrova" is mapped."""
+        "Kestrova" is mapped. through: a command that runs Kestrova (its path and arguments after
+        through's own) in the same process, such as unshare."""
         if not self.binary:
             raise HarnessError("no Kestrova binary given")
         if batch_dir is not None:
             write_settings(config_home, batch_dir)
-        return self._start("kestrova", [self.binary, *arguments], "kestrova", "Kestrova",
+        return self._start("kestrova", [*through, self.binary, *arguments], "kestrova", "Kestrova",
                            {"XDG_CONFIG_HOME": str(config_home)})
 
     def start_probe(self, *captions):

@@ -8,14 +8,18 @@ Each test_* function receives a running harness.Session; run them with run_e2e.p
 
 import os
 import re
+import shutil
 import subprocess
 import sys
+import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from harness import wait_for_value  # noqa: E402
 
 # "Within a second or two", with room for a loaded machine.
 SHOWS_WITHIN = 4.0
+# Where the kernel cannot tell, the directory is looked at every 2 s.
+LOOKED_AT_WITHIN = SHOWS_WITHIN + 2.0
 
 
 def listed(s):
@@ -66,4 +70,77 @@ def test_the_list_follows_the_batch_directory(s):
     # The highlighted file rewritten in place: its description is read again.
     shell(batch, "printf 'REM Rewritten elsewhere\\r\\n' > BETA.BAT")
     s.find(name="Rewritten elsewhere", timeout=SHOWS_WITHIN)
+    assert s.program.alive()
+
+
+def test_the_list_follows_a_directory_removed_renamed_and_made_again(s):
+    batch = os.path.join(s.tmp, "batch")
+    away = os.path.join(s.tmp, "away")
+    os.mkdir(batch)
+    shell(batch, "printf 'REM First\\r\\n' > ALPHA.BAT; printf 'REM Second\\r\\n' > BETA.BAT")
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch)
+    wait_for_value(lambda: listed(s), ["ALPHA.BAT", "BETA.BAT"], what="the list at start")
+
+    # Removed: the list and its count say so, and the directory made again fills it.
+    shutil.rmtree(batch)
+    wait_for_value(lambda: listed(s), [], SHOWS_WITHIN, "the list of a removed directory")
+    wait_for_value(lambda: count(s), "0 Files", SHOWS_WITHIN, "the count of a removed directory")
+    os.mkdir(batch)
+    shell(batch, "printf 'REM New\\r\\n' > NEW.BAT")
+    wait_for_value(lambda: listed(s), ["NEW.BAT"], LOOKED_AT_WITHIN, "the directory made again")
+    wait_for_value(lambda: count(s), "1 Files", SHOWS_WITHIN, "the count of the directory made again")
+
+    # Renamed away: what is done under its new name is not listed; renamed back, it is.
+    os.rename(batch, away)
+    wait_for_value(lambda: listed(s), [], SHOWS_WITHIN, "the list of a directory renamed away")
+    shell(away, ": > MOVED.BAT")
+    time.sleep(1.0)
+    assert listed(s) == [], listed(s)
+    os.rename(away, batch)
+    wait_for_value(lambda: listed(s), ["MOVED.BAT", "NEW.BAT"], LOOKED_AT_WITHIN, "the directory renamed back")
+
+    # Followed again as before.
+    shell(batch, ": > LATER.BAT")
+    wait_for_value(lambda: listed(s), ["LATER.BAT", "MOVED.BAT", "NEW.BAT"], SHOWS_WITHIN, "a file made after")
+    wait_for_value(lambda: count(s), "3 Files", SHOWS_WITHIN, "the count after")
+    assert s.program.alive()
+
+
+def kernel_watches(pid, directory):
+    """Whether the process has an inotify watch on directory, as /proc tells of its descriptors."""
+    inode = "ino:%x " % os.stat(directory).st_ino
+    fds = os.path.join("/proc", str(pid), "fdinfo")
+    for fd in os.listdir(fds):
+        try:
+            with open(os.path.join(fds, fd)) as f:
+                if any(line.startswith("inotify") and inode in line for line in f):
+                    return True
+        except OSError:
+            pass
+    return False
+
+
+def test_the_list_follows_when_the_kernel_has_no_watch_left(s):
+    """Run in a user namespace of its own whose inotify watches are limited to none, and later to
+    plenty: the list looks at the directory meanwhile, and takes the kernel's watch once it can."""
+    batch = os.path.join(s.tmp, "batch")
+    os.mkdir(batch)
+    shell(batch, "printf 'REM First\\r\\n' > ALPHA.BAT")
+    limit = "/proc/sys/user/max_inotify_watches"
+    s.start_kestrova(os.path.join(s.tmp, "config"), batch,
+                     through=["unshare", "--user", "--map-root-user", "--",
+                              "/bin/sh", "-c", 'echo 0 > %s && exec "$0" "$@"' % limit])
+    wait_for_value(lambda: listed(s), ["ALPHA.BAT"], what="the list at start")
+    time.sleep(1.0)
+    assert not kernel_watches(s.program.pid, batch)
+
+    shell(batch, ": > GAMMA.BAT")
+    wait_for_value(lambda: listed(s), ["ALPHA.BAT", "GAMMA.BAT"], LOOKED_AT_WITHIN, "a file made, no watch left")
+    wait_for_value(lambda: count(s), "2 Files", SHOWS_WITHIN, "the count, no watch left")
+
+    subprocess.run(["nsenter", "--user", "--target", str(s.program.pid), "--",
+                    "/bin/sh", "-c", "echo 1000 > %s" % limit], check=True, timeout=10)
+    wait_for_value(lambda: kernel_watches(s.program.pid, batch), True, LOOKED_AT_WITHIN, "the kernel's watch taken")
+    shell(batch, "rm GAMMA.BAT")
+    wait_for_value(lambda: listed(s), ["ALPHA.BAT"], SHOWS_WITHIN, "a file removed, watched again")
     assert s.program.alive()

@@ -8,7 +8,9 @@
 #include <QHelpEvent>
 #include <QKeyEvent>
 #include <QMouseEvent>
+#include <QScrollBar>
 #include <QStyledItemDelegate>
+#include <QTimer>
 #include <QToolTip>
 
 #include <array>
@@ -42,7 +44,8 @@ namespace {
 // The width of the widest name as shown. Measuring 100,000 names one by one takes too long, so each
 // is estimated from its characters' advances and only the widest estimate is measured as a whole.
 // An ASCII name is estimated from its bytes; only a name beyond ASCII is decoded for it.
-int widestName(const ScannedNames &names, const QFontMetrics &metrics)
+// Only names at or after the offset from are estimated, the widest before being widestBefore.
+int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype from = 0, int widestBefore = 0)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
@@ -62,9 +65,33 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
             known = metrics.horizontalAdvance(c);
         return known;
     };
+    if (const ScannedNames::Weighed *weighed = names.weighed()) {
+        // The scan weighed its ASCII names with their characters' advances already: only the names
+        // beyond ASCII that came since are estimated here.
+        int widestEstimate = weighed->weight;
+        ScannedNames::Span widest = weighed->heaviest;
+        for (const ScannedNames::Span &span : weighed->beyondAscii) {
+            if (span.at < from)
+                continue;
+            int estimate = 0;
+            for (QChar c : decodePath(names.bytesAt(span)))
+                estimate += advance(c);
+            if (estimate > widestEstimate) {
+                widestEstimate = estimate;
+                widest = span;
+            }
+        }
+        if (widest.at < 0)
+            return widestBefore;
+        return qMax(widestBefore,
+                    qMax(widestEstimate, metrics.horizontalAdvance(displayPath(decodePath(names.bytesAt(widest))))));
+    }
+
     int widestEstimate = 0;
     qsizetype widest = -1;
     for (qsizetype i = 0; i < names.size(); ++i) {
+        if (names.offset(i) < from)
+            continue;
         const QByteArrayView bytes = names.bytes(i);
         int estimate = 0;
         for (const char b : bytes) {
@@ -81,7 +108,8 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics)
             widest = i;
         }
     }
-    return widest >= 0 ? qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))) : 0;
+    return widest >= 0 ? qMax(widestBefore, qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))))
+                       : widestBefore;
 }
 
 bool sameNames(const ScannedNames &a, const ScannedNames &b)
@@ -125,32 +153,114 @@ FileListBox::FileListBox(QWidget *parent)
 void FileListBox::setPath(const QString &directory)
 {
     const QString absolute = absolutePath(directory);
-    display(absolute, scanNames(absolute, pattern_), QString());
+    startListing(absolute, QString());
 }
 
 void FileListBox::setPattern(const QString &pattern)
 {
     pattern_ = FilePattern(pattern);
     if (!path_.isEmpty())
-        display(path_, scanNames(path_, pattern_), QString());
+        startListing(path_, QString());
 }
 
 void FileListBox::refresh()
 {
     const QString directory = path_.isEmpty() ? currentDirectory() : path_;
-    display(directory, scanNames(directory, pattern_), fileName());
+    startListing(directory, fileName());
 }
 
-void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep)
+void FileListBox::clearEntries()
+{
+    scan_.reset();
+    display(path_, ScannedNames(), QString());
+}
+
+void FileListBox::startListing(const QString &directory, const QString &keep)
+{
+    emit listing();
+    const quint64 generation = scanGeneration_ + 1;
+    std::unique_ptr<NameScan> scan;
+    try {
+        // Each ASCII character's advance, for the scan to find the widest name as it reads.
+        ByteWeights advances{};
+        const QFontMetrics metrics = fontMetrics();
+        for (size_t c = 0; c < advances.size(); ++c)
+            advances[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+        scan = std::make_unique<NameScan>(
+            directory, pattern_,
+            [this, generation] {
+                QMetaObject::invokeMethod(
+                    this, [this, generation] {
+                        if (generation == scanGeneration_ && scan_)
+                            takeScanned();
+                    },
+                    Qt::QueuedConnection);
+            },
+            advances);
+    } catch (...) {
+        emit listingFailed();
+        throw;
+    }
+    scanGeneration_ = generation;
+    scan_ = std::move(scan); // one still going is abandoned
+    keep_ = keep;
+    bool finished = false;
+    std::optional<ScannedNames> names = scan_->takeNames(&finished);
+    if (finished)
+        scan_.reset();
+    display(directory, names ? std::move(*names) : ScannedNames(), keep);
+    if (finished) {
+        emit listed();
+        return;
+    }
+    // The rest once the list has painted: a window being shown is put on the screen first,
+    // unhindered by the reading (which competes for the process's memory map). A list that is not
+    // painted soon goes on all the same.
+    scanWaits_ = true;
+    if (isVisible())
+        goOnScanning();
+    else
+        QTimer::singleShot(goOnUnpaintedMilliseconds, this, [this, generation] {
+            if (generation == scanGeneration_)
+                goOnScanning();
+        });
+}
+
+void FileListBox::goOnScanning()
+{
+    if (scanWaits_ && scan_)
+        scan_->goOn();
+    scanWaits_ = false;
+}
+
+// More of a large directory read: the highlight and the place scrolled to stay where they were.
+void FileListBox::takeScanned()
+{
+    bool finished = false;
+    std::optional<ScannedNames> names = scan_->takeNames(&finished);
+    if (finished)
+        scan_.reset();
+    if (names) {
+        const int scrolled = verticalScrollBar()->value();
+        display(path_, std::move(*names), listIndex() >= 0 ? fileName() : keep_, true);
+        verticalScrollBar()->setValue(scrolled);
+    }
+    if (finished)
+        emit listed();
+}
+
+void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep, bool continuing)
 {
     // The same names again keep their entries: a screen reader holding one keeps its place.
     const bool same = directory == path_ && sameNames(model_.names(), names);
     path_ = directory;
     const int kept = keep.isEmpty() ? -1 : int(names.indexOf(keep));
     const QSignalBlocker quiet(selectionModel());
-    if (!same) {
+    if (same) {
+        measuredBytes_ = names.byteSize(); // every name so far is one measured already
+    } else {
         model_.setNames(std::move(names));
-        measureEntries();
+        measureEntries(continuing);
     }
     if (kept >= 0) {
         if (!same || listIndex() != kept)
@@ -263,9 +373,12 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
     QListView::mousePressEvent(event);
 }
 
-void FileListBox::measureEntries()
+void FileListBox::measureEntries(bool continuing)
 {
-    delegate_->widestText = widestName(model_.names(), fontMetrics());
+    const ScannedNames &names = model_.names();
+    delegate_->widestText = continuing ? widestName(names, fontMetrics(), measuredBytes_, delegate_->widestText)
+                                       : widestName(names, fontMetrics());
+    measuredBytes_ = names.byteSize();
     scheduleDelayedItemsLayout();
 }
 
@@ -278,6 +391,8 @@ void FileListBox::changeEvent(QEvent *event)
 
 bool FileListBox::viewportEvent(QEvent *event)
 {
+    if (event->type() == QEvent::Paint && scanWaits_)
+        QTimer::singleShot(0, this, &FileListBox::goOnScanning);
     if (event->type() != QEvent::ToolTip)
         return QListView::viewportEvent(event);
     const auto *help = static_cast<QHelpEvent *>(event);

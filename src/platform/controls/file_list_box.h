@@ -8,6 +8,8 @@
 
 #include <QListView>
 
+#include <memory>
+
 namespace platform {
 
 class FileListBox : public QListView {
@@ -27,6 +29,12 @@ public:
     // Re-reads the directory; the highlight stays on the same name while that file is still listed.
     void refresh();
 
+    // Lists nothing, its directory kept: what a directory that can no longer be read holds.
+    void clearEntries();
+
+    // False while a large directory is still being read: its entries fill in meanwhile.
+    bool listComplete() const { return !scan_; }
+
     // The highlighted entry's index, -1 for none; setting it highlights that entry.
     int listIndex() const;
     void setListIndex(int index);
@@ -38,6 +46,11 @@ public:
     QString fileName() const { return list(listIndex()); }
 
 signals:
+    // A listing of the directory begins: whatever changed on disk before this is in it.
+    void listing();
+    // That listing failed (the list is as it was), or has every entry.
+    void listingFailed();
+    void listed();
     // The highlight moved to an entry, by the pointer, the keyboard or setListIndex.
     void click();
     // A mouse button went down over the list; a right-button press does not move the highlight.
@@ -60,12 +73,22 @@ protected:
 
 private:
     void highlightRow(int row);
-    void display(const QString &directory, ScannedNames names, const QString &keep);
-    void measureEntries();
+    void startListing(const QString &directory, const QString &keep);
+    void takeScanned();
+    void goOnScanning();
+    static constexpr int goOnUnpaintedMilliseconds = 200;
+    // continuing: names handed over earlier in the same scan are among these and measured already.
+    void display(const QString &directory, ScannedNames names, const QString &keep, bool continuing = false);
+    void measureEntries(bool continuing = false);
 
     QString path_;
     FilePattern pattern_;
     FileNameModel model_;
+    std::unique_ptr<NameScan> scan_;
+    quint64 scanGeneration_ = 0;
+    qsizetype measuredBytes_ = 0;
+    bool scanWaits_ = false;
+    QString keep_;
     class FileNameDelegate *delegate_;
 };
 

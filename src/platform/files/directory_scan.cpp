@@ -5,9 +5,11 @@
 #include "platform/errors.h"
 #include "posix_path.h"
 
+#include <QElapsedTimer>
 #include <QRegularExpression>
 
 #include <algorithm>
+#include <atomic>
 #include <cerrno>
 #include <condition_variable>
 #include <cstring>
@@ -116,11 +118,11 @@ bool isRegularFile(int dirFd, const dirent64 *entry)
 class EntryBlock {
 public:
     // The next entries of the directory; an empty block once all were read.
-    static EntryBlock read(int fd)
+    static EntryBlock read(int fd, size_t size = capacity)
     {
         EntryBlock block;
-        block.data_.reset(new char[capacity]);
-        const ssize_t got = ::getdents64(fd, block.data_.get(), capacity);
+        block.data_.reset(new char[size]);
+        const ssize_t got = ::getdents64(fd, block.data_.get(), size);
         if (got < 0)
             raiseFromErrno(errno, true);
         block.size_ = size_t(got);
@@ -139,9 +141,14 @@ public:
     }
 
 private:
+public:
     // Large enough that the calls into the kernel are few, small enough that a big directory comes
     // in several blocks to work on while the next is read.
     static constexpr size_t capacity = 512 * 1024;
+    // Enough for a list's first screens.
+    static constexpr size_t firstCapacity = 64 * 1024;
+
+private:
     std::unique_ptr<char[]> data_;
     size_t size_ = 0;
 };
@@ -215,7 +222,12 @@ struct Found {
 // and folded.
 class Admitted {
 public:
-    Admitted(int fd, const FilePattern &pattern) : fd_(fd), pattern_(pattern) {}
+    Admitted(int fd, const FilePattern &pattern, std::optional<ByteWeights> weights = std::nullopt)
+        : fd_(fd), pattern_(pattern), weights_(weights)
+    {
+        if (weights_)
+            weighed_.emplace();
+    }
 
     void add(const EntryBlock &block)
     {
@@ -232,6 +244,8 @@ public:
             const QByteArrayView bytes = name(*f);
             f->nameAt = firstName + qsizetype(ordered_.size());
             ordered_.append(bytes.data(), size_t(bytes.size()));
+            if (weighed_)
+                weigh(*f, bytes);
         }
         std::copy(ordered_.begin(), ordered_.end(), names_.begin() + firstName);
         // Runs are merged as they come, whenever the one before the last is no longer than the
@@ -240,6 +254,23 @@ public:
         while (runStarts_.size() > 1
                && runStarts_.back() - runStarts_[runStarts_.size() - 2] <= found_.size() - runStarts_.back())
             mergeLastRuns();
+    }
+
+    // The names so far, sorted, leaving the runs as they are for more to come.
+    ScannedNames snapshot() const
+    {
+        std::vector<Found> sorted = found_;
+        std::vector<size_t> starts = runStarts_;
+        while (starts.size() > 1) {
+            std::inplace_merge(sorted.begin() + qsizetype(starts[starts.size() - 2]),
+                               sorted.begin() + qsizetype(starts.back()), sorted.end(), Before{this});
+            starts.pop_back();
+        }
+        std::vector<ScannedNames::Span> spans;
+        spans.reserve(sorted.size());
+        for (const Found &f : sorted)
+            spans.push_back({f.nameAt, f.nameSize});
+        return ScannedNames(names_, std::move(spans), weighed_);
     }
 
     ScannedNames take()
@@ -251,7 +282,7 @@ public:
         spans.reserve(found_.size());
         for (const Found &f : found_)
             spans.push_back({f.nameAt, f.nameSize});
-        return ScannedNames(std::move(names_), std::move(spans));
+        return ScannedNames(std::move(names_), std::move(spans), std::move(weighed_));
     }
 
 private:
@@ -261,6 +292,21 @@ private:
         std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]), begin + qsizetype(runStarts_.back()),
                            found_.end(), Before{this});
         runStarts_.pop_back();
+    }
+
+    void weigh(const Found &f, QByteArrayView bytes)
+    {
+        if (!f.ascii) {
+            weighed_->beyondAscii.push_back({f.nameAt, f.nameSize});
+            return;
+        }
+        int weight = 0;
+        for (const char b : bytes)
+            weight += (*weights_)[size_t(uchar(b))];
+        if (weight > weighed_->weight) {
+            weighed_->weight = weight;
+            weighed_->heaviest = {f.nameAt, f.nameSize};
+        }
     }
 
     void admit(const dirent64 *entry)
@@ -313,6 +359,8 @@ private:
 
     const int fd_;
     const FilePattern &pattern_;
+    const std::optional<ByteWeights> weights_;
+    std::optional<ScannedNames::Weighed> weighed_;
     QByteArray names_;
     std::string keys_;
     std::vector<Found> found_;
@@ -323,14 +371,16 @@ private:
 // Works on blocks on a thread of its own while the kernel reads the next ones.
 class AdmittingThread {
 public:
-    explicit AdmittingThread(Admitted &admitted)
-        : thread_([this, &admitted] {
+    explicit AdmittingThread(Admitted &admitted, std::function<void()> afterBlock = {})
+        : thread_([this, &admitted, afterBlock] {
               try {
                   while (true) {
                       const EntryBlock block = queue_.pop();
                       if (block.empty())
                           return;
                       admitted.add(block);
+                      if (afterBlock)
+                          afterBlock();
                   }
               } catch (...) {
                   failure_ = std::current_exception();
@@ -364,6 +414,110 @@ private:
 };
 
 } // namespace
+
+struct NameScan::State {
+    State(int fd, const FilePattern &pattern, std::optional<ByteWeights> weights)
+        : fd(fd), pattern(pattern), admitted(fd, this->pattern, weights)
+    {
+    }
+    ~State() { ::close(fd); }
+    const int fd;
+    const FilePattern pattern;
+    Admitted admitted;
+    std::mutex mutex;
+    ScannedNames names; // the latest handed over
+    bool fresh = false, finished = false;
+    std::atomic<bool> abandoned{false};
+    // What goOn starts from.
+    EntryBlock second;
+    std::function<void()> progressed;
+};
+
+NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed,
+                   std::optional<ByteWeights> weights)
+{
+    const QByteArray native = detail::nativePath(dir.isEmpty() ? QStringLiteral(".") : dir);
+    const int fd = ::open(native.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+    if (fd < 0)
+        raiseFromErrno(errno, true);
+    state_ = std::make_shared<State>(fd, pattern, weights);
+    EntryBlock first = EntryBlock::read(fd, EntryBlock::firstCapacity);
+    state_->admitted.add(first);
+    // Only an empty read tells that all was read: a directory of a few thousand is read whole
+    // while the caller waits.
+    EntryBlock next = first.empty() ? EntryBlock() : EntryBlock::read(fd, EntryBlock::firstCapacity);
+    if (next.empty()) {
+        state_->names = state_->admitted.take();
+        state_->fresh = state_->finished = true;
+        return;
+    }
+    state_->names = state_->admitted.snapshot();
+    state_->fresh = true;
+    state_->second = std::move(next);
+    state_->progressed = std::move(progressed);
+}
+
+void NameScan::goOn()
+{
+    if (thread_.joinable() || state_->second.empty())
+        return;
+    // The rest on a thread of its own, the names handed over more rarely as they grow: each hand-over
+    // costs the window a look at all of them.
+    thread_ = std::thread([state = state_]() mutable {
+        EntryBlock second = std::move(state->second);
+        const std::function<void()> progressed = state->progressed;
+        // Under the lock, so that once the scan is abandoned progressed is never called again.
+        auto handOver = [&](ScannedNames names, bool finished) {
+            const std::lock_guard lock(state->mutex);
+            if (state->abandoned)
+                return;
+            state->names = std::move(names);
+            state->fresh = true;
+            state->finished = finished;
+            progressed();
+        };
+        QElapsedTimer clock;
+        clock.start();
+        qint64 next = 100;
+        try {
+            AdmittingThread worker(state->admitted, [&] {
+                if (clock.elapsed() < next || state->abandoned)
+                    return;
+                next = clock.elapsed() * 2;
+                handOver(state->admitted.snapshot(), false);
+            });
+            worker.add(std::move(second));
+            for (EntryBlock block = EntryBlock::read(state->fd); !block.empty() && !state->abandoned;
+                 block = EntryBlock::read(state->fd))
+                worker.add(std::move(block));
+            worker.finish();
+        } catch (...) {
+            // A directory that fails half way (removed while read) gives what was read of it.
+        }
+        handOver(state->admitted.take(), true);
+    });
+}
+
+NameScan::~NameScan()
+{
+    if (thread_.joinable()) {
+        {
+            const std::lock_guard lock(state_->mutex);
+            state_->abandoned = true;
+        }
+        thread_.detach(); // it holds what it works on, and leaves as soon as it sees it is abandoned
+    }
+}
+
+std::optional<ScannedNames> NameScan::takeNames(bool *finished)
+{
+    const std::lock_guard lock(state_->mutex);
+    *finished = state_->finished;
+    if (!state_->fresh)
+        return std::nullopt;
+    state_->fresh = false;
+    return std::move(state_->names);
+}
 
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern)
 {

@@ -3,9 +3,14 @@
 // Reading the names of a directory's files that match a DOS wildcard pattern.
 
 #include <QByteArray>
+
+#include <array>
 #include <QByteArrayView>
 #include <QString>
 #include <functional>
+#include <memory>
+#include <optional>
+#include <thread>
 #include <vector>
 
 namespace platform {
@@ -38,10 +43,26 @@ public:
     struct Span {
         qsizetype at, size;
     };
+    // What a scan given weights for the ASCII bytes found as it read (see NameScan).
+    struct Weighed {
+        Span heaviest{-1, 0}; // the ASCII name of greatest weight
+        int weight = 0;
+        std::vector<Span> beyondAscii; // the names it could not weigh, in the order they were read
+    };
     ScannedNames() = default;
-    ScannedNames(QByteArray bytes, std::vector<Span> spans) : bytes_(std::move(bytes)), spans_(std::move(spans)) {}
+    ScannedNames(QByteArray bytes, std::vector<Span> spans, std::optional<Weighed> weighed = std::nullopt)
+        : bytes_(std::move(bytes)), spans_(std::move(spans)), weighed_(std::move(weighed))
+    {
+    }
 
     qsizetype size() const { return qsizetype(spans_.size()); }
+    // Where the name's bytes stand in the scan's buffer: a name handed over later in a scan that
+    // goes on stands after every name handed over before.
+    qsizetype offset(qsizetype i) const { return spans_[size_t(i)].at; }
+    qsizetype byteSize() const { return bytes_.size(); }
+    QByteArrayView bytesAt(Span span) const { return QByteArrayView(bytes_).sliced(span.at, span.size); }
+    // Null unless the scan was given weights.
+    const Weighed *weighed() const { return weighed_ ? &*weighed_ : nullptr; }
     QByteArrayView bytes(qsizetype i) const { return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size); }
     // The name as decodePath gives it (path_codec.h).
     QString name(qsizetype i) const;
@@ -51,12 +72,44 @@ public:
 private:
     QByteArray bytes_;
     std::vector<Span> spans_;
+    std::optional<Weighed> weighed_;
 };
+
+// A weight for each ASCII byte: a list gives each its width on the screen.
+using ByteWeights = std::array<int, 128>;
 
 // The regular files (or links to them) of dir whose names match, sorted without regard to case.
 // Hidden files (a leading dot) are left out, as DOS leaves out hidden files. Names are carried byte
 // for byte (see path_codec.h). Throws PlatformError: 76 when dir is missing or not a directory, 70
 // without permission to read it.
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
+
+// The same scan, given out as it goes: the directory is opened and its first entries read at once
+// (throwing as scanNames does), the rest, once goOn is called, on a thread of its own, which calls
+// progressed (on that thread) whenever more names can be taken, and a last time when all can.
+class NameScan {
+public:
+    // Given weights, the names it hands over carry the heaviest one (ScannedNames::weighed), found
+    // on its own threads, so that a list need not weigh millions of names itself.
+    NameScan(const QString &dir, const FilePattern &pattern, std::function<void()> progressed,
+             std::optional<ByteWeights> weights = std::nullopt);
+    // Abandons a scan still going: progressed is not called once this has returned.
+    ~NameScan();
+    NameScan(const NameScan &) = delete;
+    NameScan &operator=(const NameScan &) = delete;
+
+    // Reads the rest on a thread of its own. Until this is called the scan waits, so that the
+    // caller's own work (a window being put on the screen) is not slowed by it.
+    void goOn();
+
+    // The names read so far, sorted, when more have come since they were last taken; finished says
+    // whether they are all of them.
+    std::optional<ScannedNames> takeNames(bool *finished);
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+    std::thread thread_;
+};
 
 } // namespace platform
