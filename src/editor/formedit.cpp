@@ -91,6 +91,13 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     ConnectSessionEnd();
 }
 
+formEditor::~formEditor()
+{
+    txtEdit->disconnect();
+    delete recovery_;
+    recovery_ = nullptr;
+}
+
 formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
                                  const std::function<void(formEditor *)> &whenCreated)
 {

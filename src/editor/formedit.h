@@ -25,6 +25,9 @@ class formEditor : public QWidget {
     Q_OBJECT
 
 public:
+    // The text box's last notices, sent as the window goes, reach nothing of a window half gone.
+    ~formEditor() override;
+
     // What the window that opens the editor hands it: the mode and, in edit and view mode, the file
     // and its description as the main window shows them.
     struct Opening {
