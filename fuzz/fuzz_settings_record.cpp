@@ -17,7 +17,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     QString directory;
     try {
-        directory = settings_file::ReadBatchPath(platform::decodePath(path));
+        directory = settings_file::readBatchPath(platform::decodePath(path));
     } catch (const platform::PlatformError &e) {
         fuzz::check(e.number() == platform::ERR_BAD_RECORD_LENGTH || e.number() == platform::ERR_INPUT_PAST_END,
                     "a malformed record fails with 59 or 62");
@@ -38,9 +38,9 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const QByteArray copy = fuzz::scratchFile("copy");
     fuzz::writeWhole(copy, QByteArray());
-    settings_file::WriteBatchPath(platform::decodePath(copy), directory);
+    settings_file::writeBatchPath(platform::decodePath(copy), directory);
     const QByteArray written = fuzz::readWhole(copy);
     fuzz::check(written == file.left(2 + length), "written back as it was read");
-    fuzz::check(settings_file::ReadBatchPath(platform::decodePath(copy)) == directory, "and reads the same");
+    fuzz::check(settings_file::readBatchPath(platform::decodePath(copy)) == directory, "and reads the same");
     return 0;
 }

@@ -27,7 +27,7 @@ struct Window : fixture::Installation {
     {
         writeFile(batchDir + "/ALPHA.BAT", "REM First\r\n");
         writeFile(batchDir + "/BETA.BAT", "REM Second\r\n");
-        settings_file::WriteBatchPath(ini, batchDir + "/");
+        settings_file::writeBatchPath(ini, batchDir + "/");
         form = std::make_unique<formBatch>();
     }
     ~Window() { QDir::setCurrent(QDir::tempPath()); }
@@ -170,7 +170,7 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     const QString other = w.root.filePath("other");
     QVERIFY(QDir().mkpath(other));
     writeFile(other + "/ONE.BAT", "echo\r\n");
-    settings_file::WriteBatchPath(w.ini, other + "/");
+    settings_file::writeBatchPath(w.ini, other + "/");
     w.form->RefreshBatchList();
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 

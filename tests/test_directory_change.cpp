@@ -132,7 +132,7 @@ void TestDirectoryChange::chosenDirectoryIsStoredAndListed()
     QCOMPARE(desk.main->fileBatch->path(), target);
     QCOMPARE(QDir::currentPath(), target);
     QCOMPARE(desk.main->lblDescription->caption(), QString());
-    QCOMPARE(desk.main->lblCountFiles->text(), desk.main->CountText());
+    QCOMPARE(desk.main->lblCountFiles->text(), desk.main->countText());
     if (target != "/") {
         QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"new.bat"});
         QCOMPARE(desk.main->lblCountFiles->text(), QStringLiteral("1 Files"));
@@ -313,7 +313,7 @@ void TestDirectoryChange::failingRollbackIsReportedOnce()
     QCOMPARE(desk.main->lblPath->text(), desk.previous);
     QCOMPARE(desk.inst.stored(), before); // the old directory, in its valid record
     QCOMPARE(desk.main->fileBatch->path(), desk.inst.batchDir);
-    QCOMPARE(desk.main->lblCountFiles->text(), desk.main->CountText());
+    QCOMPARE(desk.main->lblCountFiles->text(), desk.main->countText());
     QCOMPARE(desk.main->lblDescription->caption(), QString());
     if (what == "read-only")
         QCOMPARE(QDir::currentPath(), desk.inst.batchDir);

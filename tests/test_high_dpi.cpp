@@ -51,7 +51,7 @@ struct Desk {
         QDir().mkpath(root.filePath("batch"));
         for (const QString &name : files)
             QFile(root.filePath("batch/" + name)).open(QIODevice::WriteOnly);
-        settings_file::WriteBatchPath(root.filePath("config/kestrova/kestrova.inf"),
+        settings_file::writeBatchPath(root.filePath("config/kestrova/kestrova.inf"),
                                       root.filePath("batch") + "/");
         fake.windowsDirectory = QFile::encodeName(root.filePath("config/kestrova"));
         ResetGlobals();

@@ -29,7 +29,7 @@ namespace {
 // A Windows directory and a batch directory in one temporary tree; the settings file as the
 // program writes it, or any bytes.
 struct Installation : BasicInstallation<> {
-    void store(const QString &directory) { settings_file::WriteBatchPath(ini, directory); }
+    void store(const QString &directory) { settings_file::writeBatchPath(ini, directory); }
     // For the malformed records only; every other record is the program's own.
     void storeBytes(const QByteArray &bytes) { writeFile(ini, bytes); }
 };

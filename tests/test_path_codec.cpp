@@ -207,9 +207,9 @@ void TestPathCodec::settingsRecordHoldsTheBytes()
     Latin1Names names;
     const QString ini = names.root.filePath("kestrova.inf");
     const QByteArray stored = names.dirBytes + '/';
-    settings_file::WriteBatchPath(ini, names.dir + '/');
+    settings_file::writeBatchPath(ini, names.dir + '/');
     QCOMPARE(readFile(ini), QByteArray(1, char(stored.size())) + '\0' + stored);
-    const QString read = settings_file::ReadBatchPath(ini);
+    const QString read = settings_file::readBatchPath(ini);
     QCOMPARE(read, names.dir + '/');
     QCOMPARE(encodePath(read), stored);
 }
@@ -226,9 +226,9 @@ void TestPathCodec::settingsRecordRefusesTextWithoutBytes()
     QFETCH(QString, directory);
     TempDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    settings_file::WriteBatchPath(ini, QStringLiteral("/old/"));
+    settings_file::writeBatchPath(ini, QStringLiteral("/old/"));
     const QByteArray before = readFile(ini);
-    QCOMPARE(thrownNumber([&] { settings_file::WriteBatchPath(ini, directory); }), int(ERR_BAD_FILE_NAME));
+    QCOMPARE(thrownNumber([&] { settings_file::writeBatchPath(ini, directory); }), int(ERR_BAD_FILE_NAME));
     QCOMPARE(readFile(ini), before);
 }
 

@@ -39,10 +39,10 @@ void TestSettingsFile::missingFileIsCreatedEmpty()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    QCOMPARE(ReadBatchPath(ini), QString());
+    QCOMPARE(readBatchPath(ini), QString());
     QVERIFY(QFile::exists(ini));
     QCOMPARE(QFileInfo(ini).size(), 0);
-    QCOMPARE(ReadBatchPath(ini), QString()); // and the empty file reads as no directory
+    QCOMPARE(readBatchPath(ini), QString()); // and the empty file reads as no directory
 }
 
 void TestSettingsFile::reads_data()
@@ -64,10 +64,10 @@ void TestSettingsFile::reads()
     QFETCH(QByteArray, after);
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    WriteBatchPath(ini, directory);
+    writeBatchPath(ini, directory);
     appendFile(ini, after);
     const QByteArray bytes = readFile(ini);
-    QCOMPARE(ReadBatchPath(ini), directory);
+    QCOMPARE(readBatchPath(ini), directory);
     QCOMPARE(readFile(ini), bytes); // reading never rewrites
 }
 
@@ -97,7 +97,7 @@ void TestSettingsFile::malformedRecordFails()
     const QString ini = dir.filePath("kestrova.inf");
     writeFile(ini, bytes);
     try {
-        ReadBatchPath(ini);
+        readBatchPath(ini);
         QFAIL("a malformed record was read");
     } catch (const platform::PlatformError &e) {
         QCOMPARE(e.number(), error);
@@ -109,9 +109,9 @@ void TestSettingsFile::writeThenRead()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    WriteBatchPath(ini, "/a/BATCH/");
+    writeBatchPath(ini, "/a/BATCH/");
     QCOMPARE(readFile(ini), QByteArray("\x09\x00/a/BATCH/", 11));
-    QCOMPARE(ReadBatchPath(ini), QStringLiteral("/a/BATCH/"));
+    QCOMPARE(readBatchPath(ini), QStringLiteral("/a/BATCH/"));
 }
 
 void TestSettingsFile::readOnlyFileIsRead()
@@ -120,13 +120,13 @@ void TestSettingsFile::readOnlyFileIsRead()
     // tells the directory; writing it fails as it must.
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    WriteBatchPath(ini, "/a/BATCH/");
+    writeBatchPath(ini, "/a/BATCH/");
     QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner));
     QString read;
     int readError = 0, writeError = 0;
     QVERIFY(runWithoutCapabilities([&] {
-        readError = thrownNumber([&] { read = ReadBatchPath(ini); });
-        writeError = thrownNumber([&] { WriteBatchPath(ini, "/b/"); });
+        readError = thrownNumber([&] { read = readBatchPath(ini); });
+        writeError = thrownNumber([&] { writeBatchPath(ini, "/b/"); });
     }));
     QVERIFY(QFile::setPermissions(ini, QFileDevice::ReadOwner | QFileDevice::WriteOwner));
     QCOMPARE(readError, -1);
@@ -139,9 +139,9 @@ void TestSettingsFile::writeKeepsTheRestOfTheFile()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    WriteBatchPath(ini, "/a/much/longer/directory/");
-    WriteBatchPath(ini, "/b/");
-    QCOMPARE(ReadBatchPath(ini), QStringLiteral("/b/"));
+    writeBatchPath(ini, "/a/much/longer/directory/");
+    writeBatchPath(ini, "/b/");
+    QCOMPARE(readBatchPath(ini), QStringLiteral("/b/"));
     // Only the new record's bytes change; what follows them is left as it was.
     QCOMPARE(readFile(ini), QByteArray("\x03\x00/b/much/longer/directory/", 27));
 }
@@ -150,21 +150,21 @@ void TestSettingsFile::tooLongDirectoryIsNotWritten()
 {
     QTemporaryDir dir;
     const QString ini = dir.filePath("kestrova.inf");
-    WriteBatchPath(ini, "/old/");
+    writeBatchPath(ini, "/old/");
     try {
-        WriteBatchPath(ini, "/" + QString(126, 'x'));
+        writeBatchPath(ini, "/" + QString(126, 'x'));
         QFAIL("a 127-character directory was written");
     } catch (const platform::PlatformError &e) {
         QCOMPARE(e.number(), int(platform::ERR_BAD_RECORD_LENGTH));
     }
-    QCOMPARE(ReadBatchPath(ini), QStringLiteral("/old/"));
+    QCOMPARE(readBatchPath(ini), QStringLiteral("/old/"));
 }
 
 void TestSettingsFile::missingDirectoryFails()
 {
     QTemporaryDir dir;
     try {
-        ReadBatchPath(dir.filePath("gone/kestrova.inf"));
+        readBatchPath(dir.filePath("gone/kestrova.inf"));
         QFAIL("read through a missing directory");
     } catch (const platform::PlatformError &e) {
         QCOMPARE(e.number(), int(platform::ERR_PATH_NOT_FOUND));
@@ -208,8 +208,8 @@ void TestSettingsFile::neverInTheRoot()
     QVERIFY(QFile::link("/", dir.filePath("root-link")));
     ini.replace("@", dir.path());
     const bool existed = QFile::exists(rootFile);
-    QCOMPARE(errorOf([&] { ReadBatchPath(ini); }), int(platform::ERR_PATH_NOT_FOUND));
-    QCOMPARE(errorOf([&] { WriteBatchPath(ini, "/b/"); }), int(platform::ERR_PATH_NOT_FOUND));
+    QCOMPARE(errorOf([&] { readBatchPath(ini); }), int(platform::ERR_PATH_NOT_FOUND));
+    QCOMPARE(errorOf([&] { writeBatchPath(ini, "/b/"); }), int(platform::ERR_PATH_NOT_FOUND));
     QCOMPARE(QFile::exists(rootFile), existed);
 }
 

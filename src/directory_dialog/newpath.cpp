@@ -44,7 +44,7 @@ formSetup::formSetup(const QString &startDirectory, QWidget *parent) : QDialog(p
     connect(dirSetup, &platform::DirListBox::openFailed, this, &formSetup::dirSetup_OpenFailed);
     onEvent(cmdOKSetup, &QPushButton::clicked, this, &formSetup::cmdOKSetup_Click);
     connect(cmdCancelS, &QPushButton::clicked, this, &formSetup::cmdCancelS_Click);
-    ConnectHelp();
+    connectHelp();
 
     Form_Load(startDirectory);
     dirSetup->setFocus(Qt::OtherFocusReason);
@@ -68,7 +68,7 @@ void formSetup::Form_Load(const QString &startDirectory)
         loaded = true;
     });
     if (!loaded)
-        Silently([this] { BringListsInLine(); });
+        Silently([this] { bringListsInLine(); });
 }
 
 void formSetup::driveSetup_Change()
@@ -80,7 +80,7 @@ void formSetup::driveSetup_Change()
         moved = true;
     });
     if (!moved)
-        Silently([this] { BringListsInLine(); });
+        Silently([this] { bringListsInLine(); });
 }
 
 void formSetup::dirSetup_Change()
@@ -94,7 +94,7 @@ void formSetup::dirSetup_Change()
         followed = true;
     });
     if (!followed)
-        Silently([this] { BringListsInLine(); });
+        Silently([this] { bringListsInLine(); });
 }
 
 void formSetup::dirSetup_OpenFailed(int errorNumber)
@@ -106,7 +106,7 @@ void formSetup::dirSetup_OpenFailed(int errorNumber)
 // After a failure the controls may stand at different directories. They meet where the directory
 // list stands, or where the file list stands when it cannot follow; the drive list shows that
 // directory's drive. A directory list that never got a path starts at its drive's directory.
-void formSetup::BringListsInLine()
+void formSetup::bringListsInLine()
 {
     if (dirSetup->path().isEmpty())
         dirSetup->setPath(platform::current().CurDir(driveSetup->drive()));

@@ -42,12 +42,12 @@ private:
     forms::Instance<formSetup> instance_{forms::formSetup, this};
 
     void CreateControls();
-    void ConnectHelp();
+    void connectHelp();
     void Form_Load(const QString &startDirectory);
     void driveSetup_Change();
     void dirSetup_Change();
     void dirSetup_OpenFailed(int errorNumber);
     void cmdOKSetup_Click();
     void cmdCancelS_Click();
-    void BringListsInLine();
+    void bringListsInLine();
 };

@@ -62,7 +62,7 @@ void formSetup::CreateControls()
     platform::enableButtonKeys(this);
 }
 
-void formSetup::ConnectHelp()
+void formSetup::connectHelp()
 {
     platform::installContextHelp(this, lblDir, helpTexts);
 }

@@ -73,7 +73,7 @@ bool fitsTheCodePage(const QString &body, const QString &description)
 
 } // namespace
 
-void formEditor::ConnectCommands()
+void formEditor::connectCommands()
 {
     onEvent(cmdSave, &QPushButton::clicked, this, &formEditor::cmdSave_Click);
     onEvent(mnuSave, &QAction::triggered, this, &formEditor::cmdSave_Click);

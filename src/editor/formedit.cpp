@@ -87,7 +87,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(cmdAbout, &QPushButton::clicked, this, &formEditor::cmdAbout_Click);
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
     onEvent(&fileOnDisk_, &FileOnDisk::activated, this, &formEditor::Form_Activate);
-    ConnectCommands();
+    connectCommands();
     ConnectSessionEnd();
 }
 

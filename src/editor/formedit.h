@@ -117,8 +117,8 @@ private:
     void bringForward();
 
     // Save, Print and the clipboard commands (editor_commands.cpp), wired to their push buttons and
-    // the popup menu by ConnectCommands.
-    void ConnectCommands();
+    // the popup menu by connectCommands.
+    void connectCommands();
     void cmdSave_Click();
     bool Save();
     // What the close question calls the file.

@@ -8,7 +8,7 @@
 #include "platform/controls/menu_keys.h"
 #include "shared/handlers.h"
 
-void formBatch::ConnectBatchCommands()
+void formBatch::connectBatchCommands()
 {
     struct Command {
         QPushButton *button;

@@ -36,7 +36,7 @@ public:
 
 } // namespace
 
-QString formBatch::ListedFile(const QString &name) const
+QString formBatch::listedFile(const QString &name) const
 {
     const QString folder = fileBatch->path();
     if (folder.isEmpty())
@@ -46,8 +46,8 @@ QString formBatch::ListedFile(const QString &name) const
 
 void formBatch::fileBatch_Click()
 {
-    SelectedFile = ListedFile(fileBatch->fileName());
-    AbandonDescription();
+    SelectedFile = listedFile(fileBatch->fileName());
+    abandonDescription();
     // A file that has gone or cannot be read, or is no regular file, leaves the description as it
     // was.
     Silently([this] {
@@ -55,30 +55,30 @@ void formBatch::fileBatch_Click()
         static const std::atomic<bool> never{false};
         const auto head = description_line::ReadDescription(*file, never, 0, describedAtOnce);
         if (head || file->size() <= describedAtOnce) {
-            ShowDescription({head});
+            showDescription({head});
             return;
         }
         descriptionScan_ = new DescriptionScan(std::move(file), describedAtOnce, this);
-        connect(descriptionScan_, &DescriptionScan::finished, this, &formBatch::ShowDescription);
+        connect(descriptionScan_, &DescriptionScan::finished, this, &formBatch::showDescription);
     });
 }
 
-void formBatch::ShowDescription(const DescriptionScan::Outcome &outcome)
+void formBatch::showDescription(const DescriptionScan::Outcome &outcome)
 {
-    AbandonDescription();
+    abandonDescription();
     if (!outcome.failed)
         lblDescription->setCaption(outcome.description.value_or(description_line::noDescription));
 }
 
-void formBatch::AwaitDescription()
+void formBatch::awaitDescription()
 {
     if (!descriptionScan_)
         return;
     const WaitPointer wait;
-    ShowDescription(descriptionScan_->wait());
+    showDescription(descriptionScan_->wait());
 }
 
-void formBatch::AbandonDescription()
+void formBatch::abandonDescription()
 {
     // Deleted later, not now: this may run within the scan's own signal.
     if (descriptionScan_) {
@@ -100,19 +100,19 @@ void formBatch::cmdRunBatch_Click()
     const WaitPointer wait;
     // No entry highlighted gives an empty name, which fails to start and is reported.
     const QString name = fileBatch->fileName();
-    platform::current().StartProgram(name.isEmpty() ? name : ListedFile(name), platform::WINDOW_NORMAL_FOCUS);
+    platform::current().StartProgram(name.isEmpty() ? name : listedFile(name), platform::WINDOW_NORMAL_FOCUS);
 }
 
 // Steps 1 to 3 of View and Edit: the editor is given the highlighted file and the description shown
 // for it. An editor already open comes forward as it is, on the file it read; nullptr when the
 // highlighted file could not be read (the editor has said why).
-formEditor *formBatch::OpenEditor()
+formEditor *formBatch::openEditor()
 {
     if (fileBatch->listIndex() < 0) {
         platform::current().MsgBox(noFileSelected);
         return nullptr;
     }
-    const QString file = ListedFile(fileBatch->fileName());
+    const QString file = listedFile(fileBatch->fileName());
     // Told at once: no wait for the description of a file the editor will not take. An editor
     // open already comes forward as it is, whatever is highlighted.
     if (!forms::formEditor) {
@@ -122,16 +122,16 @@ formEditor *formBatch::OpenEditor()
         }
     }
     // The editor takes the description shown: a search still running is waited for.
-    AwaitDescription();
+    awaitDescription();
     platform::current().SetWindowState(this, Qt::WindowMinimized);
     const formEditor::Opening opening{.file = file,
                                       .description = lblDescription->caption()};
-    return formEditor::ShowForm(opening, false, [this](formEditor *editor) { ConnectEditor(editor); });
+    return formEditor::ShowForm(opening, false, [this](formEditor *editor) { connectEditor(editor); });
 }
 
 void formBatch::cmdView_Click()
 {
-    if (formEditor *editor = OpenEditor()) {
+    if (formEditor *editor = openEditor()) {
         for (QPushButton *button :
              {editor->cmdSave, editor->cmdCut, editor->cmdCopy, editor->cmdPaste, editor->cmdPrint})
             button->setEnabled(false);
@@ -140,17 +140,17 @@ void formBatch::cmdView_Click()
 
 void formBatch::cmdEdit_Click()
 {
-    OpenEditor();
+    openEditor();
 }
 
 // What the editor's answers do here; connected as it is created, before it loads.
-void formBatch::ConnectEditor(formEditor *editor)
+void formBatch::connectEditor(formEditor *editor)
 {
-    connect(editor, &formEditor::saved, this, &formBatch::formEditor_Saved);
-    connect(editor, &formEditor::closed, this, &formBatch::formEditor_Closed);
+    connect(editor, &formEditor::saved, this, &formBatch::editorSaved);
+    connect(editor, &formEditor::closed, this, &formBatch::editorClosed);
 }
 
-void formBatch::formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName,
+void formBatch::editorSaved(const QString &path, const std::optional<QString> &description, bool newName,
                                  bool newMode)
 {
     // A file named just now is not the highlighted one; in edit and view mode the description
@@ -164,7 +164,7 @@ void formBatch::formEditor_Saved(const QString &path, const std::optional<QStrin
 
 // Every close of the editor sets this window back to normal, also when the user has restored or
 // maximised it meanwhile.
-void formBatch::formEditor_Closed()
+void formBatch::editorClosed()
 {
     platform::current().SetWindowState(this, Qt::WindowNoState);
 }
@@ -174,7 +174,7 @@ void formBatch::cmdMakeBatch_Click()
     NewFileFlag = QStringLiteral("Yes");
     platform::current().SetWindowState(this, Qt::WindowMinimized);
     // An editor open already comes forward and stays as it is; the request returns at once.
-    formEditor::ShowForm({.newMode = true}, true, [this](formEditor *editor) { ConnectEditor(editor); });
+    formEditor::ShowForm({.newMode = true}, true, [this](formEditor *editor) { connectEditor(editor); });
     // A failed refresh is told, and Make still ends as it should.
     Reporting([this] { RefreshBatchList(); });
     NewFileFlag.clear();
@@ -193,20 +193,20 @@ void formBatch::cmdDelete_Click()
         return;
     platform::removeFile(SelectedFile);
     fileBatch->refresh();
-    AbandonDescription();
+    abandonDescription();
     lblDescription->setCaption(QString());
     RefreshBatchList();
 }
 
 // An editor with something to lose asks first; Cancel there keeps the program running.
-bool formBatch::EditorMayClose()
+bool formBatch::editorMayClose()
 {
     return !forms::formEditor || forms::formEditor->confirmClose();
 }
 
 void formBatch::cmdExit_Click()
 {
-    if (!EditorMayClose())
+    if (!editorMayClose())
         return;
     formLoad::ShowForm(true);
     // At once: no window's close handling runs, so the About window does not come back.
@@ -215,7 +215,7 @@ void formBatch::cmdExit_Click()
 
 void formBatch::mnuExit_Click()
 {
-    if (!EditorMayClose())
+    if (!editorMayClose())
         return;
     platform::current().EndProgram();
 }
@@ -227,7 +227,7 @@ void formBatch::mnuAbout_Click()
 
 void formBatch::closeEvent(QCloseEvent *event)
 {
-    if (!EditorMayClose()) {
+    if (!editorMayClose()) {
         event->ignore();
         return;
     }

@@ -30,7 +30,7 @@ const platform::HelpRow helpTable[] = {
 
 } // namespace
 
-void formBatch::ConnectContextHelp()
+void formBatch::connectContextHelp()
 {
     platform::installContextHelp(this, lblHelp, helpTable);
 }

@@ -30,21 +30,21 @@ void formBatch::cmdUpdate_Click()
         if (!BatchPath.endsWith(QLatin1Char('/')))
             BatchPath += QLatin1Char('/');
         lblPath->setText(BatchPath);
-        settings_file::WriteBatchPath(IniFile, BatchPath);
-        ShowBatchDirectory();
+        settings_file::writeBatchPath(IniFile, BatchPath);
+        showBatchDirectory();
         changed = true;
     });
     if (!changed)
-        RestoreBatchDirectory(previous);
+        restoreBatchDirectory(previous);
 }
 
 // Lists BatchPath, makes it current and shows what goes with it.
-void formBatch::ShowBatchDirectory()
+void formBatch::showBatchDirectory()
 {
     lblPath->setText(BatchPath);
     fileBatch->setPath(BatchPath);
     platform::current().ChDir(fileBatch->path());
-    AbandonDescription();
+    abandonDescription();
     lblDescription->setCaption(QString());
     ShowCount();
 }
@@ -52,16 +52,16 @@ void formBatch::ShowBatchDirectory()
 // Every step runs even when one before it failed, so each puts back what it can; the first failure
 // is reported once, after the last step. The settings file then holds the previous directory, or,
 // when it could not be written, the last directory that was written to it.
-void formBatch::RestoreBatchDirectory(const QString &previous)
+void formBatch::restoreBatchDirectory(const QString &previous)
 {
     std::optional<platform::PlatformError> failure;
     BatchPath = previous;
     lblPath->setText(previous);
-    Noting(failure, [&] { settings_file::WriteBatchPath(IniFile, previous); });
+    Noting(failure, [&] { settings_file::writeBatchPath(IniFile, previous); });
     // With no directory stored yet the list shows the Windows directory, as at start-up.
     Noting(failure, [&] { fileBatch->setPath(previous.isEmpty() ? WinDir : previous); });
     Noting(failure, [&] { platform::current().ChDir(fileBatch->path()); });
-    AbandonDescription();
+    abandonDescription();
     lblDescription->setCaption(QString());
     ShowCount();
     if (failure)

@@ -35,10 +35,10 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     setPalette(p);
 
     CreateControls();
-    ConnectSystemCommands();
-    ConnectContextHelp();
-    ConnectPifEditor();
-    ConnectBatchCommands();
+    connectSystemCommands();
+    connectContextHelp();
+    connectPifEditor();
+    connectBatchCommands();
     connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
     connect(fileBatch, &platform::FileListBox::listed, this, [this] {
         if (countAwaited_)
@@ -72,7 +72,7 @@ void formBatch::RefreshBatchList()
         platform::raise(platform::ERR_PATH_NOT_FOUND);
     }
     IniFile = settings_file::PathIn(WinDir);
-    BatchPath = settings_file::ReadBatchPath(IniFile);
+    BatchPath = settings_file::readBatchPath(IniFile);
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
@@ -83,10 +83,10 @@ void formBatch::RefreshBatchList()
 void formBatch::ShowCount()
 {
     countAwaited_ = !fileBatch->listComplete();
-    lblCountFiles->setText(countAwaited_ ? QString() : CountText());
+    lblCountFiles->setText(countAwaited_ ? QString() : countText());
 }
 
-QString formBatch::CountText() const
+QString formBatch::countText() const
 {
     return QString::number(fileBatch->listCount()) + QStringLiteral(" Files");
 }

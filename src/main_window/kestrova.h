@@ -28,13 +28,13 @@ public:
     void RefreshBatchList();
 
     // The count text of lblCountFiles for the list as it stands.
-    QString CountText() const;
+    QString countText() const;
     // Sets lblCountFiles to it; while a large directory is still being read, once it has been.
     void ShowCount();
 
     // The full path of the file called name in the directory the list shows: every command on a
     // listed file names it so, whatever the settings file holds by then.
-    QString ListedFile(const QString &name) const;
+    QString listedFile(const QString &name) const;
 
     // System commands and the resource meter (system_commands.cpp).
     void cmdReboot_Click();
@@ -92,20 +92,20 @@ private:
 
     void CreateControls();
     void Form_Load();
-    void ConnectSystemCommands();
-    void ConnectContextHelp();
-    void ConnectPifEditor();
-    void StartPifEditor(const QString &PifEditorPath);
+    void connectSystemCommands();
+    void connectContextHelp();
+    void connectPifEditor();
+    void startPifEditor(const QString &PifEditorPath);
 
     // The description line and the commands on batch files (batch_commands.cpp), wired to their
-    // buttons, the Options menu and the popup menu by ConnectBatchCommands (batch_command_wiring.cpp).
-    void ConnectBatchCommands();
+    // buttons, the Options menu and the popup menu by connectBatchCommands (batch_command_wiring.cpp).
+    void connectBatchCommands();
     void fileBatch_Click();
     // A large file's description is searched while the window answers (description_scan.h); a
     // new highlight, a deletion or a directory change abandons it, and View and Edit wait for it.
-    void ShowDescription(const DescriptionScan::Outcome &outcome);
-    void AwaitDescription();
-    void AbandonDescription();
+    void showDescription(const DescriptionScan::Outcome &outcome);
+    void awaitDescription();
+    void abandonDescription();
     void fileBatch_MouseDown(Qt::MouseButton button, const QPoint &pos);
     void cmdRunBatch_Click();
     void cmdView_Click();
@@ -115,17 +115,17 @@ private:
     void cmdExit_Click();
     void mnuExit_Click();
     void mnuAbout_Click();
-    class formEditor *OpenEditor();
-    void ConnectEditor(class formEditor *editor);
-    void formEditor_Saved(const QString &path, const std::optional<QString> &description, bool newName,
+    class formEditor *openEditor();
+    void connectEditor(class formEditor *editor);
+    void editorSaved(const QString &path, const std::optional<QString> &description, bool newName,
                           bool newMode);
-    void formEditor_Closed();
-    bool EditorMayClose();
+    void editorClosed();
+    bool editorMayClose();
 
     // Changing the batch directory (directory_change.cpp).
     void cmdUpdate_Click();
-    void ShowBatchDirectory();
-    void RestoreBatchDirectory(const QString &previous);
+    void showBatchDirectory();
+    void restoreBatchDirectory(const QString &previous);
 
     bool shownOnce_ = false;
     bool countAwaited_ = false;

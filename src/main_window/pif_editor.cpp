@@ -20,7 +20,7 @@ const QString presetAnswer = QStringLiteral("C:\\windows\\pifedit.exe");
 const QString pifEditorName = QStringLiteral("pifedit.exe");
 } // namespace
 
-void formBatch::ConnectPifEditor()
+void formBatch::connectPifEditor()
 {
     onEvent(cmdPIF, &QPushButton::clicked, this, &formBatch::cmdPIF_Click);
     onEvent(mnuPIF, &QAction::triggered, this, &formBatch::cmdPIF_Click);
@@ -37,14 +37,14 @@ void formBatch::cmdPIF_Click()
 void formBatch::LaunchPifEditor()
 {
     std::optional<platform::PlatformError> failure;
-    Noting(failure, [this] { StartPifEditor(WinDir + pifEditorName); });
+    Noting(failure, [this] { startPifEditor(WinDir + pifEditorName); });
     if (!failure || failure->number() != platform::ERR_FILE_NOT_FOUND)
         return;
-    StartPifEditor(platform::current().InputBox(promptText, promptTitle, presetAnswer));
+    startPifEditor(platform::current().InputBox(promptText, promptTitle, presetAnswer));
 }
 
 // One attempt: the entry at LaunchIndex taken afresh, the editor started, then the clipboard.
-void formBatch::StartPifEditor(const QString &PifEditorPath)
+void formBatch::startPifEditor(const QString &PifEditorPath)
 {
     platform::Platform &system = platform::current();
     const QString entry = fileBatch->list(LaunchIndex);
@@ -54,5 +54,5 @@ void formBatch::StartPifEditor(const QString &PifEditorPath)
     }
     // Started by path with no arguments: what the user typed is never read by a shell.
     system.StartProgram(PifEditorPath, platform::WINDOW_NORMAL_FOCUS);
-    system.ClipboardSetText(ListedFile(entry));
+    system.ClipboardSetText(listedFile(entry));
 }

@@ -36,7 +36,7 @@ QString PathIn(const QString &windowsDir)
 // Directory names are stored as the file system spells them, byte for byte, so every path that can be
 // listed can be stored.
 
-QString ReadBatchPath(const QString &iniFile)
+QString readBatchPath(const QString &iniFile)
 {
     requireUsableFolder(iniFile);
     // A file we may not write is read all the same, so the window shows what it holds.
@@ -63,7 +63,7 @@ QString ReadBatchPath(const QString &iniFile)
     return platform::decodePath(text);
 }
 
-void WriteBatchPath(const QString &iniFile, const QString &directory)
+void writeBatchPath(const QString &iniFile, const QString &directory)
 {
     requireUsableFolder(iniFile);
     bool ok = false;

@@ -24,12 +24,12 @@ QString PathIn(const QString &windowsDir);
 // of the file, over a NUL byte or a directory that is not absolute (62). The directory
 // comes back byte for byte (see platform/files/path_codec.h). A file outside a usable folder fails
 // with 76 and is never opened.
-QString ReadBatchPath(const QString &iniFile);
+QString readBatchPath(const QString &iniFile);
 
 // Opens the file (created empty when missing), writes record 1 and closes it. Throws PlatformError;
 // a directory longer than 126 bytes fails with 59, one that no bytes stand for (a NUL, a lone
 // surrogate of its own) with 64; both leave the file as it was. A file outside a usable folder fails
 // with 76 and is never opened.
-void WriteBatchPath(const QString &iniFile, const QString &directory);
+void writeBatchPath(const QString &iniFile, const QString &directory);
 
 } // namespace settings_file

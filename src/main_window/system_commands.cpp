@@ -15,7 +15,7 @@ namespace {
 constexpr uint16_t systemResources = 0;
 } // namespace
 
-void formBatch::ConnectSystemCommands()
+void formBatch::connectSystemCommands()
 {
     // RebootPC and RestartWindows handle their own outcome: a refusal leaves the program as it was.
     connect(cmdReboot, &QPushButton::clicked, this, &formBatch::cmdReboot_Click);
@@ -28,13 +28,13 @@ void formBatch::ConnectSystemCommands()
 // does the editor's text: the answer given for the session's end no longer holds.
 void formBatch::cmdReboot_Click()
 {
-    if (!RebootPC([this] { return EditorMayClose(); }) && forms::formEditor)
+    if (!RebootPC([this] { return editorMayClose(); }) && forms::formEditor)
         forms::formEditor->forgetCloseAnswer();
 }
 
 void formBatch::cmdRestart_Click()
 {
-    if (!RestartWindows([this] { return EditorMayClose(); }) && forms::formEditor)
+    if (!RestartWindows([this] { return editorMayClose(); }) && forms::formEditor)
         forms::formEditor->forgetCloseAnswer();
 }
 
