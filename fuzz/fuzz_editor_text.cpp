@@ -43,11 +43,11 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     fuzz::writeWhole(path, file);
     const QString name = platform::decodePath(path);
 
-    const QByteArray bytes = loaded_text::ReadBody8bit(name);
+    const QByteArray bytes = loaded_text::readBody8bit(name);
     const QString body = platform::decode8bit(bytes);
     // What the main window's description line holds, and so what the editor's box starts with; a
     // file without one leaves the box as a placeholder that Save does not write.
-    const std::optional<QString> shown = description_line::ReadDescription(name);
+    const std::optional<QString> shown = description_line::readDescription(name);
     fuzz::check(platform::encodable8bit(body), "a loaded body can be saved");
     std::optional<QByteArray> description;
     if (shown && !shown->isEmpty() && *shown != description_line::noDescription) {
@@ -77,6 +77,6 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArray target = fuzz::scratchFile("saved");
     platform::writeFileAtomically(platform::decodePath(target), saved);
     fuzz::check(fuzz::readWhole(target) == saved, "the atomic writer writes the bytes");
-    fuzz::check(loaded_text::ReadBody8bit(platform::decodePath(target)) == bytes, "and they load the same");
+    fuzz::check(loaded_text::readBody8bit(platform::decodePath(target)) == bytes, "and they load the same");
     return 0;
 }

@@ -103,7 +103,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         }
         fuzz::check(!description_line::descriptionIn(line), "no description in other lines");
     }
-    fuzz::check(description_line::ReadDescription(name) == expected,
+    fuzz::check(description_line::readDescription(name) == expected,
                 "the description is that of the first description line");
     fuzz::check(fuzz::readWhole(path) == file, "reading leaves the file as it was");
     return 0;

@@ -21,7 +21,7 @@
 #include <unistd.h>
 
 using description_line::descriptionIn;
-using description_line::ReadDescription;
+using description_line::readDescription;
 
 namespace {
 
@@ -192,7 +192,7 @@ void TestDescriptionLine::file()
     QFETCH(QString, description);
     const QString path = dir_.filePath("TEST.BAT");
     writeFile(path, content);
-    const std::optional<QString> found = ReadDescription(path);
+    const std::optional<QString> found = readDescription(path);
     QCOMPARE(found.has_value(), !description.isNull());
     if (found)
         QCOMPARE(*found, description);
@@ -207,13 +207,13 @@ void TestDescriptionLine::unreadableFileThrows()
 {
     // The caller keeps the description it had; here the failure must be told, not taken for "none".
     try {
-        ReadDescription(dir_.filePath("GONE.BAT"));
+        readDescription(dir_.filePath("GONE.BAT"));
         QFAIL("a missing file gave a description");
     } catch (const platform::PlatformError &e) {
         QCOMPARE(e.number(), int(platform::ERR_FILE_NOT_FOUND));
     }
     QVERIFY(QDir(dir_.path()).mkdir("FOLDER.BAT"));
-    QVERIFY_THROWS_EXCEPTION(platform::PlatformError, ReadDescription(dir_.filePath("FOLDER.BAT")));
+    QVERIFY_THROWS_EXCEPTION(platform::PlatformError, readDescription(dir_.filePath("FOLDER.BAT")));
 }
 
 void TestDescriptionLine::firstLineOfHugeFileReadsOneChunk()
@@ -222,7 +222,7 @@ void TestDescriptionLine::firstLineOfHugeFileReadsOneChunk()
     writeSparse(path, oneGiB, "REM Found at once\r\n", "\r\nREM never reached\r\n");
     const qint64 before = procField("/proc/self/io", "rchar");
     QVERIFY(before >= 0);
-    QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("Found at once")));
+    QCOMPARE(readDescription(path), std::optional<QString>(QStringLiteral("Found at once")));
     const qint64 read = procField("/proc/self/io", "rchar") - before;
     qInfo("description on the first line of a 1 GiB file: %lld bytes read", read);
     QVERIFY2(read <= platform::LineSearch::firstBlock + 4 * kiB, qPrintable(QString::number(read)));
@@ -240,7 +240,7 @@ void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()
     const qint64 residentBefore = procField("/proc/self/status", "VmRSS");
     QElapsedTimer timer;
     timer.start();
-    QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("Found at the end")));
+    QCOMPARE(readDescription(path), std::optional<QString>(QStringLiteral("Found at the end")));
     const qint64 ms = timer.elapsed();
     const qint64 peak = procField("/proc/self/status", "VmHWM");
     qInfo("description on the last line of a 1 GiB file: %lld ms, peak resident %lld KiB over %lld KiB%s",
@@ -276,7 +276,7 @@ void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
             // A look-alike just before it, in the part before.
             QCOMPARE(::pwrite(fd, "\nrEm no\n", 9, off_t(at - 40)), ssize_t(9));
             ::close(fd);
-            QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("at the bound")));
+            QCOMPARE(readDescription(path), std::optional<QString>(QStringLiteral("at the bound")));
         }
         // A part that begins inside a line does not take its bytes for a line's start.
         writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
@@ -284,7 +284,7 @@ void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
         QVERIFY(fd >= 0);
         QCOMPARE(::pwrite(fd, "REM inside a line", 17, off_t(bound)), ssize_t(17));
         ::close(fd);
-        QCOMPARE(ReadDescription(path), std::optional<QString>(QStringLiteral("later")));
+        QCOMPARE(readDescription(path), std::optional<QString>(QStringLiteral("later")));
     }
 }
 

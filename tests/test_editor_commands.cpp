@@ -240,7 +240,7 @@ void TestEditorCommands::saveInEditMode()
     QCOMPARE(inst.main->fileBatch->listCount(), 1);
     // The main window reads the same description from the file.
     if (label != noDescription)
-        QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+        QCOMPARE(description_line::readDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
 }
 
 void TestEditorCommands::saveKeepsWhatWasTyped_data()
@@ -349,7 +349,7 @@ void TestEditorCommands::saveKeepsWhatWasTyped()
     QCOMPARE(messages(inst.fake), QStringList());
     QCOMPARE(readFile(inst.path("RUN.BAT")), saved);
     QCOMPARE(inst.main->lblDescription->caption(), label);
-    QCOMPARE(description_line::ReadDescription(inst.path("RUN.BAT")),
+    QCOMPARE(description_line::readDescription(inst.path("RUN.BAT")),
              label == noDescription ? std::nullopt : std::optional<QString>(label));
     // The editor keeps what was typed, and has nothing left to lose.
     QCOMPARE(e->txtEdit->text(), typed);
@@ -436,7 +436,7 @@ void TestEditorCommands::realFilesComeBackAsTheyWere()
         QCOMPARE(saved, original.first(lineStart + kept) + (kept < 4 ? " " : "") + typed + original.sliced(lineEnd));
     }
     QCOMPARE(inst.main->lblDescription->caption(), QString::fromLatin1(typed));
-    QCOMPARE(description_line::ReadDescription(inst.path("REAL.BAT")), std::optional<QString>(typed));
+    QCOMPARE(description_line::readDescription(inst.path("REAL.BAT")), std::optional<QString>(typed));
 }
 
 void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
@@ -455,7 +455,7 @@ void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
     const QByteArray bytes = readFile(inst.path("LONG.BAT"));
     QCOMPARE(bytes, "REM " + platform::encode8bit(description) + "\r\necho\r\n");
     QCOMPARE(bytes.indexOf("\r\n"), 4 + 256); // one byte a character
-    QCOMPARE(description_line::ReadDescription(inst.path("LONG.BAT")), std::optional<QString>(description));
+    QCOMPARE(description_line::readDescription(inst.path("LONG.BAT")), std::optional<QString>(description));
     QCOMPARE(inst.main->lblDescription->caption(), description);
 }
 

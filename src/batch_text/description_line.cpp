@@ -36,7 +36,7 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line)
     return line.size() > markLength + 1 ? line.sliced(markLength + 1).toByteArray() : QByteArray();
 }
 
-std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+std::optional<QString> readDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
                                        qint64 from, qint64 to)
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
@@ -48,11 +48,11 @@ std::optional<QString> ReadDescription(platform::LineSearch &file, const std::at
     return platform::decode8bit(*description);
 }
 
-std::optional<QString> ReadDescription(const QString &path)
+std::optional<QString> readDescription(const QString &path)
 {
     static const std::atomic<bool> never{false};
     platform::LineSearch file(path);
-    return ReadDescription(file, never);
+    return readDescription(file, never);
 }
 
 } // namespace description_line

@@ -37,11 +37,11 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line);
 // before it are skipped without being kept, however long. Throws PlatformError when the file
 // cannot be opened or read; a FIFO, socket, device or folder in the file's place is never read
 // (75).
-std::optional<QString> ReadDescription(const QString &path);
+std::optional<QString> readDescription(const QString &path);
 
 // The same on a file already open, from any thread, among the lines that begin at from or later and
 // before to; nullopt too once abandoned is true.
-std::optional<QString> ReadDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
+std::optional<QString> readDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
                                        qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max());
 
 } // namespace description_line

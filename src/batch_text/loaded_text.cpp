@@ -5,7 +5,7 @@
 
 namespace loaded_text {
 
-QByteArray ReadBody8bit(const QString &path)
+QByteArray readBody8bit(const QString &path)
 {
     return platform::readWholeFile(path, largestFile);
 }

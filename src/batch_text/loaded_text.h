@@ -13,6 +13,6 @@ constexpr qint64 largestFile = 64 * 1024 * 1024;
 
 // The whole file at path as the editor's body, in the 8-bit code page. Throws PlatformError when it
 // cannot be read, and 7 (out of memory) when it is larger than largestFile.
-QByteArray ReadBody8bit(const QString &path);
+QByteArray readBody8bit(const QString &path);
 
 } // namespace loaded_text

@@ -148,7 +148,7 @@ void formEditor::Form_Load(const Opening &opening)
     }
     EditFile = opening.file;
     const auto identity = FileOnDisk::identify(EditFile);
-    const QByteArray body = loaded_text::ReadBody8bit(EditFile);
+    const QByteArray body = loaded_text::readBody8bit(EditFile);
     // Enter types the file's own line end; a file that has none gets CR LF.
     txtEdit->setLineEnd(line_ends::commonestIn(body));
     lastLineEnded_ = body.isEmpty() || line_ends::endsWithLineEnd(body);

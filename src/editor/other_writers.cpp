@@ -53,7 +53,7 @@ void formEditor::Form_Activate()
 void formEditor::showNewText()
 {
     const auto identity = FileOnDisk::identify(EditFile);
-    const QByteArray body = loaded_text::ReadBody8bit(EditFile);
+    const QByteArray body = loaded_text::readBody8bit(EditFile);
     // The description read from the same bytes, by the same rule as the main window's.
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
     const auto description = openedLine_ ? description_line::descriptionIn(*openedLine_) : std::nullopt;

@@ -53,7 +53,7 @@ void formBatch::fileBatch_Click()
     Silently([this] {
         auto file = std::make_unique<platform::LineSearch>(SelectedFile);
         static const std::atomic<bool> never{false};
-        const auto head = description_line::ReadDescription(*file, never, 0, describedAtOnce);
+        const auto head = description_line::readDescription(*file, never, 0, describedAtOnce);
         if (head || file->size() <= describedAtOnce) {
             showDescription({head});
             return;

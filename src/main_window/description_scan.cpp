@@ -44,7 +44,7 @@ void DescriptionScan::run(const std::shared_ptr<State> &state)
 {
     Outcome outcome;
     try {
-        outcome.description = description_line::ReadDescription(*state->file, state->abandoned, state->from);
+        outcome.description = description_line::readDescription(*state->file, state->abandoned, state->from);
     } catch (const platform::PlatformError &) {
         outcome.failed = true;
     }
