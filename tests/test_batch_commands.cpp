@@ -363,7 +363,7 @@ void TestBatchCommands::runFailureRestoresPointerFirst()
     inst.fake.startProgramError = platform::ERR_DOS_WINDOW_MISSING;
     form.fileBatch->setListIndex(0);
     form.mnuRun->trigger();
-    QVERIFY(inst.texts().last().startsWith(platform::ErrorText(platform::ERR_DOS_WINDOW_MISSING) + "\r\n"));
+    QVERIFY(inst.texts().last().startsWith(platform::errorText(platform::ERR_DOS_WINDOW_MISSING) + "\r\n"));
     QVERIFY(inst.texts().last().contains("dosbox"));
     QCOMPARE(inst.fake.pointerCodes.last(), platform::POINTER_DEFAULT);
 }

@@ -615,7 +615,7 @@ void TestEditorCommands::refusedSaveChangesNothing()
     ::chmod(QFile::encodeName(inst.batchDir).constData(), 0755);
 
     QCOMPARE(inst.fake.msgBoxes.size(), 1);
-    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::ErrorText(error) + "\r\n"),
+    QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(platform::errorText(error) + "\r\n"),
              qPrintable(inst.fake.msgBoxes[0].text));
     if (how == "vanished") {
         QVERIFY(!QFileInfo::exists(inst.batchDir));
@@ -722,7 +722,7 @@ void TestEditorCommands::print()
                                                            : QStringList();
     QCOMPARE(inst.fake.printed, printed);
     if (printerError)
-        QCOMPARE(messages(inst.fake), QStringList{platform::ErrorText(printerError) + "\r\n"
+        QCOMPARE(messages(inst.fake), QStringList{platform::errorText(printerError) + "\r\n"
                                                   + "Program will continue without Performing the procedure."});
     else
         QCOMPARE(messages(inst.fake), QStringList());

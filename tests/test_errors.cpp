@@ -48,14 +48,14 @@ void TestErrors::errorTextKnown()
 {
     QFETCH(int, number);
     QFETCH(QString, text);
-    QCOMPARE(ErrorText(number), text);
+    QCOMPARE(errorText(number), text);
 }
 
 void TestErrors::errorTextUnknown()
 {
     const QString generic = QStringLiteral("Application-defined or object-defined error");
     for (int n : {0, 1, 6, 51, 56, 60, 65, 69, 77, 1000, -1})
-        QCOMPARE(ErrorText(n), generic);
+        QCOMPARE(errorText(n), generic);
 }
 
 void TestErrors::errnoMapping_data()

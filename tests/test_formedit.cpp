@@ -542,7 +542,7 @@ void TestFormEditor::unreadableFileOpensNoEditor()
 
     QCOMPARE(inst.open(), nullptr);
     QCOMPARE(inst.fake.msgBoxes.size(), 1);
-    const QString told = error ? platform::ErrorText(error) + "\r\n"
+    const QString told = error ? platform::errorText(error) + "\r\n"
                                : file + " is 68 MB; the editor holds files up to 64 MiB.";
     QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(told), qPrintable(inst.fake.msgBoxes[0].text));
     settle();

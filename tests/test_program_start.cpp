@@ -94,7 +94,7 @@ void TestProgramStart::dosName()
 // The refusal's text lists the very characters a name may hold, no more and no fewer.
 void TestProgramStart::refusalSaysWhatIsAccepted()
 {
-    const QString text = platform::ErrorText(platform::ERR_NOT_A_DOS_NAME);
+    const QString text = platform::errorText(platform::ERR_NOT_A_DOS_NAME);
     QVERIFY2(text.contains(QLatin1String("letters, digits or ")), qPrintable(text));
     const QString listed = text.section(QLatin1String("letters, digits or "), 1).section(QLatin1String(" before"), 0, 0);
     for (char16_t c = 0x21; c < 0x7f; ++c) {
@@ -273,7 +273,7 @@ void TestProgramStart::missingDosBoxIsTold()
     const int error = errorOf([&] { system.StartProgram("RUN.BAT", platform::WINDOW_NORMAL_FOCUS); });
     QDir::setCurrent(cwd);
     QCOMPARE(error, int(platform::ERR_DOS_WINDOW_MISSING));
-    QVERIFY(platform::ErrorText(error).contains("install the package \"dosbox\""));
+    QVERIFY(platform::errorText(error).contains("install the package \"dosbox\""));
 }
 
 void TestProgramStart::dosBoxRunsTheBatchFile_data()

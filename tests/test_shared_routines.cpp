@@ -42,7 +42,7 @@ void TestSharedRoutines::reportErrorShowsTextAndAdvice()
     const PlatformError error(number);
     ReportError(error);
     QCOMPARE(fake.msgBoxes.size(), 1);
-    QCOMPARE(fake.msgBoxes[0].text, ErrorText(number) + "\r\n" + advice);
+    QCOMPARE(fake.msgBoxes[0].text, errorText(number) + "\r\n" + advice);
     QCOMPARE(fake.msgBoxes[0].buttons, int(MB_OK));
     QVERIFY(fake.msgBoxes[0].title.isEmpty()); // the program's title
     QCOMPARE(error.number(), number);          // left as it was

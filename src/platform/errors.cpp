@@ -44,7 +44,7 @@ constexpr const char *unknownErrorText = "Application-defined or object-defined 
 
 } // namespace
 
-QString ErrorText(int number)
+QString errorText(int number)
 {
     for (const ErrorEntry &e : errorTable) {
         if (e.number == number)
@@ -102,7 +102,7 @@ int errorFromErrno(int err, bool lookingForDirectory)
 
 PlatformError::PlatformError(int number)
     : number_(number)
-    , what_(QStringLiteral("error %1: %2").arg(number).arg(ErrorText(number)).toUtf8())
+    , what_(QStringLiteral("error %1: %2").arg(number).arg(errorText(number)).toUtf8())
 {
 }
 

@@ -36,7 +36,7 @@ enum ErrorNumber : int {
 
 // The standard text of an error number; numbers without one get the generic text
 // "Application-defined or object-defined error" (PlatformError::what() names the number).
-QString ErrorText(int number);
+QString errorText(int number);
 
 // Maps a failed system call's errno onto an error number. A missing file (ENOENT) is 53, or 76 when
 // the thing looked for is a directory.
@@ -47,7 +47,7 @@ class PlatformError : public std::exception {
 public:
     explicit PlatformError(int number);
     int number() const noexcept { return number_; }
-    QString text() const { return ErrorText(number_); }
+    QString text() const { return errorText(number_); }
     const char *what() const noexcept override;
 
 private:

@@ -13,6 +13,6 @@ inline QString expectedReport(int error)
     static const QMap<int, QString> advice{
         {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
         {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."}};
-    return platform::ErrorText(error) + "\r\n"
+    return platform::errorText(error) + "\r\n"
            + advice.value(error, "Program will continue without Performing the procedure.");
 }
