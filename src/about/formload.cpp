@@ -55,12 +55,12 @@ formLoad::formLoad()
     const QRect area = platform::toPixels(designedClientArea);
     setFixedSize(area.size());
     move(area.topLeft());
-    CreateControls();
+    createControls();
     connect(cmdOK, &QPushButton::clicked, this, &formLoad::cmdOK_Click);
     Form_Load();
 }
 
-void formLoad::CreateControls()
+void formLoad::createControls()
 {
     platform::buildControls<formLoad>(*this, this, controls);
     // A picture is drawn on the window's background, under every other control.

@@ -31,7 +31,7 @@ public:
 private:
     formLoad();
 
-    void CreateControls();
+    void createControls();
     void Form_Load();
     void cmdOK_Click();
 

@@ -34,7 +34,7 @@ formSetup::formSetup(const QString &startDirectory, QWidget *parent) : QDialog(p
     setPalette(p);
     setAutoFillBackground(true);
 
-    CreateControls();
+    createControls();
     const QRect area = platform::toPixels(designedClientArea);
     setFixedSize(area.size());
     move(area.topLeft());

@@ -41,7 +41,7 @@ protected:
 private:
     forms::Instance<formSetup> instance_{forms::formSetup, this};
 
-    void CreateControls();
+    void createControls();
     void connectHelp();
     void Form_Load(const QString &startDirectory);
     void driveSetup_Change();

@@ -52,7 +52,7 @@ const platform::HelpRow helpTexts[] = {
 
 } // namespace
 
-void formSetup::CreateControls()
+void formSetup::createControls()
 {
     platform::buildControls<formSetup>(*this, this, controls);
     fileSetup->setPattern(QStringLiteral("*.bat"));

@@ -79,7 +79,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     const QRect area = platform::toPixels(designedClientArea);
     resize(area.size());
     move(area.topLeft());
-    CreateControls();
+    createControls();
     platform::enableButtonKeys(this);
     txtEdit->setFocus(Qt::OtherFocusReason);
 

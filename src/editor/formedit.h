@@ -108,7 +108,7 @@ protected:
 private:
     formEditor();
 
-    void CreateControls();
+    void createControls();
     void Form_Load(const Opening &opening);
     void Form_Resize();
     void Form_Unload();

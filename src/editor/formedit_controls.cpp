@@ -70,7 +70,7 @@ const platform::HelpRow helpTable[] = {
 
 } // namespace
 
-void formEditor::CreateControls()
+void formEditor::createControls()
 {
     platform::buildControls<formEditor>(*this, this, controls);
     txtDescription->setMaxLength(descriptionLength);

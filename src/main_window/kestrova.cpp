@@ -34,7 +34,7 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     p.setColor(QPalette::WindowText, platform::colour::black);
     setPalette(p);
 
-    CreateControls();
+    createControls();
     connectSystemCommands();
     connectContextHelp();
     connectPifEditor();

@@ -90,7 +90,7 @@ protected:
 private:
     forms::Instance<formBatch> instance_{forms::formBatch, this};
 
-    void CreateControls();
+    void createControls();
     void Form_Load();
     void connectSystemCommands();
     void connectContextHelp();

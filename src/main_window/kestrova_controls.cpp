@@ -82,7 +82,7 @@ const MenuRow optionsMenu[] = {
 
 } // namespace
 
-void formBatch::CreateControls()
+void formBatch::createControls()
 {
     auto *client = new QWidget(this);
     client->setObjectName(QStringLiteral("client"));
