@@ -346,7 +346,7 @@ void TestDirectoryChange::restartListsTheNewDirectory()
     });
     desk.main->cmdUpdate->click();
     desk.main.reset();
-    ResetGlobals();
+    resetGlobals();
     QDir::setCurrent(startDir_);
 
     formBatch again;

@@ -176,7 +176,7 @@ struct Desk {
         for (const QString &dir : {root.path(), root.filePath("config"), winDir, batchDir})
             ::chmod(QFile::encodeName(dir).constData(), 0777);
         fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
+        resetGlobals();
     }
     ~Desk()
     {

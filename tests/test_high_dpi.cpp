@@ -54,7 +54,7 @@ struct Desk {
         settings_file::writeBatchPath(root.filePath("config/kestrova/kestrova.inf"),
                                       root.filePath("batch") + "/");
         fake.windowsDirectory = QFile::encodeName(root.filePath("config/kestrova"));
-        ResetGlobals();
+        resetGlobals();
     }
 };
 

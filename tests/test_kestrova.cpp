@@ -366,7 +366,7 @@ void TestMainWindow::noUsableWindowsDirectory()
                                                    ? std::make_unique<FakePlatform>()
                                                    : std::make_unique<RealWindowsDirectory>();
     const bool rootFileExisted = QFile::exists(rootFile);
-    ResetGlobals();
+    resetGlobals();
 
     formBatch form;
     QCOMPARE(WinDir, QStringLiteral("/"));

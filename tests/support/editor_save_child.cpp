@@ -23,7 +23,7 @@ int main(int argc, char **argv)
     QApplication app(argc, argv);
     FakePlatform fake;
     fake.windowsDirectory = QByteArray(argv[1]);
-    ResetGlobals();
+    resetGlobals();
     formBatch main;
     const QString name = QString::fromUtf8(argv[2]);
     for (int i = 0; i < main.fileBatch->listCount(); ++i) {

@@ -29,7 +29,7 @@ struct BasicInstallation {
         QVERIFY(QDir().mkpath(winDir));
         QVERIFY(QDir().mkpath(batchDir));
         fake.windowsDirectory = QFile::encodeName(winDir);
-        ResetGlobals();
+        resetGlobals();
     }
     // The program makes the batch directory its current one: the next test starts where this did.
     ~BasicInstallation() { QDir::setCurrent(startDir); }

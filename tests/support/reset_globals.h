@@ -5,7 +5,7 @@
 
 #include "shared/globals.h"
 
-inline void ResetGlobals()
+inline void resetGlobals()
 {
     for (QString *value : {&WinDir, &IniFile, &BatchPath, &SelectedFile, &NewFileFlag})
         value->clear();
