@@ -178,7 +178,7 @@ void TestLinuxPlatform::recoveryFolder()
     else
         qputenv("XDG_STATE_HOME", stateHome);
     expected.replace(QLatin1Char('~'), QDir::homePath());
-    QCOMPARE(linux_.RecoveryFolder(), expected);
+    QCOMPARE(linux_.recoveryFolder(), expected);
 }
 
 void TestLinuxPlatform::memoryPercent_data()

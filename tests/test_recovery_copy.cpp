@@ -26,8 +26,8 @@ enum class Change { Body, Description, Both };
 enum class Ending { Save, CloseSaying, CloseNo, CloseCancel, UndoneToTheFile };
 
 struct Installed : EditorInstallation {
-    Installed() { fake.recoveryFolder = root.filePath("state/kestrova"); }
-    Store store() const { return Store(fake.recoveryFolder); }
+    Installed() { fake.recoveryPath = root.filePath("state/kestrova"); }
+    Store store() const { return Store(fake.recoveryPath); }
 };
 
 void typeAtEnd(formEditor *e, const QString &text)

@@ -187,7 +187,7 @@ void TestSettingsFile::pathInTheWindowsDirectory()
     QFETCH(QString, windowsDir);
     QFETCH(QString, path);
     QString got;
-    const int error = errorOf([&] { got = PathIn(windowsDir); });
+    const int error = errorOf([&] { got = pathIn(windowsDir); });
     QCOMPARE(got, path);
     QCOMPARE(error, path.isEmpty() ? int(platform::ERR_PATH_NOT_FOUND) : 0);
 }

@@ -10,7 +10,7 @@
 #include <QGuiApplication>
 #include <QSessionManager>
 
-void formEditor::ConnectSessionEnd()
+void formEditor::connectSessionEnd()
 {
     recovery_ = new RecoveryCopy(
         txtEdit, txtDescription, [this] { return EditFile; }, [this] { return !closed_ && hasUnsavedChanges(); },

@@ -88,7 +88,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
     onEvent(mnuAbout, &QAction::triggered, this, &formEditor::cmdAbout_Click);
     onEvent(&fileOnDisk_, &FileOnDisk::activated, this, &formEditor::Form_Activate);
     connectCommands();
-    ConnectSessionEnd();
+    connectSessionEnd();
 }
 
 formEditor::~formEditor()

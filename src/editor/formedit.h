@@ -143,7 +143,7 @@ private:
 
     // The session ending (editor_session_end.cpp): the recovery copy, and the session manager's
     // question before a logout.
-    void ConnectSessionEnd();
+    void connectSessionEnd();
     void commitDataRequest(QSessionManager &manager);
 
     // Opened in new mode: Save asks for a name each time.

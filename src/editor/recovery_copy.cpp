@@ -56,14 +56,14 @@ RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description, std:
     : QObject(parent), body_(body), description_(description), file_(std::move(file)),
       unsaved_(std::move(unsaved))
 {
-    if (const QString folder = platform::current().RecoveryFolder(); !folder.isEmpty())
+    if (const QString folder = platform::current().recoveryFolder(); !folder.isEmpty())
         store_.emplace(folder);
     writer_.setMaxThreadCount(1);
     timer_.setSingleShot(true);
     timer_.setInterval(delayMs);
     connect(&timer_, &QTimer::timeout, this, &RecoveryCopy::writeLater);
     open_.append(this);
-    platform::current().SetSessionEndHandler(&RecoveryCopy::keepAll);
+    platform::current().setSessionEndHandler(&RecoveryCopy::keepAll);
 }
 
 // Not a word to the platform here: a test's platform may be gone before its last window. Every
@@ -236,5 +236,5 @@ void RecoveryCopy::hold(bool unsaved)
     if (unsaved == holding_)
         return;
     holding_ = unsaved;
-    platform::current().HoldShutdown(unsaved);
+    platform::current().holdShutdown(unsaved);
 }

@@ -135,7 +135,7 @@ void BatchDirectoryWatch::catchUp()
             unlisted_ = false;
         }
         list->verticalScrollBar()->setValue(scrolled);
-        window_->ShowCount();
+        window_->showCount();
     }
 
     // The highlight stays on its file while that is listed; its description is read again only

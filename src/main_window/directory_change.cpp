@@ -46,7 +46,7 @@ void formBatch::showBatchDirectory()
     platform::current().ChDir(fileBatch->path());
     abandonDescription();
     lblDescription->setCaption(QString());
-    ShowCount();
+    showCount();
 }
 
 // Every step runs even when one before it failed, so each puts back what it can; the first failure
@@ -63,7 +63,7 @@ void formBatch::restoreBatchDirectory(const QString &previous)
     Noting(failure, [&] { platform::current().ChDir(fileBatch->path()); });
     abandonDescription();
     lblDescription->setCaption(QString());
-    ShowCount();
+    showCount();
     if (failure)
         ReportError(*failure);
 }

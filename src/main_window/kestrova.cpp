@@ -42,7 +42,7 @@ formBatch::formBatch(QWidget *parent) : QMainWindow(parent)
     connect(cmdUpdate, &QAbstractButton::clicked, this, &formBatch::cmdUpdate_Click);
     connect(fileBatch, &platform::FileListBox::listed, this, [this] {
         if (countAwaited_)
-            ShowCount();
+            showCount();
     });
     new BatchDirectoryWatch(this);
     const QRect area = platform::toPixels(designedClientArea);
@@ -66,21 +66,21 @@ void formBatch::Form_Load()
 
 void formBatch::RefreshBatchList()
 {
-    if (!settings_file::UsableFolder(WinDir)) {
+    if (!settings_file::usableFolder(WinDir)) {
         // No Windows directory of our own: nothing is stored, and no file is opened in its stead.
         lblPath->setText(QString());
         platform::raise(platform::ERR_PATH_NOT_FOUND);
     }
-    IniFile = settings_file::PathIn(WinDir);
+    IniFile = settings_file::pathIn(WinDir);
     BatchPath = settings_file::readBatchPath(IniFile);
     lblPath->setText(BatchPath);
     // With no directory stored yet the list shows the Windows directory.
     fileBatch->setPath(BatchPath.isEmpty() ? WinDir : BatchPath);
     platform::current().ChDir(fileBatch->path());
-    ShowCount();
+    showCount();
 }
 
-void formBatch::ShowCount()
+void formBatch::showCount()
 {
     countAwaited_ = !fileBatch->listComplete();
     lblCountFiles->setText(countAwaited_ ? QString() : countText());

@@ -30,7 +30,7 @@ public:
     // The count text of lblCountFiles for the list as it stands.
     QString countText() const;
     // Sets lblCountFiles to it; while a large directory is still being read, once it has been.
-    void ShowCount();
+    void showCount();
 
     // The full path of the file called name in the directory the list shows: every command on a
     // listed file names it so, whatever the settings file holds by then.

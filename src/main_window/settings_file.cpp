@@ -12,13 +12,13 @@ namespace {
 
 void requireUsableFolder(const QString &iniFile)
 {
-    if (iniFile.isEmpty() || !UsableFolder(platform::parentFolder(iniFile)))
+    if (iniFile.isEmpty() || !usableFolder(platform::parentFolder(iniFile)))
         platform::raise(platform::ERR_PATH_NOT_FOUND);
 }
 
 } // namespace
 
-bool UsableFolder(const QString &folder)
+bool usableFolder(const QString &folder)
 {
     if (folder.isEmpty())
         return false;
@@ -26,9 +26,9 @@ bool UsableFolder(const QString &folder)
     return platform::canonicalPath(folder) != QLatin1String("/");
 }
 
-QString PathIn(const QString &windowsDir)
+QString pathIn(const QString &windowsDir)
 {
-    if (!UsableFolder(windowsDir))
+    if (!usableFolder(windowsDir))
         platform::raise(platform::ERR_PATH_NOT_FOUND);
     return windowsDir + QStringLiteral("kestrova.inf");
 }

@@ -12,11 +12,11 @@ constexpr int MaxDirectoryLength = RecordLength - 2;
 
 // Whether a settings file may live in folder: not without one, and never in the root, which
 // belongs to the system (and which a program running as root could write to).
-bool UsableFolder(const QString &folder);
+bool usableFolder(const QString &folder);
 
 // The settings file in the Windows directory. Throws PlatformError (76) when that directory is not
 // a usable folder.
-QString PathIn(const QString &windowsDir);
+QString pathIn(const QString &windowsDir);
 
 // Opens the file (created empty when missing; read-only when it may be read but not written), reads
 // record 1 and closes it. An empty file reads as an empty directory. Throws PlatformError when the

@@ -139,15 +139,15 @@ public:
     // end (a signal) or the machine is about to shut down, and offered at the next opening.
 
     // Where recovery copies are kept; empty when they are not kept.
-    virtual QString RecoveryFolder() { return {}; }
+    virtual QString recoveryFolder() { return {}; }
 
     // While held, the system waits a little before it shuts down, so that the unsaved text can be
     // kept first. Holding twice holds once.
-    virtual void HoldShutdown(bool hold) { (void)hold; }
+    virtual void holdShutdown(bool hold) { (void)hold; }
 
     // keep runs on the window's thread when the program is told to end or the system is about to
     // shut down, before either goes ahead; it writes what would be lost. An empty one runs nothing.
-    virtual void SetSessionEndHandler(std::function<void()> keep) { (void)keep; }
+    virtual void setSessionEndHandler(std::function<void()> keep) { (void)keep; }
     // --- Window state ---
 
     // Minimises window, or sets it back to normal or maximised. A window set back from minimised

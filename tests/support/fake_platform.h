@@ -34,7 +34,7 @@ public:
     QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
     QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
     std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
-    QString recoveryFolder;                     // where recovery copies go; empty: none are kept
+    QString recoveryPath;                     // where recovery copies go; empty: none are kept
 
     // Record
     struct MsgBoxCall {
@@ -74,7 +74,7 @@ public:
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
-    QList<bool> shutdownHolds;                  // every HoldShutdown, in order
+    QList<bool> shutdownHolds;                  // every holdShutdown, in order
     std::function<void()> sessionEndHandler;    // as the editor set it; a test runs it for a signal
     QStringList chDirCalls; // every ChDir, the failed ones too; a successful one really changes it
 
@@ -100,9 +100,9 @@ public:
     QStringList Drives() override;
     QString CurDir(const QString &drive) override;
     void ChDir(const QString &directory) override;
-    QString RecoveryFolder() override { return recoveryFolder; }
-    void HoldShutdown(bool hold) override { shutdownHolds.append(hold); }
-    void SetSessionEndHandler(std::function<void()> keep) override { sessionEndHandler = std::move(keep); }
+    QString recoveryFolder() override { return recoveryPath; }
+    void holdShutdown(bool hold) override { shutdownHolds.append(hold); }
+    void setSessionEndHandler(std::function<void()> keep) override { sessionEndHandler = std::move(keep); }
 
 private:
     platform::DriveDirectories driveDirectories_;

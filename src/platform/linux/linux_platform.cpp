@@ -331,7 +331,7 @@ void LinuxPlatform::ChDir(const QString &directory)
     driveDirectories_.change(Drives(), directory);
 }
 
-QString LinuxPlatform::RecoveryFolder()
+QString LinuxPlatform::recoveryFolder()
 {
     // The XDG base directories ignore a relative value.
     QString state = qEnvironmentVariable("XDG_STATE_HOME");
@@ -340,13 +340,13 @@ QString LinuxPlatform::RecoveryFolder()
     return QDir::cleanPath(state + QStringLiteral("/kestrova"));
 }
 
-void LinuxPlatform::HoldShutdown(bool hold)
+void LinuxPlatform::holdShutdown(bool hold)
 {
     if (shutdownInhibitor_)
         shutdownInhibitor_->hold(hold);
 }
 
-void LinuxPlatform::SetSessionEndHandler(std::function<void()> keep)
+void LinuxPlatform::setSessionEndHandler(std::function<void()> keep)
 {
     sessionEndHandler_ = std::move(keep);
 }

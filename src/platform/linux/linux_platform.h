@@ -48,9 +48,9 @@ public:
     QStringList Drives() override;
     QString CurDir(const QString &drive) override;
     void ChDir(const QString &directory) override;
-    QString RecoveryFolder() override;
-    void HoldShutdown(bool hold) override;
-    void SetSessionEndHandler(std::function<void()> keep) override;
+    QString recoveryFolder() override;
+    void holdShutdown(bool hold) override;
+    void setSessionEndHandler(std::function<void()> keep) override;
 
     // From now on SIGTERM, SIGHUP and SIGINT, and logind's shutdown, run the session-end handler
     // before the program ends or the machine goes down.
