@@ -7,6 +7,7 @@
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -61,6 +62,9 @@ void startReading(const QString &fontFile)
     Loading &state = loading();
     if (state.done.valid())
         return;
+    // Qt takes the first thread that makes an object of its own (the reading thread's files are
+    // such objects) for the main thread: this one, then, before the reading thread starts.
+    QThread::currentThread();
     try {
         state.done = std::async(std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
             const ReadFont font = readFont(fontFile);
