@@ -16,6 +16,8 @@
 #include <QTest>
 
 #include <algorithm>
+#include <chrono>
+#include <thread>
 #include <utility>
 #include <vector>
 
@@ -62,6 +64,18 @@ QImage renderRaw(const QString &text, const QRawFont &font, QSize size)
 }
 
 
+// What Qt said before the application object existed (with --prepared).
+struct EarlyMessages {
+    QtMessageHandler handler = nullptr;
+    QStringList texts;
+} earlyMessages;
+
+void keepEarlyMessage(QtMsgType type, const QMessageLogContext &context, const QString &text)
+{
+    earlyMessages.texts.append(text);
+    earlyMessages.handler(type, context, text);
+}
+
 } // namespace
 
 class TestLook : public QObject {
@@ -69,6 +83,8 @@ class TestLook : public QObject {
 
 private slots:
     void initTestCase();
+
+    void loadingLeavesTheMainThreadAlone();
 
     void strikeForSize_data();
     void strikeForSize();
@@ -91,6 +107,15 @@ void TestLook::initTestCase()
     QCOMPARE(qRound(QGuiApplication::primaryScreen()->logicalDotsPerInch()), 96);
     applyClassicLook(*qApp);
     awaitClassicLook();
+}
+
+// The font's thread reads files through Qt before the application object exists; Qt must still
+// take the program's own thread for its main thread.
+void TestLook::loadingLeavesTheMainThreadAlone()
+{
+    for (const QString &text : std::as_const(earlyMessages.texts))
+        QVERIFY2(!text.contains(QLatin1String("main() thread")), qPrintable(text));
+    QCOMPARE(QCoreApplication::instance()->thread(), QThread::currentThread());
 }
 
 void TestLook::strikeForSize_data()
@@ -282,10 +307,15 @@ int main(int argc, char *argv[])
     std::vector<char *> args(argv, argv + argc);
     if (args.size() > 1 && qstrcmp(args[1], "--prepared") == 0) {
         args.erase(args.begin() + 1);
+        earlyMessages.handler = qInstallMessageHandler(keepEarlyMessage);
         platform::prepareClassicLook();
+        // The reading thread well ahead of the application object, as behind a slow display.
+        std::this_thread::sleep_for(std::chrono::milliseconds(1500));
     }
     int count = int(args.size());
     QApplication app(count, args.data());
+    if (earlyMessages.handler)
+        qInstallMessageHandler(earlyMessages.handler);
     TestLook test;
     QTEST_SET_MAIN_SOURCE_PATH
     return QTest::qExec(&test, count, args.data());

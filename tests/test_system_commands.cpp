@@ -248,7 +248,7 @@ void TestSystemCommands::steadyFigureTouchesNothing()
     QCOMPARE(captions.count(), 0);
     QCOMPARE(titles.count(), 0);
     QCOMPARE(counter.paints, 0);
-    QCOMPARE(w.fake.resourceQueries.size(), minimised ? 2 : 1);
+    QCOMPARE(w.fake.resourceQueries.size(), 1); // read afresh, once for the title and the meter
     QCOMPARE(w.form->lblResource->caption(), QStringLiteral("63%"));
     QCOMPARE(w.form->windowTitle(), minimised ? QStringLiteral("Resources: 63%") : QStringLiteral("Kestrova"));
 }

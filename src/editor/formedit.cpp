@@ -93,9 +93,9 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
 
 formEditor::~formEditor()
 {
-    txtEdit->disconnect();
     delete recovery_;
     recovery_ = nullptr;
+    disconnect(txtEdit, nullptr, this, nullptr);
 }
 
 formEditor *formEditor::ShowForm(const Opening &opening, bool modal,

@@ -40,15 +40,11 @@ void formBatch::cmdRestart_Click()
 
 void formBatch::Timer1_Timer()
 {
-    platform::Platform &system = platform::current();
-    if (isMinimized()) {
-        const uint16_t n = system.GetFreeSystemResources(systemResources);
-        setWindowTitle(QStringLiteral("Resources: ") + QString::number(n) + QLatin1Char('%'));
-    } else {
-        setWindowTitle(QStringLiteral("Kestrova"));
-    }
-    lblResource->setCaption(QString::number(system.GetFreeSystemResources(systemResources))
-                            + QLatin1Char('%'));
+    // One reading a tick: the title and the meter show the same figure.
+    const QString figure = QString::number(platform::current().GetFreeSystemResources(systemResources))
+                           + QLatin1Char('%');
+    setWindowTitle(isMinimized() ? QStringLiteral("Resources: ") + figure : QStringLiteral("Kestrova"));
+    lblResource->setCaption(figure);
 }
 
 void formBatch::Form_Resize()

@@ -1,11 +1,13 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control_font_loading.h"
 
+#include "face_cache.h"
 #include "raster_font.h"
 
 #include <QCoreApplication>
 #include <QFile>
 #include <QFontDatabase>
+#include <QThread>
 
 #include <fontconfig/fontconfig.h>
 
@@ -17,37 +19,23 @@ namespace platform::control_font {
 
 namespace {
 
-// The font's strikes and its faces at 96 dpi, the common screen; larger screens add theirs once
-// the screen is known.
 struct ReadFont {
-    bool present = false;
-    std::vector<RasterStrike> strikes;
-    RasterFaces atOneFactor;
+    KeptFaces kept;
 };
 
 ReadFont readFont(const QString &fontFile)
 {
     // Fontconfig reads the desktop's whole configuration the first time it is asked anything.
     FcInit();
-    ReadFont font;
-    font.present = QFile::exists(fontFile);
-    if (font.present) {
-        font.strikes = readStrikes(fontFile);
-        font.atOneFactor = facesOf(font.strikes, 1, 1);
-    }
-    return font;
+    return {readKeptFaces(fontFile, faceCachePath())};
 }
 
 void registerFont(const QString &fontFile, const ReadFont &font, int factor)
 {
-    RasterFaces faces = font.atOneFactor;
-    const RasterFaces larger = facesOf(font.strikes, 2, factor);
-    faces.regular.append(larger.regular);
-    faces.bold.append(larger.bold);
     // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
     // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
     // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (font.present && addRasterFaces(faces) == 0)
+    if (font.kept.stamp && addRasterFaces(facesFor(fontFile, font.kept, faceCachePath(), factor)) == 0)
         QFontDatabase::addApplicationFont(fontFile);
     // Qt lists the system's fonts when a font is first looked up: here, not in front of the window.
     QFontDatabase::families();
@@ -74,6 +62,9 @@ void startReading(const QString &fontFile)
     Loading &state = loading();
     if (state.done.valid())
         return;
+    // Qt takes the first thread that makes an object of its own (the reading thread's files are
+    // such objects) for the main thread: this one, then, before the reading thread starts.
+    QThread::currentThread();
     try {
         state.done = std::async(std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
             const ReadFont font = readFont(fontFile);
