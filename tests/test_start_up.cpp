@@ -3,6 +3,7 @@
 // display, and the choice of windowing system on X11, Wayland and XWayland sessions.
 
 #include "platform/linux/windowing_system.h"
+#include "environment_variables.h"
 
 #include <QtTest>
 
@@ -36,34 +37,13 @@ Run runProgram(const QStringList &arguments)
 }
 
 // Sets or unsets the variables the choice reads, and puts them back afterwards.
-class SessionVariables {
-public:
+struct SessionVariables : EnvironmentVariables {
     SessionVariables(const QByteArray &qpa, const QByteArray &display, const QByteArray &wayland)
     {
         set("QT_QPA_PLATFORM", qpa);
         set("DISPLAY", display);
         set("WAYLAND_DISPLAY", wayland);
     }
-    ~SessionVariables()
-    {
-        for (const auto &[name, value] : saved_) {
-            if (value.isNull())
-                qunsetenv(name);
-            else
-                qputenv(name, value);
-        }
-    }
-
-private:
-    void set(const char *name, const QByteArray &value)
-    {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    std::vector<std::pair<const char *, QByteArray>> saved_;
 };
 
 } // namespace

@@ -4,6 +4,7 @@
 // everywhere else. The compositor is a small one of the test's own, with a seat or without.
 
 #include "platform/linux/wayland_input.h"
+#include "environment_variables.h"
 
 #include <QLibraryInfo>
 #include <QTemporaryDir>
@@ -61,31 +62,6 @@ private:
     std::thread loop_;
 };
 
-// Sets or unsets variables, and puts them back afterwards.
-class Variables {
-public:
-    void set(const char *name, const QByteArray &value)
-    {
-        saved_.emplace_back(name, qEnvironmentVariableIsSet(name) ? qgetenv(name) : QByteArray());
-        if (value.isNull())
-            qunsetenv(name);
-        else
-            qputenv(name, value);
-    }
-    ~Variables()
-    {
-        for (auto it = saved_.rbegin(); it != saved_.rend(); ++it) {
-            if (it->second.isNull())
-                qunsetenv(it->first);
-            else
-                qputenv(it->first, it->second);
-        }
-    }
-
-private:
-    std::vector<std::pair<const char *, QByteArray>> saved_;
-};
-
 enum class Compositor { None, WithSeat, WithoutSeat };
 
 QString said(std::optional<bool> seat)
@@ -133,7 +109,7 @@ void TestWaylandInput::seatAsked()
 {
     QFETCH(Compositor, compositor);
     QFETCH(QString, answer);
-    Variables variables;
+    EnvironmentVariables variables;
     variables.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     variables.set("WAYLAND_SOCKET", unset);
     std::optional<FakeCompositor> running;
@@ -178,7 +154,7 @@ void TestWaylandInput::inputContext()
     QFETCH(Compositor, compositor);
     QFETCH(QByteArray, chosen);
 
-    Variables variables;
+    EnvironmentVariables variables;
     variables.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     variables.set("WAYLAND_SOCKET", unset);
     variables.set("QT_QPA_PLATFORM", qpa);
@@ -202,7 +178,7 @@ void TestWaylandInput::handedOverConnectionIsLeftToQt()
 {
     int ends[2];
     QCOMPARE(::pipe(ends), 0);
-    Variables variables;
+    EnvironmentVariables variables;
     variables.set("XDG_RUNTIME_DIR", QFile::encodeName(runtime_.path()));
     variables.set("QT_QPA_PLATFORM", "wayland");
     variables.set("QT_IM_MODULE", unset);
