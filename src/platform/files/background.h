@@ -1,6 +1,7 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The one way to run work off the window's thread: a job on a pool the whole program shares.
+// The one way to run work off the window's thread: a job on a pool the whole program shares, as
+// many threads as the processor has cores and two at least.
 //
 // A job that has not started when someone waits for it is run by the one waiting, so a job may
 // wait for jobs of its own (the parts of a search) without waiting for a thread it occupies
