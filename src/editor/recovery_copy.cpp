@@ -58,7 +58,6 @@ RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description, std:
 {
     if (const QString folder = platform::current().recoveryFolder(); !folder.isEmpty())
         store_.emplace(folder);
-    writer_.setMaxThreadCount(1);
     timer_.setSingleShot(true);
     timer_.setInterval(delayMs);
     connect(&timer_, &QTimer::timeout, this, &RecoveryCopy::writeLater);
@@ -71,7 +70,7 @@ RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description, std:
 RecoveryCopy::~RecoveryCopy()
 {
     open_.removeAll(this);
-    writer_.waitForDone();
+    writer_.wait();
 }
 
 QList<RecoveryCopy *> RecoveryCopy::open_;
@@ -173,7 +172,7 @@ void RecoveryCopy::forgetOthers(const QString &file)
 {
     // A new file given its name: its copy now goes by that name.
     if (kept_ && *kept_ != file) {
-        writer_.waitForDone();
+        writer_.wait();
         store_->remove(*kept_);
     }
     kept_ = file;
@@ -192,7 +191,7 @@ void RecoveryCopy::writeLater()
     platform::recovery::Copy copy = snapshot();
     forgetOthers(copy.file);
     writing_ = true;
-    writer_.start([this, copy = std::move(copy), store = *store_] {
+    writer_ = platform::background::run([this, copy = std::move(copy), store = *store_](const std::atomic<bool> &) {
         try {
             store.write(copy);
         } catch (const platform::PlatformError &) {
@@ -205,7 +204,7 @@ void RecoveryCopy::writeLater()
 void RecoveryCopy::keepNow()
 {
     timer_.stop();
-    writer_.waitForDone();
+    writer_.wait();
     if (!store_ || givenUp_ || !unsaved_())
         return;
     platform::recovery::Copy copy = snapshot();
@@ -219,7 +218,7 @@ void RecoveryCopy::keepNow()
 void RecoveryCopy::discard()
 {
     timer_.stop();
-    writer_.waitForDone();
+    writer_.wait();
     if (store_) {
         if (kept_)
             store_->remove(*kept_);

@@ -4,10 +4,10 @@
 // seconds of a change (written off the window's thread), at once when the program is told to end
 // or the machine shuts down, and offered back the next time the same file is opened.
 
+#include "platform/files/background.h"
 #include "platform/files/recovery_store.h"
 
 #include <QObject>
-#include <QThreadPool>
 #include <QTimer>
 
 #include <atomic>
@@ -69,8 +69,8 @@ private:
     std::function<bool()> unsaved_;
     std::optional<platform::recovery::Store> store_;
     QTimer timer_;
-    // One writer: the copies are written in the order they were taken, one at a time.
-    QThreadPool writer_;
+    // The copy being written: one at a time, so they are written in the order they were taken.
+    platform::background::Job writer_;
     std::atomic<bool> writing_ = false;
     // The file the copy on disk belongs to, when there is one.
     std::optional<QString> kept_;

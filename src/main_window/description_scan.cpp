@@ -7,21 +7,14 @@
 
 #include <QMetaObject>
 
-#include <atomic>
-#include <condition_variable>
 #include <mutex>
-#include <system_error>
-#include <thread>
 
-// Shared by the scan and its thread, which may outlive it: a file on a slow disk is not waited
-// for when the user has moved on.
+// Shared by the scan and its job, which may outlive it: a file on a slow disk is not waited for
+// when the user has moved on.
 struct DescriptionScan::State {
     std::unique_ptr<platform::LineSearch> file;
     qint64 from = 0;
-    std::atomic<bool> abandoned{false};
     std::mutex mutex;
-    std::condition_variable ended;
-    bool done = false;
     Outcome outcome;
     DescriptionScan *owner = nullptr; // cleared, under mutex, when the scan goes
 };
@@ -32,29 +25,23 @@ DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qin
     state_->file = std::move(file);
     state_->from = from;
     state_->owner = this;
-    try {
-        std::thread(&DescriptionScan::run, state_).detach();
-    } catch (const std::system_error &) {
-        // No thread to be had: searched here, at the cost of waiting.
-        run(state_);
-    }
+    job_ = platform::background::run(
+        [state = state_](const std::atomic<bool> &abandoned) { run(state, abandoned); });
 }
 
-void DescriptionScan::run(const std::shared_ptr<State> &state)
+void DescriptionScan::run(const std::shared_ptr<State> &state, const std::atomic<bool> &abandoned)
 {
     Outcome outcome;
     try {
-        outcome.description = description_line::readDescription(*state->file, state->abandoned, state->from);
+        outcome.description = description_line::readDescription(*state->file, abandoned, state->from);
     } catch (const platform::PlatformError &) {
         outcome.failed = true;
     }
     state->file.reset();
     const std::lock_guard lock(state->mutex);
     state->outcome = outcome;
-    state->done = true;
-    state->ended.notify_all();
     // Posted while the owner cannot go away; a call still queued goes with its receiver.
-    if (DescriptionScan *owner = state->owner; owner && !state->abandoned)
+    if (DescriptionScan *owner = state->owner; owner && !abandoned)
         QMetaObject::invokeMethod(
             owner, [owner, outcome] { emit owner->finished(outcome); }, Qt::QueuedConnection);
 }
@@ -66,7 +53,7 @@ DescriptionScan::~DescriptionScan()
 
 void DescriptionScan::abandon()
 {
-    state_->abandoned = true;
+    job_.abandon();
     {
         const std::lock_guard lock(state_->mutex);
         state_->owner = nullptr;
@@ -77,7 +64,7 @@ void DescriptionScan::abandon()
 
 DescriptionScan::Outcome DescriptionScan::wait()
 {
-    std::unique_lock lock(state_->mutex);
-    state_->ended.wait(lock, [this] { return state_->done; });
+    job_.wait();
+    const std::lock_guard lock(state_->mutex);
     return state_->outcome;
 }

@@ -1,12 +1,15 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #pragma once
-// The description of a large file, read on a thread of its own so that the window keeps answering
-// while a file of any size is searched. Dropping the scan abandons it: its thread stops at its next
-// block and its outcome is thrown away.
+// The description of a large file, read off the window's thread (platform/files/background.h) so
+// that the window keeps answering while a file of any size is searched. Dropping the scan abandons
+// it: its job stops at its next block, or never starts, and its outcome is thrown away.
+
+#include "platform/files/background.h"
 
 #include <QObject>
 #include <QString>
 
+#include <atomic>
 #include <memory>
 #include <optional>
 
@@ -41,6 +44,7 @@ signals:
 
 private:
     struct State;
-    static void run(const std::shared_ptr<State> &state);
+    static void run(const std::shared_ptr<State> &state, const std::atomic<bool> &abandoned);
     std::shared_ptr<State> state_;
+    platform::background::Job job_;
 };

@@ -6,6 +6,7 @@
 
 #include "atomic_write.h"
 
+#include "background.h"
 #include "native_path.h"
 #include "open_file.h"
 #include "platform/errors.h"
@@ -16,8 +17,6 @@
 #include <fcntl.h>
 #include <climits>
 #include <optional>
-#include <system_error>
-#include <thread>
 #include <cstdlib>
 #include <sys/stat.h>
 #include <sys/statvfs.h>
@@ -141,7 +140,7 @@ private:
 
 // The file being replaced, held open: its blocks are freed when the last descriptor goes, which for
 // a file of many megabytes takes the kernel a while (longer with online discard). Without the hold
-// the rename would wait for it; with it, the descriptor is closed on a thread of its own once the
+// the rename would wait for it; with it, the descriptor is closed off this thread (background.h) once the
 // new file stands and is synced, and the Save does not wait.
 class OldFile {
 public:
@@ -161,12 +160,8 @@ public:
     {
         if (fd_ < 0)
             return;
-        try {
-            std::thread([fd = fd_] { ::close(fd); }).detach();
-            fd_ = -1;
-        } catch (const std::system_error &) {
-            // No thread to be had: the destructor closes it here.
-        }
+        background::run([fd = fd_](const std::atomic<bool> &) { ::close(fd); });
+        fd_ = -1;
     }
 
 private:

@@ -6,6 +6,7 @@
 
 #include "line_search.h"
 
+#include "background.h"
 #include "line_candidates.h"
 #include "open_file.h"
 #include "platform/errors.h"
@@ -15,7 +16,6 @@
 #include <cstring>
 #include <limits>
 #include <memory>
-#include <system_error>
 #include <thread>
 #include <vector>
 #include <unistd.h>
@@ -185,18 +185,22 @@ std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int pa
             found[size_t(k)].error = e.number();
         }
     };
-    std::vector<std::thread> threads;
-    int startedUpTo = 1; // parts from here on are searched here, one after another
-    try {
-        for (; startedUpTo < parts; ++startedUpTo)
-            threads.emplace_back(search, startedUpTo);
-    } catch (const std::system_error &) {
+    // Waited for on every way out: the parts refer to this frame. The last first: the pool starts
+    // them in order, so those still waiting are searched here rather than waited for.
+    struct Parts {
+        std::vector<background::Job> jobs;
+        ~Parts()
+        {
+            for (auto job = jobs.rbegin(); job != jobs.rend(); ++job)
+                job->wait();
+        }
+    };
+    {
+        Parts started;
+        for (int k = 1; k < parts; ++k)
+            started.jobs.push_back(background::run([&search, k](const std::atomic<bool> &) { search(k); }));
+        search(0);
     }
-    search(0);
-    for (int k = startedUpTo; k < parts; ++k)
-        search(k);
-    for (std::thread &t : threads)
-        t.join();
     if (abandoned.load())
         return std::nullopt;
     for (const Found &f : found) {
