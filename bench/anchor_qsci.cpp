@@ -22,7 +22,8 @@ int main(int argc, char *argv[])
         edit.setMarginWidth(margin, 0);
     // The bytes as they are, NULs included, in one call: no conversion to text and back. (Appending
     // them a block at a time holds less at once but takes four times as long.)
-    edit.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()), bytes.constData());
+    edit.SendScintilla(QsciScintillaBase::SCI_APPENDTEXT, static_cast<unsigned long>(bytes.size()),
+                       bytes.constData());
     bytes.clear();
     anchor::showUntilPainted(edit);
 }

@@ -68,9 +68,11 @@ int main(int argc, char *argv[])
 {
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (!(mode == "main"
-          || (argc == 3 && (mode == "highlight" || mode == "open" || mode == "save" || mode == "type"))))
-    {
-        std::fprintf(stderr, "usage: kestrova_drive main | highlight NAME | open NAME | save NAME | type NAME\n");
+          || (argc == 3
+              && (mode == "highlight" || mode == "open" || mode == "save" || mode == "type")))) {
+        std::fprintf(
+            stderr,
+            "usage: kestrova_drive main | highlight NAME | open NAME | save NAME | type NAME\n");
         return 2;
     }
     if (const std::optional<int> leave = startup::prepare(argc, argv, false))
@@ -116,10 +118,13 @@ int main(int argc, char *argv[])
 
     if (mode == "type") {
         // Each key as the window system delivers it, one at a time, the next after the paint.
-        const auto key = [&](const QByteArray &step, int code, Qt::KeyboardModifiers modifiers, const QString &text) {
+        const auto key = [&](const QByteArray &step, int code, Qt::KeyboardModifiers modifiers,
+                             const QString &text) {
             say(step);
-            QCoreApplication::postEvent(editor->txtEdit, new QKeyEvent(QEvent::KeyPress, code, modifiers, text));
-            QCoreApplication::postEvent(editor->txtEdit, new QKeyEvent(QEvent::KeyRelease, code, modifiers, text));
+            QCoreApplication::postEvent(editor->txtEdit,
+                                        new QKeyEvent(QEvent::KeyPress, code, modifiers, text));
+            QCoreApplication::postEvent(editor->txtEdit,
+                                        new QKeyEvent(QEvent::KeyRelease, code, modifiers, text));
             untilPainted(editor->txtEdit->viewport());
             say(step + " shown");
         };

@@ -137,20 +137,25 @@ int ignoreError(Display *, XErrorEvent *)
 // The top-level window of the program whose process is pid, from the window manager's list.
 Window clientOf(Display *dpy, pid_t pid)
 {
-    const Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", False), wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
+    const Atom list = XInternAtom(dpy, "_NET_CLIENT_LIST", False),
+               wmPid = XInternAtom(dpy, "_NET_WM_PID", False);
     Atom type;
     int format;
     unsigned long n = 0, after;
     unsigned char *data = nullptr;
     Window found = 0;
-    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), list, 0, 4096, False, XA_WINDOW, &type, &format, &n, &after,
-                           &data) == Success && data) {
+    if (XGetWindowProperty(dpy, DefaultRootWindow(dpy), list, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &n, &after, &data)
+            == Success
+        && data) {
         const auto *windows = reinterpret_cast<const Window *>(data);
         for (unsigned long i = 0; i < n && !found; ++i) {
             unsigned char *p = nullptr;
             unsigned long m = 0;
-            if (XGetWindowProperty(dpy, windows[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &m, &after, &p)
-                    == Success && p) {
+            if (XGetWindowProperty(dpy, windows[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format,
+                                   &m, &after, &p)
+                    == Success
+                && p) {
                 if (m == 1 && pid_t(*reinterpret_cast<const unsigned long *>(p)) == pid)
                     found = windows[i];
                 XFree(p);
@@ -163,8 +168,10 @@ Window clientOf(Display *dpy, pid_t pid)
 
 int usage()
 {
-    std::fprintf(stderr, "usage: map_watch map -- COMMAND...\n       map_watch paint -- COMMAND...\n       map_watch idle SECONDS -- COMMAND...\n"
-                         "       map_watch load -- COMMAND...\n       map_watch ping -- COMMAND...\n");
+    std::fprintf(stderr,
+                 "usage: map_watch map -- COMMAND...\n       map_watch paint -- COMMAND...\n       "
+                 "map_watch idle SECONDS -- COMMAND...\n"
+                 "       map_watch load -- COMMAND...\n       map_watch ping -- COMMAND...\n");
     return 2;
 }
 
@@ -241,27 +248,32 @@ int main(int argc, char *argv[])
             XNextEvent(dpy, &ev);
             if (paint && ev.type == CreateNotify && ev.xcreatewindow.parent == root
                 && !ev.xcreatewindow.override_redirect) {
-                damages.push_back(XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty));
-            } else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect && mapped < 0) {
+                damages.push_back(
+                    XDamageCreate(dpy, ev.xcreatewindow.window, XDamageReportNonEmpty));
+            } else if (ev.type == MapNotify && ev.xmap.event == root && !ev.xmap.override_redirect
+                       && mapped < 0) {
                 mapped = now();
                 frame = ev.xmap.window;
                 XWindowAttributes at;
                 if (XGetWindowAttributes(dpy, frame, &at))
                     frameX = at.x, frameY = at.y;
-            } else if (paint && ev.type == ConfigureNotify && mapped >= 0 && ev.xconfigure.window == frame
+            } else if (paint && ev.type == ConfigureNotify && mapped >= 0
+                       && ev.xconfigure.window == frame
                        && (ev.xconfigure.x != frameX || ev.xconfigure.y != frameY)) {
                 frameX = ev.xconfigure.x, frameY = ev.xconfigure.y;
                 lastMove = now();
             } else if (paint && ev.type == damageEvent + XDamageNotify) {
                 drawn.push_back(now());
                 // Reported again at the next drawing.
-                XDamageSubtract(dpy, reinterpret_cast<XDamageNotifyEvent *>(&ev)->damage, None, None);
+                XDamageSubtract(dpy, reinterpret_cast<XDamageNotifyEvent *>(&ev)->damage, None,
+                                None);
             }
         }
         if (done())
             break;
         if (waitpid(child, nullptr, WNOHANG) == child) {
-            std::fprintf(stderr, "map_watch: %s ended before it mapped a window\n", argv[dashes + 1]);
+            std::fprintf(stderr, "map_watch: %s ended before it mapped a window\n",
+                         argv[dashes + 1]);
             XCloseDisplay(dpy);
             return 1;
         }
@@ -278,7 +290,8 @@ int main(int argc, char *argv[])
     const double mapMs = (mapped - start) * 1e3;
     if (paint) {
         const double settled = std::max(mapped, lastMove);
-        const auto first = std::find_if(drawn.begin(), drawn.end(), [&](double t) { return t >= settled; });
+        const auto first =
+            std::find_if(drawn.begin(), drawn.end(), [&](double t) { return t >= settled; });
         // A window moved with nothing drawn after it shows what it held: it is seen at the move.
         const double painted = first == drawn.end() ? settled : *first;
         std::printf("%.3f %.3f\n", mapMs, (painted - start) * 1e3);
@@ -289,7 +302,8 @@ int main(int argc, char *argv[])
         const double step = 0.01, quietFor = 0.5;
         double lastBusy = now(), before = cpuNs(child), at = lastBusy;
         Window client = 0;
-        const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False), pingAtom = XInternAtom(dpy, "_NET_WM_PING", False);
+        const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False),
+                   pingAtom = XInternAtom(dpy, "_NET_WM_PING", False);
         long sent = 0;
         double sentAt = 0, longest = 0;
         bool waiting = false;
@@ -302,7 +316,8 @@ int main(int argc, char *argv[])
                 XEvent ev;
                 XNextEvent(dpy, &ev);
                 if (ev.type == ClientMessage && ev.xclient.message_type == protocols
-                    && Atom(ev.xclient.data.l[0]) == pingAtom && ev.xclient.data.l[1] == sent && waiting) {
+                    && Atom(ev.xclient.data.l[0]) == pingAtom && ev.xclient.data.l[1] == sent
+                    && waiting) {
                     longest = std::max(longest, now() - sentAt);
                     waiting = false;
                     ++answers;
@@ -356,7 +371,8 @@ int main(int argc, char *argv[])
                 std::fprintf(stderr, "map_watch: the window never answered a ping\n");
                 return end(1);
             }
-            std::printf("%.3f %.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, longest * 1e3, answers);
+            std::printf("%.3f %.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, longest * 1e3,
+                        answers);
             return end(0);
         }
         std::printf("%.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, statusKiB(child, "VmHWM"));

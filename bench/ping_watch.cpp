@@ -36,13 +36,19 @@ std::vector<Window> windowsOf(Display *d, pid_t pid, Atom clients, Atom wmPid, A
     int format;
     unsigned long count, after;
     unsigned char *data = nullptr;
-    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type, &format, &count, &after, &data) != Success || !data)
+    if (XGetWindowProperty(d, DefaultRootWindow(d), clients, 0, 4096, False, XA_WINDOW, &type,
+                           &format, &count, &after, &data)
+            != Success
+        || !data)
         return found;
     const auto *list = reinterpret_cast<Window *>(data);
     for (unsigned long i = 0; i < count; ++i) {
         unsigned char *p = nullptr;
         unsigned long n = 0;
-        if (XGetWindowProperty(d, list[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &n, &after, &p) == Success && p) {
+        if (XGetWindowProperty(d, list[i], wmPid, 0, 1, False, XA_CARDINAL, &type, &format, &n,
+                               &after, &p)
+                == Success
+            && p) {
             const bool ours = n == 1 && pid_t(*reinterpret_cast<unsigned long *>(p)) == pid;
             XFree(p);
             Atom *atoms = nullptr;
@@ -118,7 +124,8 @@ int main(int argc, char *argv[])
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == protocols && Atom(e.xclient.data.l[0]) == ping) {
+            if (e.type == ClientMessage && e.xclient.message_type == protocols
+                && Atom(e.xclient.data.l[0]) == ping) {
                 const auto it = waiting.find(Window(e.xclient.data.l[2]));
                 if (it != waiting.end()) {
                     longest = std::max(longest, now() - it->second);

@@ -18,7 +18,8 @@ int main(int argc, char *argv[])
     bool ok = false;
     const int factor = QString::fromLocal8Bit(argv[2]).toInt(&ok);
     if (!ok || factor < 1 || factor > 64) {
-        std::fprintf(stderr, "enlarge_picture: the factor must be a whole number from 1 to 64, not %s\n",
+        std::fprintf(stderr,
+                     "enlarge_picture: the factor must be a whole number from 1 to 64, not %s\n",
                      argv[2]);
         return 2;
     }

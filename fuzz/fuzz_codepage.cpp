@@ -21,7 +21,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     // The bytes taken as UTF-8 of any kind: what comes back is what Qt reads there.
     if (const std::optional<QByteArray> back = platform::utf8To8bit(bytes))
-        fuzz::check(platform::decode8bit(*back) == QString::fromUtf8(bytes), "UTF-8 read as Qt reads it");
+        fuzz::check(platform::decode8bit(*back) == QString::fromUtf8(bytes),
+                    "UTF-8 read as Qt reads it");
 
     // The same bytes taken as UTF-16 text of any kind.
     QString any(qsizetype(size / 2), Qt::Uninitialized);

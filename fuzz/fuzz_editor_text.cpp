@@ -55,28 +55,34 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
         description = platform::encode8bit(*shown);
     }
     fuzz::check(platform::encode8bit(body) == bytes, "a loaded body encodes back to its bytes");
-    const saved_text::LineEnding ending{line_ends::commonestIn(bytes), bytes.isEmpty() || line_ends::endsWithLineEnd(bytes)};
+    const saved_text::LineEnding ending{line_ends::commonestIn(bytes),
+                                        bytes.isEmpty() || line_ends::endsWithLineEnd(bytes)};
     fuzz::check(ending.lineEnd == commonestLineEnd(file), "the file's own line end");
     const QByteArray saved =
         saved_text::Pieces(bytes, description,
-                           description ? saved_text::Placement::IntoDescriptionLine : saved_text::Placement::BodyAsItStands,
+                           description ? saved_text::Placement::IntoDescriptionLine
+                                       : saved_text::Placement::BodyAsItStands,
                            ending)
             .joined();
     fuzz::check(saved == file, "load then save is the identity");
     // What an unchanged Save writes: the body as it stands.
-    const saved_text::Pieces unchanged(bytes, std::nullopt, saved_text::Placement::BodyAsItStands, ending);
+    const saved_text::Pieces unchanged(bytes, std::nullopt, saved_text::Placement::BodyAsItStands,
+                                       ending);
     fuzz::check(unchanged.joined() == saved, "an unchanged Save writes the same bytes");
     // A new description on top: one line more, ended as the file's lines are, and nothing else.
-    const saved_text::Pieces onTop(bytes, QByteArrayView("Fuzzed"), saved_text::Placement::NewFirstLine, ending);
+    const saved_text::Pieces onTop(bytes, QByteArrayView("Fuzzed"),
+                                   saved_text::Placement::NewFirstLine, ending);
     const QByteArray expected = "REM Fuzzed" + ending.lineEnd.toByteArray() + file;
     fuzz::check(onTop.joined() == expected, "a new first line changes nothing else");
     fuzz::check(onTop.readBack() == QByteArray("Fuzzed"), "and reads back as the description");
-    fuzz::check(saved_text::descriptionLineOf(QStringView(body)) == saved_text::descriptionLineOf(QByteArrayView(bytes)),
+    fuzz::check(saved_text::descriptionLineOf(QStringView(body))
+                    == saved_text::descriptionLineOf(QByteArrayView(bytes)),
                 "the description line is found alike in the text and in its bytes");
 
     const QByteArray target = fuzz::scratchFile("saved");
     platform::writeFileAtomically(platform::decodePath(target), saved);
     fuzz::check(fuzz::readWhole(target) == saved, "the atomic writer writes the bytes");
-    fuzz::check(loaded_text::readBody8bit(platform::decodePath(target)) == bytes, "and they load the same");
+    fuzz::check(loaded_text::readBody8bit(platform::decodePath(target)) == bytes,
+                "and they load the same");
     return 0;
 }

@@ -15,8 +15,8 @@ using platform::detail::Firsts;
 
 namespace {
 
-std::vector<qsizetype> lineStarts(platform::detail::CandidateSearch search, const unsigned char *d, qsizetype from,
-                                  qsizetype n, const Firsts &firsts)
+std::vector<qsizetype> lineStarts(platform::detail::CandidateSearch search, const unsigned char *d,
+                                  qsizetype from, qsizetype n, const Firsts &firsts)
 {
     std::vector<qsizetype> found;
     for (qsizetype at = from; (at = search(d, at, n, firsts)) >= 0; ++at) {
@@ -50,7 +50,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
 
     const auto searches = candidateSearches();
     for (const qsizetype from : {qsizetype(0), second}) {
-        const std::vector<qsizetype> reference = lineStarts(searches.first().search, d, from, n, firsts);
+        const std::vector<qsizetype> reference =
+            lineStarts(searches.first().search, d, from, n, firsts);
         for (const auto &[name, search] : searches)
             fuzz::check(lineStarts(search, d, from, n, firsts) == reference, name);
     }

@@ -95,7 +95,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     for (const QByteArray &line : lines) {
         // A REM command: the mark, then a delimiter or the line's end.
         const QByteArray mark = line.left(3);
-        const bool delimited = line.size() == 3 || (line.size() > 3 && QByteArrayView(" \t,;=").contains(line[3]));
+        const bool delimited =
+            line.size() == 3 || (line.size() > 3 && QByteArrayView(" \t,;=").contains(line[3]));
         if ((mark == "REM" || mark == "Rem" || mark == "rem") && delimited) {
             expected = platform::decode8bit(line.mid(4, description_line::maxDescriptionLength));
             fuzz::check(description_line::descriptionIn(line) == line.mid(4), "descriptionIn");

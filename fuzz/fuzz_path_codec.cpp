@@ -15,7 +15,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     const QByteArrayView bytes(reinterpret_cast<const char *>(data), qsizetype(size));
     const QString name = platform::decodePath(bytes);
     bool ok = false;
-    fuzz::check(platform::encodePath(name, &ok) == bytes, "decodePath then encodePath is the identity");
+    fuzz::check(platform::encodePath(name, &ok) == bytes,
+                "decodePath then encodePath is the identity");
     fuzz::check(ok, "a decoded name encodes cleanly");
     fuzz::check(name.size() <= bytes.size(), "never more units than bytes");
     if (QByteArrayView(bytes).isValidUtf8()) {

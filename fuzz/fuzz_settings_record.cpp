@@ -19,7 +19,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     try {
         directory = settings_file::readBatchPath(platform::decodePath(path));
     } catch (const platform::PlatformError &e) {
-        fuzz::check(e.number() == platform::ERR_BAD_RECORD_LENGTH || e.number() == platform::ERR_INPUT_PAST_END,
+        fuzz::check(e.number() == platform::ERR_BAD_RECORD_LENGTH
+                        || e.number() == platform::ERR_INPUT_PAST_END,
                     "a malformed record fails with 59 or 62");
         fuzz::check(fuzz::readWhole(path) == file, "a failed read leaves the file as it was");
         return 0;
@@ -41,6 +42,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t *data, size_t size)
     settings_file::writeBatchPath(platform::decodePath(copy), directory);
     const QByteArray written = fuzz::readWhole(copy);
     fuzz::check(written == file.left(2 + length), "written back as it was read");
-    fuzz::check(settings_file::readBatchPath(platform::decodePath(copy)) == directory, "and reads the same");
+    fuzz::check(settings_file::readBatchPath(platform::decodePath(copy)) == directory,
+                "and reads the same");
     return 0;
 }

@@ -19,7 +19,8 @@ inline const char *scratchFolder()
     static char folder[4096];
     if (!folder[0]) {
         const char *base = std::getenv("TMPDIR");
-        std::snprintf(folder, sizeof folder, "%s/kestrova-fuzz-XXXXXX", base && *base ? base : "/tmp");
+        std::snprintf(folder, sizeof folder, "%s/kestrova-fuzz-XXXXXX",
+                      base && *base ? base : "/tmp");
         if (!::mkdtemp(folder))
             std::abort();
         std::atexit([] {

@@ -55,8 +55,10 @@ void TestAccessibility::panelReadsAsCaption_data()
     QTest::addColumn<QString>("name");
 
     QTest::newRow("plain") << QStringLiteral("Total cost") << QStringLiteral("Total cost");
-    QTest::newRow("padded, kept as is") << QStringLiteral(" 42 files ") << QStringLiteral(" 42 files ");
-    QTest::newRow("ampersand kept") << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom & Jerry");
+    QTest::newRow("padded, kept as is")
+        << QStringLiteral(" 42 files ") << QStringLiteral(" 42 files ");
+    QTest::newRow("ampersand kept")
+        << QStringLiteral("Tom & Jerry") << QStringLiteral("Tom & Jerry");
     QTest::newRow("two lines") << QStringLiteral("one\ntwo") << QStringLiteral("one\ntwo");
     QTest::newRow("empty") << QString() << QString();
     QTest::newRow("one space") << QStringLiteral(" ") << QString();
@@ -133,7 +135,8 @@ void TestAccessibility::panelExplicitAccessibleName()
     Panel3D panel;
     panel.setCaption(QStringLiteral("12:30"));
     panel.setAccessibleName(QStringLiteral("Clock"));
-    QCOMPARE(QAccessible::queryAccessibleInterface(&panel)->text(QAccessible::Name), QStringLiteral("Clock"));
+    QCOMPARE(QAccessible::queryAccessibleInterface(&panel)->text(QAccessible::Name),
+             QStringLiteral("Clock"));
 }
 
 void TestAccessibility::labelUntouched()
@@ -175,7 +178,8 @@ void TestAccessibility::buttonAccessiblePress()
     Button3D button;
     button.setText(QStringLiteral("Go"));
     QSignalSpy clicked(&button, &QAbstractButton::clicked);
-    QAccessibleActionInterface *actions = QAccessible::queryAccessibleInterface(&button)->actionInterface();
+    QAccessibleActionInterface *actions =
+        QAccessible::queryAccessibleInterface(&button)->actionInterface();
     QVERIFY(actions);
     QVERIFY(actions->actionNames().contains(QAccessibleActionInterface::pressAction()));
     actions->doAction(QAccessibleActionInterface::pressAction());
@@ -209,8 +213,10 @@ void TestAccessibility::windowsReadAsFramesNamedByTitle_data()
     QTest::addColumn<int>("role");
     for (bool minimised : {false, true}) {
         const char *state = minimised ? "minimised" : "normal";
-        QTest::addRow("main window, %s", state) << "main window" << minimised << int(QAccessible::Window);
-        QTest::addRow("plain window, %s", state) << "window" << minimised << int(QAccessible::Window);
+        QTest::addRow("main window, %s", state)
+            << "main window" << minimised << int(QAccessible::Window);
+        QTest::addRow("plain window, %s", state)
+            << "window" << minimised << int(QAccessible::Window);
     }
     // Qt's own roles stay.
     QTest::addRow("dialog") << "dialog" << false << int(QAccessible::Dialog);

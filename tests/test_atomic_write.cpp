@@ -34,8 +34,8 @@ namespace {
 // Every entry of dir, hidden ones included: a temporary file left behind shows here.
 QStringList entries(const QString &dir)
 {
-    return QDir(dir).entryList(QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot,
-                               QDir::Name);
+    return QDir(dir).entryList(
+        QDir::AllEntries | QDir::Hidden | QDir::System | QDir::NoDotAndDotDot, QDir::Name);
 }
 
 mode_t modeOf(const QString &path)
@@ -78,13 +78,15 @@ void TestAtomicWrite::writesTheBytes_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::newRow("new file") << QByteArray() << false << QByteArray("REM new\r\necho\r\n");
     QTest::newRow("new empty file") << QByteArray() << false << QByteArray();
-    QTest::newRow("longer replaced by shorter") << QByteArray(5000, 'o') << true << QByteArray("x\r\n");
+    QTest::newRow("longer replaced by shorter")
+        << QByteArray(5000, 'o') << true << QByteArray("x\r\n");
     QTest::newRow("replaced by nothing") << QByteArray("echo\r\n") << true << QByteArray();
-    QTest::newRow("every byte, 3 MB") << QByteArray("old") << true
-                                      << QByteArray::fromHex("00ff0d0a1a").repeated(600000);
+    QTest::newRow("every byte, 3 MB")
+        << QByteArray("old") << true << QByteArray::fromHex("00ff0d0a1a").repeated(600000);
     // Written in chunks of some MiB, each sent to the disk as the next is written.
-    QTest::newRow("every byte, 21 MB, many chunks") << QByteArray(9 << 20, 'o') << true
-                                                    << QByteArray::fromHex("00ff0d0a1a01").repeated(3500001);
+    QTest::newRow("every byte, 21 MB, many chunks")
+        << QByteArray(9 << 20, 'o') << true
+        << QByteArray::fromHex("00ff0d0a1a01").repeated(3500001);
 }
 
 void TestAtomicWrite::writesTheBytes()
@@ -120,7 +122,9 @@ void TestAtomicWrite::writesPiecesInOrder()
 // The replaced file is let go of on a thread of its own; every descriptor is closed in the end.
 void TestAtomicWrite::leavesNoDescriptorOpen()
 {
-    auto openDescriptors = [] { return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size(); };
+    auto openDescriptors = [] {
+        return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size();
+    };
     QTemporaryDir dir;
     const QString path = dir.filePath("RUN.BAT");
     writeFile(path, "old");
@@ -237,13 +241,14 @@ void TestAtomicWrite::failureLeavesTheOldFile_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("error");
     QTest::newRow("read-only file") << "read-only file" << int(ERR_PERMISSION_DENIED);
-    QTest::newRow("read-only directory, new file") << "read-only directory, new file"
-                                                   << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("read-only directory, new file")
+        << "read-only directory, new file" << int(ERR_PERMISSION_DENIED);
     QTest::newRow("directory vanished") << "directory vanished" << int(ERR_PATH_NOT_FOUND);
     QTest::newRow("a directory in its place") << "directory" << int(ERR_PATH_FILE_ACCESS);
     QTest::newRow("a pipe in its place") << "pipe" << int(ERR_PATH_FILE_ACCESS);
     QTest::newRow("full disk") << "full disk" << int(ERR_DISK_FULL);
-    QTest::newRow("full disk, chunks already on it") << "full disk, later chunk" << int(ERR_DISK_FULL);
+    QTest::newRow("full disk, chunks already on it")
+        << "full disk, later chunk" << int(ERR_DISK_FULL);
     QTest::newRow("read-only file system") << "read-only file system" << int(ERR_PERMISSION_DENIED);
     QTest::newRow("empty name") << "empty name" << int(ERR_BAD_FILE_NAME);
 }
@@ -257,7 +262,8 @@ void TestAtomicWrite::failureLeavesTheOldFile()
     QVERIFY(QDir().mkdir(dir));
     std::unique_ptr<TmpfsMount> disk;
     if (how.startsWith("full disk") || how == "read-only file system") {
-        disk = std::make_unique<TmpfsMount>(dir, how == "full disk, later chunk" ? 10 << 20 : 64 * 1024);
+        disk = std::make_unique<TmpfsMount>(dir,
+                                            how == "full disk, later chunk" ? 10 << 20 : 64 * 1024);
         if (!disk->mounted())
             QSKIP(qPrintable(disk->why()));
     }
@@ -298,7 +304,8 @@ void TestAtomicWrite::failureLeavesTheOldFile()
         QVERIFY(runWithoutCapabilities(attempt));
     else
         attempt();
-    QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    QFile::setPermissions(dir,
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     QCOMPARE(thrown, error);
 
     if (how == "directory vanished") {
@@ -323,7 +330,8 @@ void TestAtomicWrite::killedHalfwayLeavesOldOrNew()
     writeFile(path, oldBytes);
 
     auto startWriter = [&](QProcess &p, char byte) {
-        p.start(QStringLiteral(ATOMIC_WRITE_CHILD), {path, QString::number(size + 1), QString(QChar(byte))});
+        p.start(QStringLiteral(ATOMIC_WRITE_CHILD),
+                {path, QString::number(size + 1), QString(QChar(byte))});
         QVERIFY2(p.waitForStarted(), qPrintable(p.errorString()));
     };
     // How long a whole write takes here, so that the kills fall inside one.
@@ -355,12 +363,14 @@ void TestAtomicWrite::lockedFolderWritesInPlace_data()
     QTest::addColumn<bool>("fullDisk");
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("hardLink"); // an open folder, the file with a second name in it
-    QTest::newRow("longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1 << false;
+    QTest::newRow("longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1
+                            << false;
     QTest::newRow("shorter") << QByteArray("REM n\r\n") << false << -1 << false;
     QTest::newRow("empty") << QByteArray() << false << -1 << false;
-    QTest::newRow("more than the disk holds") << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL) << false;
-    QTest::newRow("a second hard link, longer") << QByteArray("REM new\r\necho new and longer\r\n") << false << -1
-                                                << true;
+    QTest::newRow("more than the disk holds")
+        << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL) << false;
+    QTest::newRow("a second hard link, longer")
+        << QByteArray("REM new\r\necho new and longer\r\n") << false << -1 << true;
     QTest::newRow("a second hard link, shorter") << QByteArray("REM n\n") << false << -1 << true;
     QTest::newRow("a second hard link, more than the disk holds")
         << QByteArray(200 * 1024, 'x') << true << int(ERR_DISK_FULL) << true;
@@ -388,25 +398,28 @@ void TestAtomicWrite::lockedFolderWritesInPlace()
     const QString path = dir + "/RUN.BAT";
     const QByteArray old("REM old\r\necho old, and a line or two\r\n");
     writeFile(path, old);
-    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ReadGroup));
+    QVERIFY(QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                            | QFileDevice::ReadGroup));
     if (fullDisk) {
         QFile filler(dir + "/FILLER");
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray block(1024, 'f');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
     }
     const QString other = dir + "/OTHER.BAT";
     if (hardLink)
-        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()), 0);
+        QCOMPARE(::link(QFile::encodeName(path).constData(), QFile::encodeName(other).constData()),
+                 0);
     struct stat before;
     QCOMPARE(::stat(QFile::encodeName(path).constData(), &before), 0);
     if (!hardLink)
         QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::ExeOwner));
 
     int thrown = 0;
-    QVERIFY(runWithoutCapabilities([&] { thrown = thrownNumber([&] { writeFileAtomically(path, bytes); }); }));
-    QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner));
+    QVERIFY(runWithoutCapabilities(
+        [&] { thrown = thrownNumber([&] { writeFileAtomically(path, bytes); }); }));
+    QVERIFY(QFile::setPermissions(dir, QFileDevice::ReadOwner | QFileDevice::WriteOwner
+                                           | QFileDevice::ExeOwner));
     QCOMPARE(thrown, error);
     QCOMPARE(readFile(path), error < 0 ? bytes : old);
     struct stat after;

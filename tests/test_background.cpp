@@ -20,7 +20,8 @@ public:
     FullPool()
     {
         for (int k = 0; k < size; ++k)
-            jobs_.push_back(background::run([this](const std::atomic<bool> &) { gate_.acquire(); }));
+            jobs_.push_back(
+                background::run([this](const std::atomic<bool> &) { gate_.acquire(); }));
     }
     ~FullPool() { release(); }
     void release()
@@ -48,7 +49,8 @@ private slots:
     {
         FullPool full;
         QThread *ranOn = nullptr;
-        background::Job job = background::run([&](const std::atomic<bool> &) { ranOn = QThread::currentThread(); });
+        background::Job job =
+            background::run([&](const std::atomic<bool> &) { ranOn = QThread::currentThread(); });
         job.wait();
         QCOMPARE(ranOn, QThread::currentThread());
     }

@@ -59,7 +59,11 @@ QStringList entries(const platform::FileListBox *list)
 
 // How a command is given: its push button, its menu entry, or that entry from the popup menu over
 // the list.
-enum class Way { Button, Menu, Popup };
+enum class Way {
+    Button,
+    Menu,
+    Popup
+};
 
 void give(formBatch &form, Way way, QPushButton *button, QAction *entry)
 {
@@ -206,8 +210,10 @@ void TestBatchCommands::highlightShowsDescription_data()
 {
     QTest::addColumn<QByteArray>("content");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("REM first") << QByteArray("REM Backup of the work disk\r\n") << "Backup of the work disk";
-    QTest::newRow("Rem third") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\n") << "Start network";
+    QTest::newRow("REM first") << QByteArray("REM Backup of the work disk\r\n")
+                               << "Backup of the work disk";
+    QTest::newRow("Rem third") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\n")
+                               << "Start network";
     QTest::newRow("none") << QByteArray("@echo off\r\n") << "No description available";
     QTest::newRow("empty file") << QByteArray() << "No description available";
     QTest::newRow("REM alone") << QByteArray("REM\r\n") << "";
@@ -334,11 +340,13 @@ void TestBatchCommands::run()
     const auto &started = inst.fake.programsStarted.first();
     // The file in the directory the list shows, which is also the current directory.
     QCOMPARE(started.name, form.fileBatch->path() + QStringLiteral("/-RF.BAT"));
-    QCOMPARE(QFileInfo(started.name).canonicalFilePath(), QDir(inst.batchDir).canonicalPath() + "/-RF.BAT");
+    QCOMPARE(QFileInfo(started.name).canonicalFilePath(),
+             QDir(inst.batchDir).canonicalPath() + "/-RF.BAT");
     QCOMPARE(started.windowMode, platform::WINDOW_NORMAL_FOCUS);
     QCOMPARE(QDir::currentPath(), QDir(inst.batchDir).canonicalPath());
     QCOMPARE(started.pointerAtStart, QList<int>{platform::POINTER_HOURGLASS});
-    QCOMPARE(inst.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+    QCOMPARE(inst.fake.pointerCodes,
+             (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
     QVERIFY(inst.fake.msgBoxes.isEmpty());
     QCOMPARE(form.fileBatch->listIndex(), 0);
 }
@@ -353,17 +361,20 @@ void TestBatchCommands::runFailureRestoresPointerFirst()
     form.cmdRunBatch->click();
     QCOMPARE(inst.fake.programsStarted.size(), 1);
     QCOMPARE(inst.fake.programsStarted.first().name, QString());
-    QCOMPARE(inst.texts(), QStringList{"File not found\r\nFile not found. Locate the file then try again."});
+    QCOMPARE(inst.texts(),
+             QStringList{"File not found\r\nFile not found. Locate the file then try again."});
     QCOMPARE(inst.fake.msgBoxes.first().buttons, platform::MB_OK);
     // The pointer is back to normal before the message shows.
     QCOMPARE(inst.fake.msgBoxes.first().pointerCodesBefore, 2);
-    QCOMPARE(inst.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+    QCOMPARE(inst.fake.pointerCodes,
+             (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
 
     // A missing DOSBox says what to install.
     inst.fake.startProgramError = platform::ERR_DOS_WINDOW_MISSING;
     form.fileBatch->setListIndex(0);
     form.mnuRun->trigger();
-    QVERIFY(inst.texts().last().startsWith(platform::errorText(platform::ERR_DOS_WINDOW_MISSING) + "\r\n"));
+    QVERIFY(inst.texts().last().startsWith(platform::errorText(platform::ERR_DOS_WINDOW_MISSING)
+                                           + "\r\n"));
     QVERIFY(inst.texts().last().contains("dosbox"));
     QCOMPARE(inst.fake.pointerCodes.last(), platform::POINTER_DEFAULT);
 }
@@ -495,8 +506,9 @@ void TestBatchCommands::deleteOfVanishedFileIsReported()
     form.fileBatch->setListIndex(0);
     QVERIFY(QFile::remove(inst.file("A.BAT")));
     form.cmdDelete->click();
-    QCOMPARE(inst.texts(), (QStringList{"Delete " + inst.file("A.BAT") + "?",
-                                        "File not found\r\nFile not found. Locate the file then try again."}));
+    QCOMPARE(inst.texts(),
+             (QStringList{"Delete " + inst.file("A.BAT") + "?",
+                          "File not found\r\nFile not found. Locate the file then try again."}));
     // The command ended at the failing step: nothing after it ran.
     QCOMPARE(form.lblDescription->caption(), QStringLiteral("alpha"));
     QCOMPARE(entries(form.fileBatch), QStringList{"A.BAT"});
@@ -679,7 +691,8 @@ void TestBatchCommands::viewOfVanishedFile()
     QVERIFY(QFile::remove(inst.file("A.BAT")));
     form.cmdView->click();
     QVERIFY(!forms::formEditor);
-    QCOMPARE(inst.texts(), QStringList{"File not found\r\nFile not found. Locate the file then try again."});
+    QCOMPARE(inst.texts(),
+             QStringList{"File not found\r\nFile not found. Locate the file then try again."});
     QCOMPARE(form.windowState(), Qt::WindowNoState);
 }
 
@@ -733,7 +746,8 @@ void TestBatchCommands::makeReportsFailedRefreshAndStillEnds()
         static_cast<formEditor *>(modal)->cmdExit->click();
     });
     form.cmdMakeBatch->click();
-    QCOMPARE(inst.texts(), QStringList{"Path not found\r\nThe path is invalid.  Check the path then try again."});
+    QCOMPARE(inst.texts(),
+             QStringList{"Path not found\r\nThe path is invalid.  Check the path then try again."});
     QCOMPARE(NewFileFlag, QString());
     QCOMPARE(inst.fake.endProgramCalls, 0);
     QVERIFY(form.cmdMakeBatch->isEnabled());
@@ -842,9 +856,12 @@ void TestBatchCommands::exitAndCloseAskAboutTheEditor_data()
     const QByteArray old("REM a\r\n"), edited("REM a\r\nnot saved yet\r\n");
     for (const char *how : {"mnuExit", "cmdExit", "close"}) {
         QTest::addRow("%s, nothing typed", how) << how << false << 0 << true << old;
-        QTest::addRow("%s, Yes: saved first", how) << how << true << int(platform::IDYES) << true << edited;
-        QTest::addRow("%s, No: not saved", how) << how << true << int(platform::IDNO) << true << old;
-        QTest::addRow("%s, Cancel: nothing ends", how) << how << true << int(platform::IDCANCEL) << false << old;
+        QTest::addRow("%s, Yes: saved first", how)
+            << how << true << int(platform::IDYES) << true << edited;
+        QTest::addRow("%s, No: not saved", how)
+            << how << true << int(platform::IDNO) << true << old;
+        QTest::addRow("%s, Cancel: nothing ends", how)
+            << how << true << int(platform::IDCANCEL) << false << old;
     }
 }
 
@@ -883,7 +900,8 @@ void TestBatchCommands::exitAndCloseAskAboutTheEditor()
         form.close();
     settle();
 
-    QCOMPARE(inst.texts(), typed ? QStringList{"Save changes to " + inst.file("A.BAT") + "?"} : QStringList());
+    QCOMPARE(inst.texts(),
+             typed ? QStringList{"Save changes to " + inst.file("A.BAT") + "?"} : QStringList());
     if (typed)
         QCOMPARE(inst.fake.msgBoxes[0].buttons, int(platform::MB_YESNOCANCEL));
     QCOMPARE(readFile(inst.file("A.BAT")), saved);

@@ -39,7 +39,10 @@ struct Window : fixture::Installation {
             names << form->fileBatch->list(i);
         return names;
     }
-    void highlight(const QString &name) { form->fileBatch->setListIndex(int(listed().indexOf(name))); }
+    void highlight(const QString &name)
+    {
+        form->fileBatch->setListIndex(int(listed().indexOf(name)));
+    }
 };
 
 } // namespace
@@ -65,7 +68,8 @@ void TestBatchDirectoryWatch::followsFilesMadeRemovedAndRenamed()
 
     writeFile(w.batchDir + "/gamma.bat", "echo\r\n");
     writeFile(w.batchDir + "/notes.txt", "not a batch file\r\n");
-    QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"ALPHA.BAT", "BETA.BAT", "gamma.bat"}), showsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"ALPHA.BAT", "BETA.BAT", "gamma.bat"}),
+                              showsWithin);
     QCOMPARE(w.form->lblCountFiles->text(), QStringLiteral("3 Files"));
 
     QVERIFY(QFile::remove(w.batchDir + "/ALPHA.BAT"));
@@ -75,7 +79,8 @@ void TestBatchDirectoryWatch::followsFilesMadeRemovedAndRenamed()
     QVERIFY(QFile::rename(w.batchDir + "/gamma.bat", w.batchDir + "/DELTA.BAT"));
     QTRY_COMPARE_WITH_TIMEOUT(w.listed(), (QStringList{"BETA.BAT", "DELTA.BAT"}), showsWithin);
     QVERIFY(QFile::rename(w.batchDir + "/notes.txt", w.batchDir + "/notes.bat"));
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblCountFiles->text(), QStringLiteral("3 Files"), showsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblCountFiles->text(), QStringLiteral("3 Files"),
+                              showsWithin);
 }
 
 void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItChanged()
@@ -98,16 +103,19 @@ void TestBatchDirectoryWatch::highlightStaysAndItsDescriptionIsReadOnlyWhenItCha
         QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
         f.write("REM Rewritten by another program\r\n");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(), QStringLiteral("Rewritten by another program"),
-                              showsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(),
+                              QStringLiteral("Rewritten by another program"), showsWithin);
     QCOMPARE(reads.count(), 1);
     QCOMPARE(w.form->fileBatch->fileName(), QStringLiteral("BETA.BAT"));
     QCOMPARE(SelectedFile, w.batchDir + "/BETA.BAT");
 
     // Replaced by a new file of the same name, as editors save: read again too.
     writeFile(w.batchDir + "/BETA.new", "REM Saved by an editor\r\n");
-    QVERIFY(::rename(QFile::encodeName(w.batchDir + "/BETA.new"), QFile::encodeName(w.batchDir + "/BETA.BAT")) == 0);
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(), QStringLiteral("Saved by an editor"), showsWithin);
+    QVERIFY(::rename(QFile::encodeName(w.batchDir + "/BETA.new"),
+                     QFile::encodeName(w.batchDir + "/BETA.BAT"))
+            == 0);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(),
+                              QStringLiteral("Saved by an editor"), showsWithin);
 
     // Removed: nothing is highlighted, and the last description stays on display.
     QVERIFY(QFile::remove(w.batchDir + "/BETA.BAT"));
@@ -129,14 +137,16 @@ void TestBatchDirectoryWatch::changeBeforeWatchingBeginsIsNotLost()
 void TestBatchDirectoryWatch::burstCostsAFewListings()
 {
     Window w;
-    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds
+                 + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     QProcess maker;
     maker.setWorkingDirectory(w.batchDir);
     QElapsedTimer made;
     made.start();
     maker.start(QStringLiteral("/bin/sh"),
-                {QStringLiteral("-c"), QStringLiteral("i=0; while [ $i -lt 10000 ]; do : > F$i.BAT; i=$((i+1)); done")});
+                {QStringLiteral("-c"),
+                 QStringLiteral("i=0; while [ $i -lt 10000 ]; do : > F$i.BAT; i=$((i+1)); done")});
     QVERIFY(maker.waitForStarted());
     QTRY_COMPARE_WITH_TIMEOUT(maker.state(), QProcess::NotRunning, 60000);
     const qint64 took = made.elapsed();
@@ -146,8 +156,10 @@ void TestBatchDirectoryWatch::burstCostsAFewListings()
     // About one listing for each quarter of a second the burst lasts, and one after it; never one
     // for each file, nor one for each batch of events the kernel hands over.
     const int allowed = int(took / 250) + 2;
-    QVERIFY2(listings.count() <= allowed, qPrintable(QStringLiteral("%1 listings for a burst of %2 ms")
-                                                         .arg(listings.count()).arg(took)));
+    QVERIFY2(
+        listings.count() <= allowed,
+        qPrintable(
+            QStringLiteral("%1 listings for a burst of %2 ms").arg(listings.count()).arg(took)));
     qInfo("%d listings for 10,000 files made in %lld ms", int(listings.count()), took);
 }
 
@@ -155,7 +167,8 @@ void TestBatchDirectoryWatch::nothingRunsWhileNothingChanges()
 {
     Window w;
     // Once watching has begun (the fixture's own files, just made, may cost one listing then).
-    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds
+                 + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     // Reading a file, as the description does, is no change.
     w.highlight("ALPHA.BAT");
@@ -174,7 +187,8 @@ void TestBatchDirectoryWatch::followsTheDirectoryTheListShows()
     w.form->RefreshBatchList();
     QCOMPARE(w.listed(), QStringList{"ONE.BAT"});
 
-    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds
+                 + 2 * BatchDirectoryWatch::settleMilliseconds);
     QSignalSpy listings(w.form->fileBatch, &platform::FileListBox::listing);
     writeFile(w.batchDir + "/OLD.BAT", "echo\r\n");
     QTest::qWait(3 * BatchDirectoryWatch::settleMilliseconds);
@@ -189,7 +203,8 @@ void TestBatchDirectoryWatch::ownSaveListsOnceReadsOnceAndStaysFollowed()
 {
     Window w;
     w.highlight("BETA.BAT");
-    QTest::qWait(BatchDirectoryWatch::startMilliseconds + 2 * BatchDirectoryWatch::settleMilliseconds);
+    QTest::qWait(BatchDirectoryWatch::startMilliseconds
+                 + 2 * BatchDirectoryWatch::settleMilliseconds);
     w.form->cmdEdit->click();
     formEditor *editor = forms::formEditor;
     QVERIFY(editor);
@@ -209,7 +224,8 @@ void TestBatchDirectoryWatch::ownSaveListsOnceReadsOnceAndStaysFollowed()
         QVERIFY(f.open(QIODevice::ReadWrite | QIODevice::Truncate));
         f.write("REM Changed after the Save\r\n");
     }
-    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(), QStringLiteral("Changed after the Save"), showsWithin);
+    QTRY_COMPARE_WITH_TIMEOUT(w.form->lblDescription->caption(),
+                              QStringLiteral("Changed after the Save"), showsWithin);
     QCOMPARE(listings.count(), 1);
     editor->close();
 }

@@ -83,7 +83,9 @@ QString firstDifference(const QImage &got, const QImage &want)
         for (int x = 0; x < want.width(); ++x)
             if (got.pixel(x, y) != want.pixel(x, y))
                 return QStringLiteral("(%1, %2) is %3, not %4")
-                    .arg(x).arg(y).arg(colourName(got.pixel(x, y)), colourName(want.pixel(x, y)));
+                    .arg(x)
+                    .arg(y)
+                    .arg(colourName(got.pixel(x, y)), colourName(want.pixel(x, y)));
     return {};
 }
 
@@ -121,8 +123,10 @@ void TestBevel::bevels_data()
     // Too small for the rings: they meet in the middle, and nothing is left inside.
     QTest::newRow("rings meet, odd") << Bevel::Raised << Bevel::None << 3 << QSize(5, 9);
     QTest::newRow("rings meet, even") << Bevel::Inset << Bevel::None << 3 << QSize(4, 4);
-    QTest::newRow("inner bevel in the last pixel") << Bevel::Raised << Bevel::Inset << 1 << QSize(5, 5);
-    QTest::newRow("no room for the inner bevel") << Bevel::Raised << Bevel::Inset << 2 << QSize(6, 20);
+    QTest::newRow("inner bevel in the last pixel")
+        << Bevel::Raised << Bevel::Inset << 1 << QSize(5, 5);
+    QTest::newRow("no room for the inner bevel")
+        << Bevel::Raised << Bevel::Inset << 2 << QSize(6, 20);
     QTest::newRow("one pixel high") << Bevel::Raised << Bevel::None << 2 << QSize(7, 1);
 }
 
@@ -170,7 +174,8 @@ void TestBevel::frame()
     QImage want = canvas(QSize(10, 8));
     for (int y = r.top(); y <= r.bottom(); ++y)
         for (int x = r.left(); x <= r.right(); ++x) {
-            const bool corner = (x == r.left() || x == r.right()) && (y == r.top() || y == r.bottom());
+            const bool corner =
+                (x == r.left() || x == r.right()) && (y == r.top() || y == r.bottom());
             bool bottomRight = false;
             if (ringOf(r, x, y, bottomRight) < width && !corner)
                 want.setPixel(x, y, black);

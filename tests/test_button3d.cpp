@@ -251,7 +251,6 @@ void TestButton3D::disabledEmbossed()
     QCOMPARE(img.pixel(78, 15), darkGrey);
 }
 
-
 void TestButton3D::focusRect()
 {
     FocusWindow fixture(QRect(10, 10, 80, 30));
@@ -330,7 +329,8 @@ void TestButton3D::sizeHint()
     button.setText(QStringLiteral("Cancel"));
     const QFontMetrics fm(button.font());
     const QSize hint = button.sizeHint();
-    QVERIFY(hint.width() > fm.horizontalAdvance(QStringLiteral("Cancel")) + 2 * (2 + button.bevelWidth()));
+    QVERIFY(hint.width()
+            > fm.horizontalAdvance(QStringLiteral("Cancel")) + 2 * (2 + button.bevelWidth()));
     QVERIFY(hint.height() > fm.height() + 2 * (2 + button.bevelWidth()));
 
     button.setBevelWidth(5);
@@ -341,7 +341,6 @@ void TestButton3D::sizeHint()
     QVERIFY(picture.sizeHint().width() >= 32 + 2 * (1 + picture.bevelWidth()));
     QVERIFY(picture.sizeHint().height() >= 32 + 2 * (1 + picture.bevelWidth()));
 }
-
 
 void TestButton3D::settersRepaint_data()
 {

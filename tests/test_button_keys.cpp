@@ -72,13 +72,19 @@ void TestButtonKeys::enterPressesTheFocusedButtonOnly_data()
     QTest::addColumn<QString>("pressed"); // the button clicked once, or empty
     for (const QString &kind : kinds) {
         const QByteArray k = kind.toLatin1();
-        QTest::addRow("%s: Return on a button", k.data()) << kind << "plain" << int(Qt::Key_Return) << 0 << false << true << "plain";
+        QTest::addRow("%s: Return on a button", k.data())
+            << kind << "plain" << int(Qt::Key_Return) << 0 << false << true << "plain";
         QTest::addRow("%s: keypad Enter on a 3-D button", k.data())
-            << kind << "bevelled" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true << "bevelled";
-        QTest::addRow("%s: Space as before", k.data()) << kind << "bevelled" << int(Qt::Key_Space) << 0 << false << true << "bevelled";
-        QTest::addRow("%s: Return in a text box", k.data()) << kind << "field" << int(Qt::Key_Return) << 0 << false << true << "";
-        QTest::addRow("%s: a held Return presses once", k.data()) << kind << "plain" << int(Qt::Key_Return) << 0 << true << true << "";
-        QTest::addRow("%s: a disabled button", k.data()) << kind << "plain" << int(Qt::Key_Return) << 0 << false << false << "";
+            << kind << "bevelled" << int(Qt::Key_Enter) << int(Qt::KeypadModifier) << false << true
+            << "bevelled";
+        QTest::addRow("%s: Space as before", k.data())
+            << kind << "bevelled" << int(Qt::Key_Space) << 0 << false << true << "bevelled";
+        QTest::addRow("%s: Return in a text box", k.data())
+            << kind << "field" << int(Qt::Key_Return) << 0 << false << true << "";
+        QTest::addRow("%s: a held Return presses once", k.data())
+            << kind << "plain" << int(Qt::Key_Return) << 0 << true << true << "";
+        QTest::addRow("%s: a disabled button", k.data())
+            << kind << "plain" << int(Qt::Key_Return) << 0 << false << false << "";
     }
 }
 
@@ -95,8 +101,9 @@ void TestButtonKeys::enterPressesTheFocusedButtonOnly()
     QVERIFY(QTest::qWaitForWindowActive(w.window.get()));
     QSignalSpy plainClicks(w.plain, &QAbstractButton::clicked);
     QSignalSpy bevelledClicks(w.bevelled, &QAbstractButton::clicked);
-    QWidget *target = focus == "plain" ? static_cast<QWidget *>(w.plain)
-                      : focus == "bevelled" ? static_cast<QWidget *>(w.bevelled) : w.field;
+    QWidget *target = focus == "plain"      ? static_cast<QWidget *>(w.plain)
+                      : focus == "bevelled" ? static_cast<QWidget *>(w.bevelled)
+                                            : w.field;
     // A button pressed once before, then left: it answers Enter no more.
     w.bevelled->setFocus();
     target->setFocus();

@@ -44,10 +44,9 @@ void TestCodepage::decodeHighTable_data()
     QTest::addColumn<int>("unicode");
     // Windows-1252, written out independently of the implementation's table.
     const int expected[32] = {
-        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021,
-        0x02C6, 0x2030, 0x0160, 0x2039, 0x0152, 0x008D, 0x017D, 0x008F,
-        0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022, 0x2013, 0x2014,
-        0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
+        0x20AC, 0x0081, 0x201A, 0x0192, 0x201E, 0x2026, 0x2020, 0x2021, 0x02C6, 0x2030, 0x0160,
+        0x2039, 0x0152, 0x008D, 0x017D, 0x008F, 0x0090, 0x2018, 0x2019, 0x201C, 0x201D, 0x2022,
+        0x2013, 0x2014, 0x02DC, 0x2122, 0x0161, 0x203A, 0x0153, 0x009D, 0x017E, 0x0178,
     };
     for (int i = 0; i < 32; ++i)
         QTest::addRow("0x%02X", 0x80 + i) << 0x80 + i << expected[i];
@@ -108,7 +107,8 @@ void TestCodepage::encodeUnrepresentable()
         QCOMPARE(encode8bit(QString(QChar(c))), QByteArray(1, char(c)));
     QCOMPARE(encode8bit(QString::fromUtf8("A\u0100B")), QByteArray("A?B"));
     QCOMPARE(encode8bit(QString::fromUtf8("\u2500\u20AC\u4E2D")), QByteArray("?\x80?"));
-    QCOMPARE(encode8bit(QString::fromUtf8("\u2122\u0152\u0153\u0178\u02DC")), QByteArray("\x99\x8C\x9C\x9F\x98"));
+    QCOMPARE(encode8bit(QString::fromUtf8("\u2122\u0152\u0153\u0178\u02DC")),
+             QByteArray("\x99\x8C\x9C\x9F\x98"));
     QCOMPARE(encode8bit(QString(QChar(0xFFFD))), QByteArray("?"));
     QCOMPARE(encode8bit(QString(QChar(0x2121))), QByteArray("?")); // next to U+2122
     QCOMPARE(encode8bit(QString(QChar(0x0151))), QByteArray("?")); // next to U+0152
@@ -191,7 +191,8 @@ void TestCodepage::utf8RoundTrips_data()
     const QByteArray ascii(37, 'a');
     for (const char high : {'\x80', '\x81', '\xe9', '\x9f'}) {
         for (qsizetype at : {0, 1, 15, 16, 17, 31, 32, 36, 37})
-            QTest::addRow("0x%02x at %lld", uint8_t(high), qlonglong(at)) << QByteArray(ascii).insert(at, high);
+            QTest::addRow("0x%02x at %lld", uint8_t(high), qlonglong(at))
+                << QByteArray(ascii).insert(at, high);
     }
 }
 
@@ -213,7 +214,8 @@ void TestCodepage::utf8WithoutBytes_data()
     const QByteArray run(20, 'a');
     QTest::newRow("a Greek letter") << run + QStringLiteral("\u03b1").toUtf8() + run;
     QTest::newRow("a character outside the BMP") << run + QStringLiteral("\U0001F600").toUtf8();
-    QTest::newRow("a C1 control the code page has no byte for") << QStringLiteral("\u0080").toUtf8();
+    QTest::newRow("a C1 control the code page has no byte for")
+        << QStringLiteral("\u0080").toUtf8();
     QTest::newRow("a stray continuation byte") << run + "\x80";
     QTest::newRow("a sequence cut short") << run + "\xe2\x82";
     QTest::newRow("an overlong form") << QByteArray("\xc1\x81");

@@ -110,7 +110,8 @@ void TestContextHelp::everyControlShowsItsText()
     w.moveTo(control, {1, 1});
     QCOMPARE(w.help(), text);
     // A screen reader gets the same text as what the control is for.
-    QAccessibleInterface *a = QAccessible::queryAccessibleInterface(w.form->findChild<QWidget *>(control));
+    QAccessibleInterface *a =
+        QAccessible::queryAccessibleInterface(w.form->findChild<QWidget *>(control));
     QVERIFY(a);
     QCOMPARE(a->text(QAccessible::Description), text);
 }

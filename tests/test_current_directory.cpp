@@ -64,8 +64,8 @@ void TestCurrentDirectory::initTestCase()
 
 void TestCurrentDirectory::cleanupTestCase()
 {
-    QFile::setPermissions(root_.filePath("locked"), QFileDevice::ReadOwner | QFileDevice::WriteOwner
-                                                        | QFileDevice::ExeOwner);
+    QFile::setPermissions(root_.filePath("locked"),
+                          QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
 }
 
 void TestCurrentDirectory::cleanup()
@@ -91,7 +91,8 @@ void TestCurrentDirectory::failureSaysWhy_data()
     QTest::newRow("a file") << "a-file" << int(ERR_PATH_NOT_FOUND);
     QTest::newRow("through a file") << "a-file/deeper" << int(ERR_PATH_NOT_FOUND);
     QTest::newRow("no permission") << "locked" << int(ERR_PERMISSION_DENIED);
-    QTest::newRow("longer than a path may be") << QString(5000, QLatin1Char('d')) << int(ERR_BAD_FILE_NAME);
+    QTest::newRow("longer than a path may be")
+        << QString(5000, QLatin1Char('d')) << int(ERR_BAD_FILE_NAME);
 }
 
 void TestCurrentDirectory::failureSaysWhy()
@@ -101,7 +102,8 @@ void TestCurrentDirectory::failureSaysWhy()
     const QString dir = root_.filePath(name);
     // Without capabilities, so that root meets the permission bits too.
     int thrown = 0;
-    QVERIFY(runWithoutCapabilities([&] { thrown = thrownNumber([&] { setCurrentDirectory(dir); }); }));
+    QVERIFY(
+        runWithoutCapabilities([&] { thrown = thrownNumber([&] { setCurrentDirectory(dir); }); }));
     QCOMPARE(thrown, error);
     QCOMPARE(cwdBytes(), startDir_);
 }
@@ -111,14 +113,21 @@ void TestCurrentDirectory::absolutePath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("expected"); // "@" stands for the current directory
     const QString e9 = QString(QChar(0xDCE9));
-    QTest::newRow("empty") << "" << "@";
-    QTest::newRow("dot") << "./" << "@";
-    QTest::newRow("relative") << "a/b/../c/" << "@/a/c";
-    QTest::newRow("relative, escaped byte") << "caf" + e9 + "/./x" << "@/caf" + e9 + "/x";
-    QTest::newRow("absolute") << "/x/./y//z/" << "/x/y/z";
+    QTest::newRow("empty") << ""
+                           << "@";
+    QTest::newRow("dot") << "./"
+                         << "@";
+    QTest::newRow("relative") << "a/b/../c/"
+                              << "@/a/c";
+    QTest::newRow("relative, escaped byte") << "caf" + e9 + "/./x"
+                                            << "@/caf" + e9 + "/x";
+    QTest::newRow("absolute") << "/x/./y//z/"
+                              << "/x/y/z";
     QTest::newRow("absolute, escaped byte") << "/caf" + e9 + "/../caf" + e9 << "/caf" + e9;
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("above the root") << "/../x" << "/x";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("above the root") << "/../x"
+                                    << "/x";
 }
 
 void TestCurrentDirectory::absolutePath()

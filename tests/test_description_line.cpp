@@ -81,7 +81,8 @@ void TestDescriptionLine::line_data()
                                   << QByteArray("Backup of the work disk");
     QTest::newRow("Rem") << QByteArray("Rem Start network") << true << QByteArray("Start network");
     QTest::newRow("rem") << QByteArray("rem lower") << true << QByteArray("lower");
-    QTest::newRow("tab dropped") << QByteArray("REM\tafter a tab") << true << QByteArray("after a tab");
+    QTest::newRow("tab dropped") << QByteArray("REM\tafter a tab") << true
+                                 << QByteArray("after a tab");
     // A REM command only: the mark followed by a delimiter or the line's end, as the command
     // interpreter reads it; other words that begin with the letters are commands of their own.
     QTest::newRow("REMARK is a command") << QByteArray("REMARK x") << false << QByteArray();
@@ -102,8 +103,11 @@ void TestDescriptionLine::line_data()
     QTest::newRow("leading blank") << QByteArray(" REM not this") << false << QByteArray();
     QTest::newRow("too short") << QByteArray("RE") << false << QByteArray();
     QTest::newRow("empty") << QByteArray() << false << QByteArray();
-    QTest::newRow("8-bit text") << QByteArray("REM Gr\xfc\xdf" "e \x80\x81") << true
-                                << QByteArray("Gr\xfc\xdf" "e \x80\x81");
+    QTest::newRow("8-bit text") << QByteArray("REM Gr\xfc\xdf"
+                                              "e \x80\x81")
+                                << true
+                                << QByteArray("Gr\xfc\xdf"
+                                              "e \x80\x81");
     QTest::newRow("REM and a no-break space") << QByteArray("REM\xa0x") << false << QByteArray();
 }
 
@@ -125,7 +129,8 @@ void TestDescriptionLine::file_data()
     const QByteArray chunkMinus2(platform::LineSearch::firstBlock - 2, 'x');
     QTest::newRow("first line") << QByteArray("REM Backup of the work disk\r\n@echo off\r\n")
                                 << QString("Backup of the work disk");
-    QTest::newRow("third line") << QByteArray("@echo off\r\ncls\r\nRem Start network\r\nnet start\r\n")
+    QTest::newRow("third line") << QByteArray(
+        "@echo off\r\ncls\r\nRem Start network\r\nnet start\r\n")
                                 << QString("Start network");
     QTest::newRow("lines that only look like one are skipped")
         << QByteArray("rEm no\r\n@REM no\r\n REM no\r\nREM yes\r\n") << QString("yes");
@@ -138,28 +143,35 @@ void TestDescriptionLine::file_data()
     QTest::newRow("empty file") << QByteArray() << QString();
     QTest::newRow("no description line") << QByteArray("@echo off\r\ndir\r\n") << QString();
     QTest::newRow("only blank lines") << QByteArray("\r\n\r\n\n\r") << QString();
-    QTest::newRow("8-bit description") << QByteArray("REM Caf\xe9 \x81\r\n") << QString("Caf\u00e9 \u0081");
+    QTest::newRow("8-bit description")
+        << QByteArray("REM Caf\xe9 \x81\r\n") << QString("Caf\u00e9 \u0081");
     // Commands that begin with the letters are passed over.
     QTest::newRow("remind and REMARK are commands")
         << QByteArray("@echo off\r\nremind /today\r\nREMARK foo\r\necho done\r\n") << QString();
     QTest::newRow("a REM command below them")
         << QByteArray("remind /today\nREMARK\rrem=set by hand\r\n") << QString("set by hand");
-    QTest::newRow("REM and a tab, then the file ends") << QByteArray("remx\r\nREM\t") << QString("");
+    QTest::newRow("REM and a tab, then the file ends")
+        << QByteArray("remx\r\nREM\t") << QString("");
     QTest::newRow("REM alone ends the file") << QByteArray("echo\r\nREM") << QString("");
     // The byte after the mark opens the next block.
     QTest::newRow("REMARK split after its mark")
-        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREMARK\r\nREM real\r\n" << QString("real");
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREMARK\r\nREM real\r\n"
+        << QString("real");
     QTest::newRow("REM split before its blank")
-        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM split mark\r\n" << QString("split mark");
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM split mark\r\n"
+        << QString("split mark");
     QTest::newRow("REM split before its line end")
-        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM\r\nREM no\r\n" << QString("");
+        << QByteArray(platform::LineSearch::firstBlock - 4, 'x') + "\nREM\r\nREM no\r\n"
+        << QString("");
     // Lines that end on a chunk's last bytes, or whose REM is split across two chunks.
-    QTest::newRow("CR LF split across chunks")
-        << chunkMinus2 + "\r\n" + "\r\nREM after\r\n" << QString("after");
+    QTest::newRow("CR LF split across chunks") << chunkMinus2 + "\r\n" + "\r\nREM after\r\n"
+                                               << QString("after");
     QTest::newRow("CR ends a chunk, LF opens the next")
-        << QByteArray(platform::LineSearch::firstBlock - 1, 'x') + "\r\nREM after\r\n" << QString("after");
+        << QByteArray(platform::LineSearch::firstBlock - 1, 'x') + "\r\nREM after\r\n"
+        << QString("after");
     QTest::newRow("REM split across chunks")
-        << QByteArray(platform::LineSearch::firstBlock - 3, 'x') + "\nREM split\r\n" << QString("split");
+        << QByteArray(platform::LineSearch::firstBlock - 3, 'x') + "\nREM split\r\n"
+        << QString("split");
     QTest::newRow("CR ends a large block, LF opens the next")
         << QByteArray(platform::LineSearch::firstBlock + platform::LineSearch::blockSize - 1, 'x')
                + "\r\nREM second\r\n"
@@ -169,7 +181,8 @@ void TestDescriptionLine::file_data()
                + "\nREM split again\r\n"
         << QString("split again");
     QTest::newRow("line longer than a chunk, then REM")
-        << QByteArray(3 * platform::LineSearch::firstBlock + 17, 'R') + "\r\nREM far\r\n" << QString("far");
+        << QByteArray(3 * platform::LineSearch::firstBlock + 17, 'R') + "\r\nREM far\r\n"
+        << QString("far");
     QTest::newRow("long line that is not one after all")
         << QByteArray("Re") + QByteArray(platform::LineSearch::firstBlock, 'M') + "\r\nrem next\r\n"
         << QString("next");
@@ -182,7 +195,8 @@ void TestDescriptionLine::file_data()
         << "REM " + QByteArray(platform::LineSearch::blockSize + 5, 'd') + "\r\n"
         << QString(description_line::maxDescriptionLength, 'd');
     QTest::newRow("long description across two blocks")
-        << QByteArray(platform::LineSearch::firstBlock - 10, 'x') + "\nREM " + QByteArray(5000, 'e') + "\r\n"
+        << QByteArray(platform::LineSearch::firstBlock - 10, 'x') + "\nREM " + QByteArray(5000, 'e')
+               + "\r\n"
         << QString(description_line::maxDescriptionLength, 'e');
 }
 
@@ -200,7 +214,9 @@ void TestDescriptionLine::file()
     const std::optional<QByteArray> line = saved_text::descriptionLineOf(QByteArrayView(content));
     QCOMPARE(line.has_value(), found.has_value());
     if (line)
-        QCOMPARE(platform::decode8bit(descriptionIn(*line)->left(description_line::maxDescriptionLength)), *found);
+        QCOMPARE(platform::decode8bit(
+                     descriptionIn(*line)->left(description_line::maxDescriptionLength)),
+                 *found);
 }
 
 void TestDescriptionLine::unreadableFileThrows()
@@ -243,7 +259,8 @@ void TestDescriptionLine::lastLineOfHugeFileInBoundedMemory()
     QCOMPARE(readDescription(path), std::optional<QString>(QStringLiteral("Found at the end")));
     const qint64 ms = timer.elapsed();
     const qint64 peak = procField("/proc/self/status", "VmHWM");
-    qInfo("description on the last line of a 1 GiB file: %lld ms, peak resident %lld KiB over %lld KiB%s",
+    qInfo("description on the last line of a 1 GiB file: %lld ms, peak resident %lld KiB over %lld "
+          "KiB%s",
           ms, peak - residentBefore, residentBefore, peakReset ? "" : " (peak not reset)");
     QVERIFY2(peak - residentBefore < 4 * kiB, qPrintable(QString::number(peak - residentBefore)));
 
@@ -265,14 +282,16 @@ void TestDescriptionLine::partsOfALargeFileMeetWithoutGaps()
     // The first bound ends the start searched alone, the others part the rest.
     for (int k = 0; k < parts; ++k) {
         const qint64 rest = size - LineSearch::searchedAlone;
-        const qint64 bound = LineSearch::searchedAlone + rest * k / parts / LineSearch::blockSize * LineSearch::blockSize;
+        const qint64 bound = LineSearch::searchedAlone
+                             + rest * k / parts / LineSearch::blockSize * LineSearch::blockSize;
         for (int shift = -4; shift <= 1; ++shift) {
             const qint64 at = bound + shift; // where the description line begins
             writeSparse(path, size, "@echo off\r\n", "\r\nREM later\r\n");
             const int fd = ::open(QFile::encodeName(path).constData(), O_WRONLY);
             QVERIFY(fd >= 0);
             const QByteArray line = "\r\nREM at the bound\r\n";
-            QCOMPARE(::pwrite(fd, line.constData(), size_t(line.size()), off_t(at - 2)), ssize_t(line.size()));
+            QCOMPARE(::pwrite(fd, line.constData(), size_t(line.size()), off_t(at - 2)),
+                     ssize_t(line.size()));
             // A look-alike just before it, in the part before.
             QCOMPARE(::pwrite(fd, "\nrEm no\n", 9, off_t(at - 40)), ssize_t(9));
             ::close(fd);

@@ -10,9 +10,9 @@
 #include <QtTest>
 #include <QSignalSpy>
 
-using platform::DirListBox;
 using fixture::makeDir;
 using fixture::setMode;
+using platform::DirListBox;
 
 namespace {
 
@@ -23,7 +23,9 @@ QStringList shown(const DirListBox &list)
     QAbstractItemModel *model = list.model();
     for (int row = 0; row < model->rowCount(); ++row) {
         const QModelIndex index = model->index(row, 0);
-        rows << QStringLiteral("%1 %2").arg(index.data(Qt::UserRole).toInt()).arg(index.data().toString());
+        rows << QStringLiteral("%1 %2")
+                    .arg(index.data(Qt::UserRole).toInt())
+                    .arg(index.data().toString());
     }
     return rows;
 }
@@ -99,13 +101,18 @@ void TestDirListBox::entriesAboveAndBelowThePath()
 
 void TestDirListBox::pathForm_data()
 {
-    QTest::addColumn<QString>("given");    // @ for the temporary directory
+    QTest::addColumn<QString>("given"); // @ for the temporary directory
     QTest::addColumn<QString>("reported");
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("root twice") << "//" << "/";
-    QTest::newRow("trailing slash") << "@/sub/" << "@/sub";
-    QTest::newRow("dots") << "@/sub/../sub/./" << "@/sub";
-    QTest::newRow("relative") << "sub" << "@/sub";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("root twice") << "//"
+                                << "/";
+    QTest::newRow("trailing slash") << "@/sub/"
+                                    << "@/sub";
+    QTest::newRow("dots") << "@/sub/../sub/./"
+                          << "@/sub";
+    QTest::newRow("relative") << "sub"
+                              << "@/sub";
 }
 
 void TestDirListBox::pathForm()
@@ -173,7 +180,7 @@ void TestDirListBox::unreadableDirectoryLeavesListAsItWas()
 
 void TestDirListBox::doubleClickOpens_data()
 {
-    QTest::addColumn<int>("entry");  // classic numbering
+    QTest::addColumn<int>("entry");      // classic numbering
     QTest::addColumn<QString>("opened"); // @ for the path, relative to it
     QTest::newRow("first subdirectory") << 0 << "@/first";
     QTest::newRow("second subdirectory") << 1 << "@/second";
@@ -260,7 +267,8 @@ void TestDirListBox::manySubdirectoriesListQuickly()
 {
     QTemporaryDir tmp;
     for (int i = 0; i < 10000; ++i)
-        QVERIFY(QDir(tmp.path()).mkdir(QStringLiteral("D%1").arg(9999 - i, 5, 10, QLatin1Char('0'))));
+        QVERIFY(
+            QDir(tmp.path()).mkdir(QStringLiteral("D%1").arg(9999 - i, 5, 10, QLatin1Char('0'))));
     DirListBox list;
     list.resize(170, 230);
     list.show();

@@ -12,7 +12,6 @@
 #include <QtTest>
 #include <QApplication>
 
-
 using fixture::makeDir;
 
 namespace {
@@ -152,7 +151,8 @@ void TestDirectoryChange::cancelStillRewritesAndListsAgain()
     QFETCH(bool, byFrame);
     Desk desk(false);
     // Stored without its "/" by some other writer, in a record padded with other bytes.
-    desk.inst.store(settingsRecord(QFile::encodeName(desk.inst.batchDir), false) + QByteArray(60, 'Z'));
+    desk.inst.store(settingsRecord(QFile::encodeName(desk.inst.batchDir), false)
+                    + QByteArray(60, 'Z'));
     desk.main->RefreshBatchList();
     QCOMPARE(desk.main->lblPath->text(), desk.inst.batchDir);
     desk.main->lblDescription->setCaption("a description");
@@ -180,7 +180,8 @@ void TestDirectoryChange::cancelWithEmptyPathStoresTheRoot()
 {
     Desk desk(false); // first start: nothing stored, lblPath empty
     QCOMPARE(desk.main->lblPath->text(), QString());
-    fixture::whenChooserOpens([](formSetup &d) { QTest::mouseClick(d.cmdCancelS, Qt::LeftButton); });
+    fixture::whenChooserOpens(
+        [](formSetup &d) { QTest::mouseClick(d.cmdCancelS, Qt::LeftButton); });
     desk.main->cmdUpdate->click();
     QVERIFY(reports(desk.inst.fake).isEmpty());
     QCOMPARE(desk.inst.stored(), QByteArray("\x01\x00/", 3));
@@ -195,12 +196,14 @@ void TestDirectoryChange::failedChangeIsRolledBack_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<bool>("writtenFirst"); // the new directory was stored before the failure
     QTest::newRow("127 bytes stored") << "long" << int(platform::ERR_BAD_RECORD_LENGTH) << false;
-    QTest::newRow("removed while the chooser shows it") << "removed" << int(platform::ERR_PATH_NOT_FOUND)
-                                                        << true;
+    QTest::newRow("removed while the chooser shows it")
+        << "removed" << int(platform::ERR_PATH_NOT_FOUND) << true;
     QTest::newRow("replaced by a file") << "file" << int(platform::ERR_PATH_NOT_FOUND) << true;
-    QTest::newRow("no read permission") << "unreadable" << int(platform::ERR_PERMISSION_DENIED) << true;
+    QTest::newRow("no read permission")
+        << "unreadable" << int(platform::ERR_PERMISSION_DENIED) << true;
     // Listed, then it cannot be made current: the list has moved and must come back.
-    QTest::newRow("no search permission") << "closed" << int(platform::ERR_PERMISSION_DENIED) << true;
+    QTest::newRow("no search permission")
+        << "closed" << int(platform::ERR_PERMISSION_DENIED) << true;
 }
 
 void TestDirectoryChange::failedChangeIsRolledBack()
@@ -209,8 +212,8 @@ void TestDirectoryChange::failedChangeIsRolledBack()
     QFETCH(int, error);
     QFETCH(bool, writtenFirst);
     Desk desk;
-    const QString target = what == "long" ? pathOfLength(desk.inst.root.path(), 126)
-                                          : desk.inst.root.filePath("new");
+    const QString target =
+        what == "long" ? pathOfLength(desk.inst.root.path(), 126) : desk.inst.root.filePath("new");
     makeDir(target);
     touch(target + "/new.bat");
     std::optional<fixture::Unprivileged> asUser;
@@ -276,11 +279,13 @@ void TestDirectoryChange::failingRollbackIsReportedOnce_data()
     QTest::addColumn<QString>("what");
     QTest::addColumn<QStringList>("expected"); // the reports, in turn
     QTest::newRow("settings file read-only")
-        << "read-only" << QStringList{expectedReport(platform::ERR_PERMISSION_DENIED),
-                                      expectedReport(platform::ERR_PERMISSION_DENIED)};
+        << "read-only"
+        << QStringList{expectedReport(platform::ERR_PERMISSION_DENIED),
+                       expectedReport(platform::ERR_PERMISSION_DENIED)};
     QTest::newRow("previous directory gone too")
-        << "both gone" << QStringList{expectedReport(platform::ERR_BAD_RECORD_LENGTH),
-                                      expectedReport(platform::ERR_PATH_NOT_FOUND)};
+        << "both gone"
+        << QStringList{expectedReport(platform::ERR_BAD_RECORD_LENGTH),
+                       expectedReport(platform::ERR_PATH_NOT_FOUND)};
 }
 
 void TestDirectoryChange::failingRollbackIsReportedOnce()
@@ -328,7 +333,8 @@ void TestDirectoryChange::failingRollbackIsReportedOnce()
     desk.main->cmdUpdate->click();
     // The chooser itself says that the directory it was to open at is gone.
     QCOMPARE(reports(desk.inst.fake),
-             what == "read-only" ? QStringList() : QStringList{expectedReport(platform::ERR_PATH_NOT_FOUND)});
+             what == "read-only" ? QStringList()
+                                 : QStringList{expectedReport(platform::ERR_PATH_NOT_FOUND)});
     QCOMPARE(desk.inst.storedDirectory(), QFile::encodeName(desk.inst.root.path() + "/"));
     QCOMPARE(desk.main->lblPath->text(), desk.inst.root.path() + "/");
 }

@@ -57,20 +57,33 @@ void TestDirectoryScan::pattern_data()
     QTest::addColumn<QString>("pattern");
     QTest::addColumn<QString>("name");
     QTest::addColumn<bool>("matches");
-    QTest::newRow("lower") << "*.bat" << "run.bat" << true;
-    QTest::newRow("upper") << "*.bat" << "RUN.BAT" << true;
-    QTest::newRow("mixed") << "*.bat" << "Run.bAt" << true;
-    QTest::newRow("other ext") << "*.bat" << "run.txt" << false;
-    QTest::newRow("ext inside") << "*.bat" << "run.bat.txt" << false;
-    QTest::newRow("no dot") << "*.bat" << "runbat" << false;
-    QTest::newRow("question mark") << "a?.bat" << "AB.BAT" << true;
-    QTest::newRow("question mark too short") << "a?.bat" << "a.bat" << false;
-    QTest::newRow("all") << "*.*" << "x.y" << true;
-    QTest::newRow("folds beyond ASCII") << "*.bak" << QString::fromUtf8("x.BA\u212A") << true; // Kelvin sign
+    QTest::newRow("lower") << "*.bat"
+                           << "run.bat" << true;
+    QTest::newRow("upper") << "*.bat"
+                           << "RUN.BAT" << true;
+    QTest::newRow("mixed") << "*.bat"
+                           << "Run.bAt" << true;
+    QTest::newRow("other ext") << "*.bat"
+                               << "run.txt" << false;
+    QTest::newRow("ext inside") << "*.bat"
+                                << "run.bat.txt" << false;
+    QTest::newRow("no dot") << "*.bat"
+                            << "runbat" << false;
+    QTest::newRow("question mark") << "a?.bat"
+                                   << "AB.BAT" << true;
+    QTest::newRow("question mark too short") << "a?.bat"
+                                             << "a.bat" << false;
+    QTest::newRow("all") << "*.*"
+                         << "x.y" << true;
+    QTest::newRow("folds beyond ASCII")
+        << "*.bak" << QString::fromUtf8("x.BA\u212A") << true; // Kelvin sign
     QTest::newRow("beyond ASCII, no match") << "*.bat" << QString::fromUtf8("x.b\u00E4t") << false;
-    QTest::newRow("suffix beyond ASCII") << QString::fromUtf8("*.\u00E4") << QString::fromUtf8("x.\u00C4") << true;
-    QTest::newRow("only the suffix") << "*.bat" << ".bat" << true;
-    QTest::newRow("shorter than the suffix") << "*.bat" << "at" << false;
+    QTest::newRow("suffix beyond ASCII")
+        << QString::fromUtf8("*.\u00E4") << QString::fromUtf8("x.\u00C4") << true;
+    QTest::newRow("only the suffix") << "*.bat"
+                                     << ".bat" << true;
+    QTest::newRow("shorter than the suffix") << "*.bat"
+                                             << "at" << false;
 }
 
 void TestDirectoryScan::pattern()
@@ -81,7 +94,8 @@ void TestDirectoryScan::pattern()
     const FilePattern filePattern(pattern);
     QCOMPARE(filePattern.matches(name), matches);
     // The scan decides an ASCII name on its bytes where the pattern allows it: the same answer.
-    const bool ascii = std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
+    const bool ascii =
+        std::all_of(name.begin(), name.end(), [](QChar c) { return c.unicode() < 0x80; });
     if (ascii && filePattern.decidesAsciiNames())
         QCOMPARE(filePattern.matchesAscii(name.toLatin1()), matches);
 }
@@ -120,9 +134,24 @@ void TestDirectoryScan::orderMatchesFoldedKeysThenNames()
     QStringList names;
     // Past sixteen bytes too, and units whose UTF-16 order is not their code points' (a surrogate
     // pair sorts before U+FF21), a Kelvin sign that folds to "k", an uppercase beyond ASCII.
-    const QStringList stems{"backup0", "BACKUP0", "Backup", "b", "bäckup0", "BÄCKUP0", "ßackup", "ssackup", "backup0é",
-                            "backup-of-the-disk", "BACKUP-OF-THE-DISK", "backup-of-the-dÍsk", QString::fromUtf8("\U0001F600"),
-                            QString::fromUtf8("\uFF21"), QString::fromUtf8("\uFF41"), QString::fromUtf8("\u212A"), "k", "K"};
+    const QStringList stems{"backup0",
+                            "BACKUP0",
+                            "Backup",
+                            "b",
+                            "bäckup0",
+                            "BÄCKUP0",
+                            "ßackup",
+                            "ssackup",
+                            "backup0é",
+                            "backup-of-the-disk",
+                            "BACKUP-OF-THE-DISK",
+                            "backup-of-the-dÍsk",
+                            QString::fromUtf8("\U0001F600"),
+                            QString::fromUtf8("\uFF21"),
+                            QString::fromUtf8("\uFF41"),
+                            QString::fromUtf8("\u212A"),
+                            "k",
+                            "K"};
     for (const QString &stem : stems)
         for (const char *tail : {"", "1", "12", "1a", "1A"})
             names.append(stem + QString::fromLatin1(tail) + ".bat");
@@ -136,8 +165,9 @@ void TestDirectoryScan::namesNotUtf8KeepTheirBytes()
     // Latin-1 bytes that are not UTF-8, beside the same names in UTF-8 and ASCII names they fold
     // near: each listed as its own bytes, decoded as the codec decodes it, in the list's order.
     QTemporaryDir dir;
-    const QList<QByteArray> native{"caf\xe9.bat", "CAF\xc9.BAT", "caf\xc3\xa9.bat", "CAF\xc3\x89.BAT",
-                                   "\xff\xfe.bat", "cafe.bat", "caf.bat", "caf\xe9.txt", "x.BA\xe2\x84\xaa"};
+    const QList<QByteArray> native{"caf\xe9.bat",     "CAF\xc9.BAT",  "caf\xc3\xa9.bat",
+                                   "CAF\xc3\x89.BAT", "\xff\xfe.bat", "cafe.bat",
+                                   "caf.bat",         "caf\xe9.txt",  "x.BA\xe2\x84\xaa"};
     const QByteArray root = QFile::encodeName(dir.path()) + '/';
     // QTemporaryDir cannot remove a name that is not UTF-8.
     const auto removeThem = qScopeGuard([&] {
@@ -160,7 +190,8 @@ void TestDirectoryScan::namesNotUtf8KeepTheirBytes()
     QCOMPARE(names.indexOf(decodePath("caf\xe9.txt")), -1);
     QCOMPARE(names.indexOf(QString(QChar(0xD800))), -1); // a lone surrogate no byte stands for
     // A name beyond ASCII can match an ASCII pattern by its folding.
-    QCOMPARE(scanFiles(dir.path(), FilePattern("*.bak")), QStringList{decodePath("x.BA\xe2\x84\xaa")});
+    QCOMPARE(scanFiles(dir.path(), FilePattern("*.bak")),
+             QStringList{decodePath("x.BA\xe2\x84\xaa")});
 }
 
 void TestDirectoryScan::directoryOfManyReads()
@@ -170,10 +201,13 @@ void TestDirectoryScan::directoryOfManyReads()
     QTemporaryDir dir;
     QStringList names;
     for (int i = 0; i < 20000; ++i) {
-        const QString name = QStringLiteral("%1%2.%3")
-                                 .arg(i % 3 ? "Run-the-nightly-backup-of-the-work-disk-" : "setup-the-work-disk-")
-                                 .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'))
-                                 .arg(i % 4 == 0 ? "txt" : i % 2 ? "BAT" : "bat");
+        const QString name =
+            QStringLiteral("%1%2.%3")
+                .arg(i % 3 ? "Run-the-nightly-backup-of-the-work-disk-" : "setup-the-work-disk-")
+                .arg((i * 7919) % 100003, 6, 10, QLatin1Char('0'))
+                .arg(i % 4 == 0 ? "txt"
+                     : i % 2    ? "BAT"
+                                : "bat");
         touch(dir.filePath(name));
         if (!name.endsWith("txt"))
             names << name;
@@ -188,7 +222,8 @@ QStringList makeLargeDirectory(const QString &dir)
 {
     QStringList names;
     for (int i = 0; i < 20000; ++i) {
-        const QString name = QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT").arg(i, 6, 10, QLatin1Char('0'));
+        const QString name = QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT")
+                                 .arg(i, 6, 10, QLatin1Char('0'));
         touch(dir + "/" + name);
         names << name;
     }
@@ -214,17 +249,21 @@ void TestDirectoryScan::largeDirectoryGivenOutAsItIsRead()
     QVERIFY(!finished || told > 0);
     const QStringList part = namesOf(*first);
     QVERIFY(!part.isEmpty());
-    QVERIFY2(part.size() < all.size() || told > 0, "the whole directory was read before the scan returned");
+    QVERIFY2(part.size() < all.size() || told > 0,
+             "the whole directory was read before the scan returned");
     QCOMPARE(part, sortedAsTheListSorts(part));
-    QVERIFY(std::all_of(part.begin(), part.end(), [&](const QString &n) { return all.contains(n); }));
+    QVERIFY(
+        std::all_of(part.begin(), part.end(), [&](const QString &n) { return all.contains(n); }));
 
     QStringList last = part;
-    QTRY_VERIFY_WITH_TIMEOUT([&] {
-        bool done = false;
-        if (std::optional<platform::ScannedNames> more = scan.takeNames(&done))
-            last = namesOf(*more);
-        return done;
-    }(), 10000);
+    QTRY_VERIFY_WITH_TIMEOUT(
+        [&] {
+            bool done = false;
+            if (std::optional<platform::ScannedNames> more = scan.takeNames(&done))
+                last = namesOf(*more);
+            return done;
+        }(),
+        10000);
     QCOMPARE(last, all);
     // Nothing more to take once all was taken.
     bool done = false;
@@ -238,7 +277,8 @@ void TestDirectoryScan::abandonedScanCallsNothingMore()
     makeLargeDirectory(dir.path());
     auto told = std::make_shared<std::atomic<int>>(0);
     for (int round = 0; round < 5; ++round) {
-        auto scan = std::make_unique<platform::NameScan>(dir.path(), FilePattern("*.bat"), [told] { ++*told; });
+        auto scan = std::make_unique<platform::NameScan>(dir.path(), FilePattern("*.bat"),
+                                                         [told] { ++*told; });
         scan->goOn();
         QTest::qWait(round * 5);
         scan.reset();

@@ -101,7 +101,9 @@ void TestDirectoryWatch::tellsOfEntriesAndTheFile()
 
     // Replaced as an editor saves, then written in place: the new file is followed as the old was.
     writeFile(f.dir + "/SHOWN.new", "REM replaced\r\n");
-    QCOMPARE(::rename(QFile::encodeName(f.dir + "/SHOWN.new"), QFile::encodeName(f.dir + "/SHOWN.BAT")), 0);
+    QCOMPARE(
+        ::rename(QFile::encodeName(f.dir + "/SHOWN.new"), QFile::encodeName(f.dir + "/SHOWN.BAT")),
+        0);
     QTRY_VERIFY(f.file.count() > 0);
     f.clear();
     QTest::qWait(100);

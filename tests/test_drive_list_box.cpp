@@ -68,10 +68,14 @@ void TestDriveListBox::selectsTheDriveThatHoldsAPath_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("drive");
-    QTest::newRow("mount point") << "/media/cd" << "/media/cd";
-    QTest::newRow("below it") << "/media/cd/dos/bat" << "/media/cd";
-    QTest::newRow("elsewhere") << "/usr/local" << "/";
-    QTest::newRow("alike name") << "/media/cdrom" << "/";
+    QTest::newRow("mount point") << "/media/cd"
+                                 << "/media/cd";
+    QTest::newRow("below it") << "/media/cd/dos/bat"
+                              << "/media/cd";
+    QTest::newRow("elsewhere") << "/usr/local"
+                               << "/";
+    QTest::newRow("alike name") << "/media/cdrom"
+                                << "/";
 }
 
 void TestDriveListBox::selectsTheDriveThatHoldsAPath()

@@ -12,7 +12,6 @@
 
 #include <QtTest>
 
-
 using platform::DriveDirectories;
 
 class TestDrives : public QObject {
@@ -40,15 +39,24 @@ void TestDrives::driveOfPath_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("drive");
     const QStringList drives{"/", "/media/usb", "/media/usb/inner", "/home"};
-    QTest::newRow("root") << drives << "/" << "/";
-    QTest::newRow("under the root") << drives << "/etc/x" << "/";
-    QTest::newRow("mount point itself") << drives << "/media/usb" << "/media/usb";
-    QTest::newRow("below a mount point") << drives << "/media/usb/bat" << "/media/usb";
-    QTest::newRow("nested mount") << drives << "/media/usb/inner/x" << "/media/usb/inner";
-    QTest::newRow("name that only begins alike") << drives << "/media/usb2/x" << "/";
-    QTest::newRow("homes") << drives << "/home/" << "/home";
-    QTest::newRow("dots") << drives << "/home/../media/usb/./x" << "/media/usb";
-    QTest::newRow("no root among the drives") << QStringList{"/a", "/b"} << "/c" << "/a";
+    QTest::newRow("root") << drives << "/"
+                          << "/";
+    QTest::newRow("under the root") << drives << "/etc/x"
+                                    << "/";
+    QTest::newRow("mount point itself") << drives << "/media/usb"
+                                        << "/media/usb";
+    QTest::newRow("below a mount point") << drives << "/media/usb/bat"
+                                         << "/media/usb";
+    QTest::newRow("nested mount") << drives << "/media/usb/inner/x"
+                                  << "/media/usb/inner";
+    QTest::newRow("name that only begins alike") << drives << "/media/usb2/x"
+                                                 << "/";
+    QTest::newRow("homes") << drives << "/home/"
+                           << "/home";
+    QTest::newRow("dots") << drives << "/home/../media/usb/./x"
+                          << "/media/usb";
+    QTest::newRow("no root among the drives") << QStringList{"/a", "/b"} << "/c"
+                                              << "/a";
 }
 
 void TestDrives::driveOfPath()
@@ -132,7 +140,8 @@ void TestDrives::linuxDrivesHoldFiles()
     QCOMPARE(drives.count("/"), 1);
     for (const QString &drive : drives) {
         for (const char *pseudo : {"/proc", "/sys", "/dev"})
-            QVERIFY2(drive != pseudo && !drive.startsWith(QString(pseudo) + "/"), qPrintable(drive));
+            QVERIFY2(drive != pseudo && !drive.startsWith(QString(pseudo) + "/"),
+                     qPrintable(drive));
     }
     QVERIFY(std::is_sorted(drives.begin() + 1, drives.end()));
 }

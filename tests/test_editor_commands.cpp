@@ -46,7 +46,8 @@ void typeDescription(formEditor *e, const QString &text)
 // (ASCII here, CR LF two characters); the caret ends at the selection's end.
 void select(platform::TextBox *box, int from, int length)
 {
-    box->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), long(from + length));
+    box->SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from),
+                       long(from + length));
 }
 
 // Types text over line `line` of the body as the user would: Ctrl+Home, Down to the line,
@@ -119,7 +120,8 @@ void TestEditorCommands::saveInEditMode_data()
 {
     QTest::addColumn<QByteArray>("file");
     QTest::addColumn<QString>("typedDescription"); // a null text: the box is left as it was opened
-    QTest::addColumn<QString>("typedBody");        // typed at the end of the body, "\n" as Enter; null: none
+    QTest::addColumn<QString>(
+        "typedBody"); // typed at the end of the body, "\n" as Enter; null: none
     QTest::addColumn<bool>("fromMenuInViewMode");
     QTest::addColumn<QByteArray>("saved");
     QTest::addColumn<QString>("label");
@@ -128,50 +130,56 @@ void TestEditorCommands::saveInEditMode_data()
         << QByteArray("REM Old one\r\necho old\r\n") << "New one" << QString() << false
         << QByteArray("REM New one\r\necho old\r\n") << "New one";
     QTest::newRow("description line below commands, a line added")
-        << QByteArray("@echo off\r\nrem Old\r\ndir\r\n") << "Lists it" << "cls" << false
-        << QByteArray("@echo off\r\nrem Lists it\r\ndir\r\ncls\r\n") << "Lists it";
+        << QByteArray("@echo off\r\nrem Old\r\ndir\r\n") << "Lists it"
+        << "cls" << false << QByteArray("@echo off\r\nrem Lists it\r\ndir\r\ncls\r\n")
+        << "Lists it";
     QTest::newRow("unchanged: the same bytes")
         << QByteArray("REM Same\r\necho\r\n") << QString() << QString() << false
         << QByteArray("REM Same\r\necho\r\n") << "Same";
     QTest::newRow("no description, left as it was: nothing added")
-        << QByteArray("echo\r\n") << QString() << QString() << false << QByteArray("echo\r\n") << noDescription;
+        << QByteArray("echo\r\n") << QString() << QString() << false << QByteArray("echo\r\n")
+        << noDescription;
     QTest::newRow("no description, one typed: a new first line")
         << QByteArray("echo\r\n") << "Made now" << QString() << false
         << QByteArray("REM Made now\r\necho\r\n") << "Made now";
     QTest::newRow("no description, its blank typed again: the box as it was, nothing added")
-        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("echo\r\n") << noDescription;
+        << QByteArray("echo\r\n") << " " << QString() << false << QByteArray("echo\r\n")
+        << noDescription;
     QTest::newRow("description emptied: the line stays, the label too")
         << QByteArray("REM Kept\r\necho\r\n") << "" << QString() << false
         << QByteArray("REM Kept\r\necho\r\n") << "Kept";
     QTest::newRow("last line without a line end: kept so")
-        << QByteArray("REM x\r\necho") << QString() << QString() << false << QByteArray("REM x\r\necho") << "x";
+        << QByteArray("REM x\r\necho") << QString() << QString() << false
+        << QByteArray("REM x\r\necho") << "x";
     QTest::newRow("last line without a line end, a line typed: still none")
-        << QByteArray("REM x\r\necho") << QString() << "\ncls" << false << QByteArray("REM x\r\necho\r\ncls") << "x";
+        << QByteArray("REM x\r\necho") << QString() << "\ncls" << false
+        << QByteArray("REM x\r\necho\r\ncls") << "x";
     // Line ends as the file has them: an unchanged Save changes no byte, a new description only
     // its line, a line typed with Enter ends as the file's lines do.
     QTest::newRow("LF, unchanged") << QByteArray("REM a\necho\n") << QString() << QString() << false
                                    << QByteArray("REM a\necho\n") << "a";
     QTest::newRow("LF, new description into its line")
-        << QByteArray("echo\nREM a\necho\n") << "New" << QString() << false << QByteArray("echo\nREM New\necho\n")
-        << "New";
+        << QByteArray("echo\nREM a\necho\n") << "New" << QString() << false
+        << QByteArray("echo\nREM New\necho\n") << "New";
     QTest::newRow("LF, no description, one typed: the new first line ends in LF")
-        << QByteArray("echo\n") << "Made now" << QString() << false << QByteArray("REM Made now\necho\n")
-        << "Made now";
+        << QByteArray("echo\n") << "Made now" << QString() << false
+        << QByteArray("REM Made now\necho\n") << "Made now";
     QTest::newRow("LF, lines typed with Enter end in LF")
-        << QByteArray("REM a\necho\n") << QString() << "cls\ndir" << false << QByteArray("REM a\necho\ncls\ndir\n")
-        << "a";
-    QTest::newRow("lone CR, unchanged") << QByteArray("REM a\recho\r") << QString() << QString() << false
-                                        << QByteArray("REM a\recho\r") << "a";
+        << QByteArray("REM a\necho\n") << QString() << "cls\ndir" << false
+        << QByteArray("REM a\necho\ncls\ndir\n") << "a";
+    QTest::newRow("lone CR, unchanged") << QByteArray("REM a\recho\r") << QString() << QString()
+                                        << false << QByteArray("REM a\recho\r") << "a";
     QTest::newRow("lone CR, new description") << QByteArray("echo\r") << "New" << QString() << false
                                               << QByteArray("REM New\recho\r") << "New";
     QTest::newRow("mixed, no last line end, unchanged")
-        << QByteArray("REM a\r\necho\nb\rc") << QString() << QString() << false << QByteArray("REM a\r\necho\nb\rc")
-        << "a";
+        << QByteArray("REM a\r\necho\nb\rc") << QString() << QString() << false
+        << QByteArray("REM a\r\necho\nb\rc") << "a";
     QTest::newRow("mixed, new description: only its line")
-        << QByteArray("a\nREM x\r\nb\rc\n") << "New" << QString() << false << QByteArray("a\nREM New\r\nb\rc\n")
-        << "New";
-    QTest::newRow("a final Ctrl+Z, unchanged") << QByteArray("REM z\r\necho\r\n\x1a") << QString() << QString()
-                                               << false << QByteArray("REM z\r\necho\r\n\x1a") << "z";
+        << QByteArray("a\nREM x\r\nb\rc\n") << "New" << QString() << false
+        << QByteArray("a\nREM New\r\nb\rc\n") << "New";
+    QTest::newRow("a final Ctrl+Z, unchanged")
+        << QByteArray("REM z\r\necho\r\n\x1a") << QString() << QString() << false
+        << QByteArray("REM z\r\necho\r\n\x1a") << "z";
     QTest::newRow("a final Ctrl+Z, new description: still last")
         << QByteArray("REM z\r\necho\r\n\x1a") << "New" << QString() << false
         << QByteArray("REM New\r\necho\r\n\x1a") << "New";
@@ -184,22 +192,25 @@ void TestEditorCommands::saveInEditMode_data()
     QTest::newRow("every byte 0x00-0xFF, unchanged")
         << bytes0To255 << QString() << QString() << false << bytes0To255 << noDescription;
     const QByteArray ansi("@echo off\r\necho \x1b[1;33mbright\x1b[0m\r\nREM ansi\x1b[5m\r\n");
-    QTest::newRow("ESC sequences, unchanged") << ansi << QString() << QString() << false << ansi
-                                              << QString::fromLatin1("ansi\x1b[5m");
+    QTest::newRow("ESC sequences, unchanged")
+        << ansi << QString() << QString() << false << ansi << QString::fromLatin1("ansi\x1b[5m");
     // Commands that begin with the letters are no description: a new one goes on top.
     QTest::newRow("remind, a description typed: on top")
-        << QByteArray("@echo off\r\nremind /today\r\necho done\r\n") << "Shows the reminders" << QString() << false
+        << QByteArray("@echo off\r\nremind /today\r\necho done\r\n") << "Shows the reminders"
+        << QString() << false
         << QByteArray("REM Shows the reminders\r\n@echo off\r\nremind /today\r\necho done\r\n")
         << "Shows the reminders";
     QTest::newRow("REMARK, a description typed: on top")
-        << QByteArray("REMARK foo\n") << "Notes" << QString() << false << QByteArray("REM Notes\nREMARK foo\n") << "Notes";
+        << QByteArray("REMARK foo\n") << "Notes" << QString() << false
+        << QByteArray("REM Notes\nREMARK foo\n") << "Notes";
     QTest::newRow("REM and a tab alone, a description typed: into it")
         << QByteArray("remind\r\nREM\t\r\n") << "Tabbed" << QString() << false
         << QByteArray("remind\r\nREM\tTabbed\r\n") << "Tabbed";
-    QTest::newRow("empty file stays empty") << QByteArray() << QString() << QString() << false << QByteArray()
-                                            << noDescription;
+    QTest::newRow("empty file stays empty")
+        << QByteArray() << QString() << QString() << false << QByteArray() << noDescription;
     QTest::newRow("view mode: the popup menu saves")
-        << QByteArray("REM Old\r\n") << "Viewed" << QString() << true << QByteArray("REM Viewed\r\n") << "Viewed";
+        << QByteArray("REM Old\r\n") << "Viewed" << QString() << true
+        << QByteArray("REM Viewed\r\n") << "Viewed";
 }
 
 void TestEditorCommands::saveInEditMode()
@@ -240,13 +251,14 @@ void TestEditorCommands::saveInEditMode()
     QCOMPARE(inst.main->fileBatch->listCount(), 1);
     // The main window reads the same description from the file.
     if (label != noDescription)
-        QCOMPARE(description_line::readDescription(inst.path("RUN.BAT")), std::optional<QString>(label));
+        QCOMPARE(description_line::readDescription(inst.path("RUN.BAT")),
+                 std::optional<QString>(label));
 }
 
 void TestEditorCommands::saveKeepsWhatWasTyped_data()
 {
     QTest::addColumn<QByteArray>("file");
-    QTest::addColumn<int>("line");              // the body's line typed over; -1: none
+    QTest::addColumn<int>("line"); // the body's line typed over; -1: none
     QTest::addColumn<QString>("lineText");
     QTest::addColumn<QString>("description");   // typed into the box; null: left as it was opened
     QTest::addColumn<bool>("descriptionFirst"); // the box typed into before the body
@@ -260,51 +272,60 @@ void TestEditorCommands::saveKeepsWhatWasTyped_data()
     QTest::newRow("neither") << file << -1 << none << none << false << file << "Alpha file";
     QTest::newRow("the body's description line only")
         << file << 1 << runs << none << false << edited << "Runs the nightly backup";
-    QTest::newRow("the description only") << file << -1 << none << "Nightly" << false
-                                         << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("the description only")
+        << file << -1 << none << "Nightly" << false
+        << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
     QTest::newRow("both, the body first")
         << file << 1 << runs << "Nightly" << false << "REM Nightly\r\n" + edited << "Nightly";
     QTest::newRow("both, the description first")
         << file << 1 << runs << "Nightly" << true << "REM Nightly\r\n" + edited << "Nightly";
-    QTest::newRow("both, to the same words") << file << 1 << "REM Nightly" << "Nightly" << true
-                                            << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
+    QTest::newRow("both, to the same words")
+        << file << 1 << "REM Nightly"
+        << "Nightly" << true << QByteArray("@echo off\r\nREM Nightly\r\necho a\r\n") << "Nightly";
     QTest::newRow("a command and the description")
-        << file << 2 << "echo b" << "Nightly" << false << QByteArray("@echo off\r\nREM Nightly\r\necho b\r\n")
-        << "Nightly";
+        << file << 2 << "echo b"
+        << "Nightly" << false << QByteArray("@echo off\r\nREM Nightly\r\necho b\r\n") << "Nightly";
     QTest::newRow("the description line emptied, a new description: on top")
-        << file << 1 << "" << "Nightly" << false << QByteArray("REM Nightly\r\n@echo off\r\n\r\necho a\r\n")
+        << file << 1 << ""
+        << "Nightly" << false << QByteArray("REM Nightly\r\n@echo off\r\n\r\necho a\r\n")
         << "Nightly";
     QTest::newRow("the box emptied, the line edited: the body as it stands")
         << file << 1 << runs << "" << false << edited << "Runs the nightly backup";
     QTest::newRow("a description line typed where there was none")
-        << QByteArray("echo a\r\n") << 0 << "rem Typed here" << none << false << QByteArray("rem Typed here\r\n")
-        << "Typed here";
+        << QByteArray("echo a\r\n") << 0 << "rem Typed here" << none << false
+        << QByteArray("rem Typed here\r\n") << "Typed here";
     // A command that begins with the letters: never taken for the description nor written over.
     const QByteArray remind("@echo off\r\nremind /today\r\necho done\r\n");
     const QString reminders = QStringLiteral("Shows the reminders");
-    QTest::newRow("remind: neither") << remind << -1 << none << none << false << remind << noDescription;
-    QTest::newRow("remind: the body only") << remind << 1 << "remind /tomorrow" << none << false
-                                           << QByteArray("@echo off\r\nremind /tomorrow\r\necho done\r\n")
-                                           << noDescription;
-    QTest::newRow("remind: the description only") << remind << -1 << none << reminders << false
-                                                  << "REM Shows the reminders\r\n" + remind << reminders;
-    QTest::newRow("remind: both") << remind << 2 << "echo later" << reminders << true
-                                  << QByteArray("REM Shows the reminders\r\n@echo off\r\nremind /today\r\necho later\r\n")
-                                  << reminders;
+    QTest::newRow("remind: neither")
+        << remind << -1 << none << none << false << remind << noDescription;
+    QTest::newRow("remind: the body only")
+        << remind << 1 << "remind /tomorrow" << none << false
+        << QByteArray("@echo off\r\nremind /tomorrow\r\necho done\r\n") << noDescription;
+    QTest::newRow("remind: the description only")
+        << remind << -1 << none << reminders << false << "REM Shows the reminders\r\n" + remind
+        << reminders;
+    QTest::newRow("remind: both")
+        << remind << 2 << "echo later" << reminders << true
+        << QByteArray("REM Shows the reminders\r\n@echo off\r\nremind /today\r\necho later\r\n")
+        << reminders;
     QTest::newRow("REMARK typed over the description line: the description on top")
-        << file << 1 << "REMARK foo" << "Nightly" << false
-        << QByteArray("REM Nightly\r\n@echo off\r\nREMARK foo\r\necho a\r\n") << "Nightly";
+        << file << 1 << "REMARK foo"
+        << "Nightly" << false << QByteArray("REM Nightly\r\n@echo off\r\nREMARK foo\r\necho a\r\n")
+        << "Nightly";
     // LF lines: each sequence keeps them.
     const QByteArray lfFile("@echo off\nREM Alpha file\necho a\n");
     QTest::newRow("LF: neither") << lfFile << -1 << none << none << false << lfFile << "Alpha file";
     QTest::newRow("LF: the body's description line only")
-        << lfFile << 1 << runs << none << false << QByteArray("@echo off\nREM Runs the nightly backup\necho a\n")
+        << lfFile << 1 << runs << none << false
+        << QByteArray("@echo off\nREM Runs the nightly backup\necho a\n")
         << "Runs the nightly backup";
-    QTest::newRow("LF: the description only") << lfFile << -1 << none << "Nightly" << false
-                                             << QByteArray("@echo off\nREM Nightly\necho a\n") << "Nightly";
-    QTest::newRow("LF: both") << lfFile << 1 << runs << "Nightly" << true
-                              << QByteArray("REM Nightly\n@echo off\nREM Runs the nightly backup\necho a\n")
-                              << "Nightly";
+    QTest::newRow("LF: the description only")
+        << lfFile << -1 << none << "Nightly" << false
+        << QByteArray("@echo off\nREM Nightly\necho a\n") << "Nightly";
+    QTest::newRow("LF: both")
+        << lfFile << 1 << runs << "Nightly" << true
+        << QByteArray("REM Nightly\n@echo off\nREM Runs the nightly backup\necho a\n") << "Nightly";
     // Longer than the box's 256 characters: opened and saved unchanged, every byte stays; the main
     // window shows as much of it as it reads of any description.
     for (const int length : {300, 70000}) {
@@ -377,7 +398,8 @@ void TestEditorCommands::descriptionShownIsTheHighlightedFiles()
 void TestEditorCommands::realFilesComeBackAsTheyWere_data()
 {
     QTest::addColumn<QString>("path");
-    QDirIterator files(QStringLiteral(KESTROVA_CORPUS_DIR), QDir::Files, QDirIterator::Subdirectories);
+    QDirIterator files(QStringLiteral(KESTROVA_CORPUS_DIR), QDir::Files,
+                       QDirIterator::Subdirectories);
     QStringList paths;
     while (files.hasNext())
         paths << files.next();
@@ -433,10 +455,12 @@ void TestEditorCommands::realFilesComeBackAsTheyWere()
             ++lineEnd;
         const qsizetype kept = qMin<qsizetype>(4, lineEnd - lineStart);
         QVERIFY(description_line::isDescriptionLine(original.sliced(lineStart, kept)));
-        QCOMPARE(saved, original.first(lineStart + kept) + (kept < 4 ? " " : "") + typed + original.sliced(lineEnd));
+        QCOMPARE(saved, original.first(lineStart + kept) + (kept < 4 ? " " : "") + typed
+                            + original.sliced(lineEnd));
     }
     QCOMPARE(inst.main->lblDescription->caption(), QString::fromLatin1(typed));
-    QCOMPARE(description_line::readDescription(inst.path("REAL.BAT")), std::optional<QString>(typed));
+    QCOMPARE(description_line::readDescription(inst.path("REAL.BAT")),
+             std::optional<QString>(typed));
 }
 
 void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
@@ -444,7 +468,8 @@ void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
     EditorInstallation inst;
     formEditor *e = inst.edit("LONG.BAT", "REM short\r\necho\r\n");
     QString description;
-    const QString letters = QString::fromUtf8("\u00e9\u00c4\u00f6\u00fc\u00df\u00e7\u00f1\u00f8\u00e5\u00ff\u0160\u017e\u0152\u20ac ");
+    const QString letters = QString::fromUtf8(
+        "\u00e9\u00c4\u00f6\u00fc\u00df\u00e7\u00f1\u00f8\u00e5\u00ff\u0160\u017e\u0152\u20ac ");
     while (description.size() < 256)
         description += letters;
     description.truncate(256);
@@ -455,7 +480,8 @@ void TestEditorCommands::longDescriptionWithAccentsRoundTrips()
     const QByteArray bytes = readFile(inst.path("LONG.BAT"));
     QCOMPARE(bytes, "REM " + platform::encode8bit(description) + "\r\necho\r\n");
     QCOMPARE(bytes.indexOf("\r\n"), 4 + 256); // one byte a character
-    QCOMPARE(description_line::readDescription(inst.path("LONG.BAT")), std::optional<QString>(description));
+    QCOMPARE(description_line::readDescription(inst.path("LONG.BAT")),
+             std::optional<QString>(description));
     QCOMPARE(inst.main->lblDescription->caption(), description);
 }
 
@@ -479,25 +505,27 @@ void TestEditorCommands::saveInNewMode_data()
 {
     QTest::addColumn<QStringList>("answers"); // the dialog's answer at each Save: "" cancels
     QTest::addColumn<QString>("description");
-    QTest::addColumn<QStringList>("files");   // what the batch directory holds afterwards
-    QTest::addColumn<QByteArray>("saved");    // NEW.BAT's bytes
+    QTest::addColumn<QStringList>("files"); // what the batch directory holds afterwards
+    QTest::addColumn<QByteArray>("saved");  // NEW.BAT's bytes
     QTest::addColumn<QString>("label");
 
     QTest::newRow("cancelled: nothing written, nothing said")
         << QStringList{""} << "Typed" << QStringList{"OLD.BAT"} << QByteArray() << "Old one";
-    QTest::newRow("a name chosen") << QStringList{"NEW.BAT"} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT"}
-                                   << QByteArray("REM Typed\r\necho new\r\n") << "";
+    QTest::newRow("a name chosen")
+        << QStringList{"NEW.BAT"} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT"}
+        << QByteArray("REM Typed\r\necho new\r\n") << "";
     QTest::newRow("the box's own blank written")
-        << QStringList{"NEW.BAT"} << " " << QStringList{"NEW.BAT", "OLD.BAT"} << QByteArray("REM  \r\necho new\r\n")
-        << "";
-    QTest::newRow("no description") << QStringList{"NEW.BAT"} << "" << QStringList{"NEW.BAT", "OLD.BAT"}
-                                    << QByteArray("echo new\r\n") << "";
+        << QStringList{"NEW.BAT"} << " " << QStringList{"NEW.BAT", "OLD.BAT"}
+        << QByteArray("REM  \r\necho new\r\n") << "";
+    QTest::newRow("no description")
+        << QStringList{"NEW.BAT"} << "" << QStringList{"NEW.BAT", "OLD.BAT"}
+        << QByteArray("echo new\r\n") << "";
     QTest::newRow("second Save, cancelled: the file chosen first")
         << QStringList{"NEW.BAT", ""} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT"}
         << QByteArray("REM Typed\r\necho new\r\nmore\r\n") << "Typed";
-    QTest::newRow("second Save, another name")
-        << QStringList{"NEW.BAT", "SECOND.BAT"} << "Typed" << QStringList{"NEW.BAT", "OLD.BAT", "SECOND.BAT"}
-        << QByteArray("REM Typed\r\necho new\r\n") << "";
+    QTest::newRow("second Save, another name") << QStringList{"NEW.BAT", "SECOND.BAT"} << "Typed"
+                                               << QStringList{"NEW.BAT", "OLD.BAT", "SECOND.BAT"}
+                                               << QByteArray("REM Typed\r\necho new\r\n") << "";
 }
 
 void TestEditorCommands::saveInNewMode()
@@ -544,8 +572,9 @@ void TestEditorCommands::saveInNewMode()
     for (int i = 0; i < inst.main->fileBatch->listCount(); ++i)
         listed << inst.main->fileBatch->list(i);
     QCOMPARE(listed, files);
-    QCOMPARE(editFile, answers.last().isEmpty() ? (answers.size() > 1 ? inst.path(answers.first()) : QString())
-                                                : inst.path(answers.last()));
+    QCOMPARE(editFile, answers.last().isEmpty()
+                           ? (answers.size() > 1 ? inst.path(answers.first()) : QString())
+                           : inst.path(answers.last()));
 }
 
 void TestEditorCommands::refusedSaveChangesNothing_data()
@@ -555,8 +584,10 @@ void TestEditorCommands::refusedSaveChangesNothing_data()
     QTest::newRow("read-only file system") << "read-only" << int(platform::ERR_PERMISSION_DENIED);
     QTest::newRow("full disk") << "full" << int(platform::ERR_DISK_FULL);
     QTest::newRow("the directory vanished") << "vanished" << int(platform::ERR_PATH_NOT_FOUND);
-    QTest::newRow("a directory in the file's place") << "directory" << int(platform::ERR_PATH_FILE_ACCESS);
-    QTest::newRow("new mode, a read-only directory chosen") << "new read-only" << int(platform::ERR_PERMISSION_DENIED);
+    QTest::newRow("a directory in the file's place")
+        << "directory" << int(platform::ERR_PATH_FILE_ACCESS);
+    QTest::newRow("new mode, a read-only directory chosen")
+        << "new read-only" << int(platform::ERR_PERMISSION_DENIED);
 }
 
 // The user is told, the old file is as it was, and the editor keeps the text for another try.
@@ -574,7 +605,8 @@ void TestEditorCommands::refusedSaveChangesNothing()
             QSKIP(qPrintable(disk->why()));
     }
     const QString file = inst.path("RUN.BAT");
-    const QString text = how == "full" ? QString(300 * 1024, 'x') + "\r\n" : QStringLiteral("echo new\r\n");
+    const QString text =
+        how == "full" ? QString(300 * 1024, 'x') + "\r\n" : QStringLiteral("echo new\r\n");
 
     auto makeReadOnly = [&] {
         if (disk->mounted())
@@ -623,8 +655,9 @@ void TestEditorCommands::refusedSaveChangesNothing()
         QVERIFY(QFileInfo(file).isDir());
     } else {
         QCOMPARE(readFile(file), old);
-        QCOMPARE(QDir(inst.batchDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
-                 QStringList{"RUN.BAT"});
+        QCOMPARE(
+            QDir(inst.batchDir).entryList(QDir::AllEntries | QDir::Hidden | QDir::NoDotAndDotDot),
+            QStringList{"RUN.BAT"});
     }
     // The main window shows what the file holds, not what failed to be written.
     QCOMPARE(inst.main->lblDescription->caption(), QStringLiteral("Old"));
@@ -663,15 +696,19 @@ void TestEditorCommands::textWithoutBytesIsRefused_data()
     QTest::addColumn<QString>("body");
     QTest::addColumn<QString>("description");
     QTest::addColumn<QString>("message");
-    const QString tail = QStringLiteral(", a character that batch files cannot hold.  Nothing was saved.");
+    const QString tail =
+        QStringLiteral(", a character that batch files cannot hold.  Nothing was saved.");
     QTest::newRow("a CJK character on line 2")
-        << QString::fromUtf8("echo\r\necho \u6f22\r\n") << "Old" << "Line 2 holds \"\u6f22\" (U+6F22)" + tail;
+        << QString::fromUtf8("echo\r\necho \u6f22\r\n") << "Old"
+        << "Line 2 holds \"\u6f22\" (U+6F22)" + tail;
     QTest::newRow("mixed line ends: a CJK character on line 4")
-        << QString::fromUtf8("a\nb\rc\r\necho \u6f22\n") << "Old" << "Line 4 holds \"\u6f22\" (U+6F22)" + tail;
+        << QString::fromUtf8("a\nb\rc\r\necho \u6f22\n") << "Old"
+        << "Line 4 holds \"\u6f22\" (U+6F22)" + tail;
     QTest::newRow("an emoji on line 1") << QString::fromUtf8("echo \U0001F600\r\n") << "Old"
                                         << "Line 1 holds \"\U0001F600\" (U+1F600)" + tail;
-    QTest::newRow("an arrow in the description") << QStringLiteral("echo\r\n") << QString::fromUtf8("a \u2192 b")
-                                                 << "The description holds \"\u2192\" (U+2192)" + tail;
+    QTest::newRow("an arrow in the description")
+        << QStringLiteral("echo\r\n") << QString::fromUtf8("a \u2192 b")
+        << "The description holds \"\u2192\" (U+2192)" + tail;
 }
 
 void TestEditorCommands::textWithoutBytesIsRefused()
@@ -699,7 +736,8 @@ void TestEditorCommands::print_data()
     QTest::newRow("Print button") << false << true << 0;
     QTest::newRow("view mode, popup menu") << true << true << 0;
     QTest::newRow("dialog cancelled: nothing printed") << false << false << 0;
-    QTest::newRow("printer failed: the user is told") << false << true << int(platform::ERR_PRINTER);
+    QTest::newRow("printer failed: the user is told")
+        << false << true << int(platform::ERR_PRINTER);
 }
 
 void TestEditorCommands::print()
@@ -718,12 +756,14 @@ void TestEditorCommands::print()
 
     QCOMPARE(inst.fake.printDialogs, 1);
     // The body as one item and a line end; no description, name or page number of its own.
-    const QStringList printed = dialogOk && !printerError ? QStringList{"REM Prints\r\n@echo off\r\n\tdir\r\n\r\n"}
-                                                           : QStringList();
+    const QStringList printed = dialogOk && !printerError
+                                    ? QStringList{"REM Prints\r\n@echo off\r\n\tdir\r\n\r\n"}
+                                    : QStringList();
     QCOMPARE(inst.fake.printed, printed);
     if (printerError)
-        QCOMPARE(messages(inst.fake), QStringList{platform::errorText(printerError) + "\r\n"
-                                                  + "Program will continue without Performing the procedure."});
+        QCOMPARE(messages(inst.fake),
+                 QStringList{platform::errorText(printerError) + "\r\n"
+                             + "Program will continue without Performing the procedure."});
     else
         QCOMPARE(messages(inst.fake), QStringList());
     QVERIFY(e->isVisible());
@@ -765,8 +805,8 @@ void TestEditorCommands::clipboardCommands_data()
 {
     QTest::addColumn<QString>("command"); // Cut, Copy or Paste
     QTest::addColumn<bool>("fromMenuInViewMode");
-    QTest::addColumn<int>("from");        // the selection in txtEdit, CR LF two characters: from,
-                                          // length (0: only a caret)
+    QTest::addColumn<int>("from"); // the selection in txtEdit, CR LF two characters: from,
+                                   // length (0: only a caret)
     QTest::addColumn<int>("length");
     QTest::addColumn<bool>("focusInDescription"); // with a selection of its own there
     QTest::addColumn<std::optional<QString>>("clipboardBefore");
@@ -778,27 +818,32 @@ void TestEditorCommands::clipboardCommands_data()
     const std::optional<QString> old = QStringLiteral("old");
 
     QTest::newRow("Copy: the selection, across a line end")
-        << "Copy" << false << 5 << 9 << false << old << text << std::optional<QString>("one\r\necho") << "";
+        << "Copy" << false << 5 << 9 << false << old << text
+        << std::optional<QString>("one\r\necho") << "";
     QTest::newRow("Copy: txtEdit's selection, though the focus was in the description")
-        << "Copy" << false << 15 << 3 << true << none << text << std::optional<QString>("two") << "";
+        << "Copy" << false << 15 << 3 << true << none << text << std::optional<QString>("two")
+        << "";
     QTest::newRow("Copy, nothing selected: told, and the clipboard emptied")
-        << "Copy" << false << 3 << 0 << false << old << text << none << "No text selected.  Nothing to copy.";
+        << "Copy" << false << 3 << 0 << false << old << text << none
+        << "No text selected.  Nothing to copy.";
     QTest::newRow("Cut: taken out of the text")
-        << "Cut" << false << 5 << 5 << false << none << "echo echo two\r\n" << std::optional<QString>("one\r\n")
-        << "";
+        << "Cut" << false << 5 << 5 << false << none << "echo echo two\r\n"
+        << std::optional<QString>("one\r\n") << "";
     QTest::newRow("Cut in view mode, from the popup menu")
-        << "Cut" << true << 0 << 5 << false << none << "one\r\necho two\r\n" << std::optional<QString>("echo ")
-        << "";
-    QTest::newRow("Cut, nothing selected") << "Cut" << false << 0 << 0 << false << old << text << none
-                                           << "No text selected.  Nothing to cut.";
+        << "Cut" << true << 0 << 5 << false << none << "one\r\necho two\r\n"
+        << std::optional<QString>("echo ") << "";
+    QTest::newRow("Cut, nothing selected") << "Cut" << false << 0 << 0 << false << old << text
+                                           << none << "No text selected.  Nothing to cut.";
     QTest::newRow("Paste replaces the selection")
-        << "Paste" << false << 5 << 3 << false << std::optional<QString>("ONE") << "echo ONE\r\necho two\r\n"
+        << "Paste" << false << 5 << 3 << false << std::optional<QString>("ONE")
+        << "echo ONE\r\necho two\r\n"
         << std::optional<QString>("ONE") << "";
     QTest::newRow("Paste at the caret, lines and all, from the description's focus")
         << "Paste" << false << 10 << 0 << true << std::optional<QString>("cls\r\n")
-        << "echo one\r\ncls\r\necho two\r\n" << std::optional<QString>("cls\r\n") << "";
-    QTest::newRow("Paste without text on the clipboard: nothing") << "Paste" << false << 5 << 3 << false << none << text
-                                                                  << none << "";
+        << "echo one\r\ncls\r\necho two\r\n"
+        << std::optional<QString>("cls\r\n") << "";
+    QTest::newRow("Paste without text on the clipboard: nothing")
+        << "Paste" << false << 5 << 3 << false << none << text << none << "";
     QTest::newRow("Paste in view mode, from the popup menu")
         << "Paste" << true << 0 << 0 << false << std::optional<QString>("@") << "@" + text
         << std::optional<QString>("@") << "";
@@ -827,7 +872,9 @@ void TestEditorCommands::clipboardCommands()
     }
     inst.fake.clipboard = clipboardBefore;
 
-    QPushButton *button = command == "Cut" ? e->cmdCut : command == "Copy" ? e->cmdCopy : e->cmdPaste;
+    QPushButton *button = command == "Cut"    ? e->cmdCut
+                          : command == "Copy" ? e->cmdCopy
+                                              : e->cmdPaste;
     QAction *entry = command == "Cut" ? e->mnuCut : command == "Copy" ? e->mnuCopy : e->mnuPaste;
     if (fromMenuInViewMode) {
         QVERIFY(!button->isEnabled());
@@ -872,7 +919,8 @@ void TestEditorCommands::popupMenuOnlyForTheRightButtonOverTheText()
     QCOMPARE(QApplication::activePopupWidget(), e->mnuFile);
     QVERIFY((e->mnuFile->pos() - area->mapToGlobal(at)).manhattanLength() <= 2);
     QCOMPARE(e->txtEdit->selectedText(), QStringLiteral("one"));
-    QTest::mouseClick(e->mnuFile, Qt::LeftButton, {}, e->mnuFile->actionGeometry(e->mnuCut).center());
+    QTest::mouseClick(e->mnuFile, Qt::LeftButton, {},
+                      e->mnuFile->actionGeometry(e->mnuCut).center());
     QTRY_VERIFY(!e->mnuFile->isVisible());
     QCOMPARE(e->txtEdit->text(), QStringLiteral("echo \r\n"));
     QCOMPARE(inst.fake.clipboard, std::optional<QString>("one"));
@@ -911,7 +959,8 @@ void TestEditorCommands::helpLine_data()
         {"cmdAbout", "Information about the program."},
         {"cmdExit", "Exit the program."},
         {"txtEdit", "Right-clicking the mouse will display a popup menu."},
-        {"txtDescription", "The description is written as a REM statement. It will be placed on the top line."},
+        {"txtDescription",
+         "The description is written as a REM statement. It will be placed on the top line."},
         {"pnlHelp", "This is this panel."},
     };
     for (const auto &row : table)
@@ -939,8 +988,10 @@ void TestEditorCommands::helpLine()
     QCOMPARE(e->pnlHelp->caption(), text);
     // A scroll bar of txtEdit is part of it.
     moveTo(e->txtEdit->verticalScrollBar(), {3, 20});
-    QCOMPARE(e->pnlHelp->caption(), QStringLiteral("Right-clicking the mouse will display a popup menu."));
-    moveTo(w, {w->width() / 2, 1}); // its edges may lie under a neighbour, as the layout overlaps them
+    QCOMPARE(e->pnlHelp->caption(),
+             QStringLiteral("Right-clicking the mouse will display a popup menu."));
+    moveTo(w,
+           {w->width() / 2, 1}); // its edges may lie under a neighbour, as the layout overlaps them
     QCOMPARE(e->pnlHelp->caption(), text);
     moveTo(e->lblDesc, e->lblDesc->rect().center());
     QCOMPARE(e->pnlHelp->caption(), text);

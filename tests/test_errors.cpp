@@ -32,13 +32,16 @@ void TestErrors::errorTextKnown_data()
         int n;
         const char *t;
     } rows[] = {
-        {5, "Illegal function call"},   {7, "Out of memory"},         {52, "Bad file name or number"},
-        {53, "File not found"},         {54, "Bad file mode"},        {55, "File already open"},
-        {57, "Device I/O error"},       {58, "File already exists"},  {59, "Bad record length"},
-        {61, "Disk full"},              {62, "Input past end of file"}, {63, "Bad record number"},
-        {64, "Bad file name"},          {67, "Too many files"},       {68, "Device unavailable"},
-        {70, "Permission denied"},      {71, "Disk not ready"},       {75, "Path/File access error"},
-        {76, "Path not found"},         {482, "Printer error"},
+        {5, "Illegal function call"},    {7, "Out of memory"},
+        {52, "Bad file name or number"}, {53, "File not found"},
+        {54, "Bad file mode"},           {55, "File already open"},
+        {57, "Device I/O error"},        {58, "File already exists"},
+        {59, "Bad record length"},       {61, "Disk full"},
+        {62, "Input past end of file"},  {63, "Bad record number"},
+        {64, "Bad file name"},           {67, "Too many files"},
+        {68, "Device unavailable"},      {70, "Permission denied"},
+        {71, "Disk not ready"},          {75, "Path/File access error"},
+        {76, "Path not found"},          {482, "Printer error"},
     };
     for (const auto &r : rows)
         QTest::addRow("%d", r.n) << r.n << QString::fromLatin1(r.t);
@@ -113,7 +116,8 @@ void TestErrors::platformErrorWhat()
     QCOMPARE(QByteArray(e.what()), QByteArray("error 53: File not found"));
 
     const PlatformError unknown(1234);
-    QCOMPARE(QByteArray(unknown.what()), QByteArray("error 1234: Application-defined or object-defined error"));
+    QCOMPARE(QByteArray(unknown.what()),
+             QByteArray("error 1234: Application-defined or object-defined error"));
 
     // Copies keep their own text.
     PlatformError copy = e;

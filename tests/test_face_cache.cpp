@@ -115,17 +115,19 @@ void TestFaceCache::spoiltCacheIsBuiltAnew_data()
     QTest::newRow("cut short") << Spoil([](const QString &, const QString &cache) {
         writeAll(cache, readAll(cache).chopped(1000));
     });
-    QTest::newRow("empty") << Spoil([](const QString &, const QString &cache) { writeAll(cache, {}); });
+    QTest::newRow("empty") << Spoil(
+        [](const QString &, const QString &cache) { writeAll(cache, {}); });
     QTest::newRow("the font file touched") << Spoil([](const QString &font, const QString &) {
         const utimbuf times{1000000000, 1000000000};
         QCOMPARE(::utime(QFile::encodeName(font).constData(), &times), 0);
     });
-    QTest::newRow("the font file replaced by a copy") << Spoil([](const QString &font, const QString &) {
-        const QString copy = font + QStringLiteral(".new");
-        QVERIFY(QFile::copy(font, copy));
-        QVERIFY(QFile::remove(font));
-        QVERIFY(QFile::rename(copy, font));
-    });
+    QTest::newRow("the font file replaced by a copy")
+        << Spoil([](const QString &font, const QString &) {
+               const QString copy = font + QStringLiteral(".new");
+               QVERIFY(QFile::copy(font, copy));
+               QVERIFY(QFile::remove(font));
+               QVERIFY(QFile::rename(copy, font));
+           });
     QTest::newRow("another font's faces") << Spoil([](const QString &font, const QString &cache) {
         // Faces kept for another file, in its place: whole, but not this file's.
         const QString other = font + QStringLiteral(".other");

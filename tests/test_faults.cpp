@@ -99,9 +99,12 @@ int entryCount(const QString &dir)
 // UTF-8.
 void removeContents(const QString &dir)
 {
-    ::nftw(native(dir).constData(),
-           [](const char *path, const struct stat *, int, FTW *at) { return at->level > 0 ? ::remove(path) : 0; },
-           16, FTW_DEPTH | FTW_PHYS);
+    ::nftw(
+        native(dir).constData(),
+        [](const char *path, const struct stat *, int, FTW *at) {
+            return at->level > 0 ? ::remove(path) : 0;
+        },
+        16, FTW_DEPTH | FTW_PHYS);
 }
 
 // The scripted platform, except that Run starts programs as the real backend does.
@@ -132,7 +135,8 @@ public:
         : bin_(folder + "/bin"), args_(folder + "/dosbox-args"), savedPath_(qgetenv("PATH"))
     {
         QDir().mkpath(bin_);
-        writeRaw(bin_ + "/dosbox", "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KESTROVA_DOSBOX_ARGS\"\n");
+        writeRaw(bin_ + "/dosbox",
+                 "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KESTROVA_DOSBOX_ARGS\"\n");
         ::chmod(native(bin_ + "/dosbox").constData(), 0755);
         qputenv("KESTROVA_DOSBOX_ARGS", native(args_));
         qputenv("PATH", native(bin_) + ":" + savedPath_);
@@ -230,15 +234,16 @@ void fillUp(const QString &folder)
     const int fd = ::open(native(folder + "/filler").constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(fd >= 0);
     const QByteArray block(4096, 'f');
-    while (::write(fd, block.constData(), size_t(block.size())) > 0) {
-    }
-    while (::write(fd, "f", 1) > 0) {
-    }
+    while (::write(fd, block.constData(), size_t(block.size())) > 0) { }
+    while (::write(fd, "f", 1) > 0) { }
     ::close(fd);
 }
 
 // What a name is set up as in the batch directory.
-enum class Kind { File, LinkOut };
+enum class Kind {
+    File,
+    LinkOut
+};
 
 } // namespace
 
@@ -336,13 +341,18 @@ void TestFaults::settingsFileThatCannotBeRead_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<QString>("path"); // @ for the batch directory
     // A file that may be read but not written is read all the same, so the window agrees with it.
-    QTest::newRow("read-only") << "read-only" << "@/";
-    QTest::newRow("a directory in its place") << "directory" << " ";
-    QTest::newRow("a link into a missing folder") << "dangling link, no folder" << " ";
+    QTest::newRow("read-only") << "read-only"
+                               << "@/";
+    QTest::newRow("a directory in its place") << "directory"
+                                              << " ";
+    QTest::newRow("a link into a missing folder") << "dangling link, no folder"
+                                                  << " ";
     // A settings file kept elsewhere behind a link, as dotfile managers do: made where the link
     // points, and the link stays.
-    QTest::newRow("a link to a file not made yet") << "dangling link" << "";
-    QTest::newRow("empty") << "empty" << "";
+    QTest::newRow("a link to a file not made yet") << "dangling link"
+                                                   << "";
+    QTest::newRow("empty") << "empty"
+                           << "";
 }
 
 void TestFaults::settingsFileThatCannotBeRead()
@@ -351,7 +361,8 @@ void TestFaults::settingsFileThatCannotBeRead()
     QFETCH(QString, path);
     Desk desk;
     touch(desk.file("A.BAT"));
-    const QString elsewhere = desk.root.filePath(how == "dangling link" ? "kept.inf" : "gone/kept.inf");
+    const QString elsewhere =
+        desk.root.filePath(how == "dangling link" ? "kept.inf" : "gone/kept.inf");
     std::optional<fixture::Unprivileged> asUser;
     if (how == "read-only") {
         desk.storeBatchDir();
@@ -398,7 +409,8 @@ void TestFaults::settingsFileThatCannotBeWritten_data()
     QTest::addColumn<QString>("how");
     QTest::addColumn<int>("error");
     QTest::newRow("a directory in its place") << "directory" << int(platform::ERR_PATH_FILE_ACCESS);
-    QTest::newRow("a link into a missing folder") << "dangling link" << int(platform::ERR_FILE_NOT_FOUND);
+    QTest::newRow("a link into a missing folder")
+        << "dangling link" << int(platform::ERR_FILE_NOT_FOUND);
     QTest::newRow("disk full") << "full" << int(platform::ERR_DISK_FULL);
 }
 
@@ -414,7 +426,9 @@ void TestFaults::settingsFileThatCannotBeWritten()
     if (how == "directory") {
         fixture::makeDir(desk.ini);
     } else if (how == "dangling link") {
-        QVERIFY(::symlink(native(desk.root.filePath("gone/kept.inf")).constData(), native(desk.ini).constData()) == 0);
+        QVERIFY(::symlink(native(desk.root.filePath("gone/kept.inf")).constData(),
+                          native(desk.ini).constData())
+                == 0);
     } else {
         // The first start made the settings file empty; the disk has filled since.
         disk = std::make_unique<TmpfsMount>(desk.winDir);
@@ -461,12 +475,17 @@ void TestFaults::readOnlyBatchDirectoryOrFile_data()
     QTest::addColumn<bool>("kept");
     const QString ask = "Delete @?";
     const QString denied = expectedReport(platform::ERR_PERMISSION_DENIED);
-    QTest::newRow("directory, Delete") << "directory" << "delete" << QStringList{ask, denied} << true;
-    QTest::newRow("directory, Save") << "directory" << "save" << QStringList{denied} << true;
-    QTest::newRow("file, Save") << "file" << "save" << QStringList{denied} << true;
-    QTest::newRow("file, View") << "file" << "view" << QStringList{} << true;
+    QTest::newRow("directory, Delete") << "directory"
+                                       << "delete" << QStringList{ask, denied} << true;
+    QTest::newRow("directory, Save") << "directory"
+                                     << "save" << QStringList{denied} << true;
+    QTest::newRow("file, Save") << "file"
+                                << "save" << QStringList{denied} << true;
+    QTest::newRow("file, View") << "file"
+                                << "view" << QStringList{} << true;
     // Whether a name may go is its directory's to say, as everywhere on Linux; the user was asked.
-    QTest::newRow("file, Delete") << "file" << "delete" << QStringList{ask} << false;
+    QTest::newRow("file, Delete") << "file"
+                                  << "delete" << QStringList{ask} << false;
 }
 
 void TestFaults::readOnlyBatchDirectoryOrFile()
@@ -481,7 +500,8 @@ void TestFaults::readOnlyBatchDirectoryOrFile()
     desk.storeBatchDir();
     desk.open();
     desk.highlight("RUN.BAT");
-    fixture::setMode(readOnly == "directory" ? desk.batchDir : desk.file("RUN.BAT"), readOnly == "directory" ? 0555 : 0444);
+    fixture::setMode(readOnly == "directory" ? desk.batchDir : desk.file("RUN.BAT"),
+                     readOnly == "directory" ? 0555 : 0444);
     {
         fixture::Unprivileged asUser;
         if (command == "delete") {
@@ -592,7 +612,8 @@ void TestFaults::batchDirectoryComesBack()
     QFETCH(QString, how);
     QFETCH(bool, emptyMeanwhile);
     // With room for a poll of the directory and a loaded machine.
-    const int within = platform::DirectoryWatch::pollMilliseconds + BatchDirectoryWatch::settleMilliseconds + 3000;
+    const int within =
+        platform::DirectoryWatch::pollMilliseconds + BatchDirectoryWatch::settleMilliseconds + 3000;
     struct Restore {
         ~Restore() { platform::DirectoryWatch::setAddWatch(nullptr); }
     } restore;
@@ -722,7 +743,9 @@ void TestFaults::noRegularFile_data()
         QTest::newRow(w + ", Delete") << QString(w) << "delete" << QStringList{ask} << true;
     }
     // Whatever it holds was never listed: it stays, and the user is told.
-    QTest::newRow("folder holding a file, Delete") << "full folder" << "delete" << QStringList{ask, refused} << false;
+    QTest::newRow("folder holding a file, Delete")
+        << "full folder"
+        << "delete" << QStringList{ask, refused} << false;
 }
 
 void TestFaults::noRegularFile()
@@ -780,7 +803,8 @@ void TestFaults::noRegularFile()
     QVERIFY(!forms::formEditor);
     QCOMPARE(desk.main->windowState(), Qt::WindowNoState);
     QCOMPARE(exists(a), !gone);
-    QCOMPARE(fixture::entries(desk.main->fileBatch).contains("A.BAT"), command != "delete" || !gone);
+    QCOMPARE(fixture::entries(desk.main->fileBatch).contains("A.BAT"),
+             command != "delete" || !gone);
     if (what == "full folder")
         QCOMPARE(readRaw(a + "/INSIDE.TXT"), QByteArray("kept\r\n"));
     QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
@@ -799,7 +823,8 @@ void writeSparse(const QString &path, qint64 size, const QByteArray &head, const
     const int fd = ::open(native(path).constData(), O_WRONLY | O_CREAT | O_TRUNC, 0644);
     QVERIFY(fd >= 0);
     QCOMPARE(::pwrite(fd, head.constData(), size_t(head.size()), 0), ssize_t(head.size()));
-    QCOMPARE(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())), ssize_t(tail.size()));
+    QCOMPARE(::pwrite(fd, tail.constData(), size_t(tail.size()), off_t(size - tail.size())),
+             ssize_t(tail.size()));
     QCOMPARE(::ftruncate(fd, off_t(size)), 0);
     ::close(fd);
 }
@@ -832,9 +857,11 @@ void TestFaults::largeFileKeepsTheWindowAnswering()
     const qint64 inHandler = readByThisThread() - before;
     // Still to come: the handler returned long before 511 MiB could have been searched.
     QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("alpha"));
-    QTRY_COMPARE_WITH_TIMEOUT(desk.main->lblDescription->caption(), QStringLiteral("far at the end"), 60000);
+    QTRY_COMPARE_WITH_TIMEOUT(desk.main->lblDescription->caption(),
+                              QStringLiteral("far at the end"), 60000);
     const qint64 byWindow = readByThisThread() - before;
-    qInfo("highlight of a 512 MiB file: the window's thread read %lld bytes in the handler, %lld in all",
+    qInfo("highlight of a 512 MiB file: the window's thread read %lld bytes in the handler, %lld "
+          "in all",
           inHandler, byWindow);
     QVERIFY2(byWindow <= 2 * MiB, qPrintable(QString::number(byWindow)));
     QCOMPARE(desk.texts(), QStringList());
@@ -878,12 +905,13 @@ void TestFaults::searchGoesOnWhereTheHighlightStopped_data()
     QTest::addColumn<QByteArray>("line");
     QTest::addColumn<QString>("shown");
     for (int shift : {-3, -2, -1, 0, 1})
-        QTest::newRow(qPrintable(QString::number(shift))) << shift << QByteArray("\r\nREM around the bound\r\n")
-                                                          << "around the bound";
+        QTest::newRow(qPrintable(QString::number(shift)))
+            << shift << QByteArray("\r\nREM around the bound\r\n") << "around the bound";
     QTest::newRow("inside a line") << 0 << QByteArray("xxREM inside a line\r\n") << "later";
     // A command whose mark ends before the bound and whose next letter is after it.
     for (int shift : {-3, -2, -1})
-        QTest::addRow("REMARK across the bound, %d", shift) << shift << QByteArray("\r\nREMARK around\r\n") << "later";
+        QTest::addRow("REMARK across the bound, %d", shift)
+            << shift << QByteArray("\r\nREMARK around\r\n") << "later";
 }
 
 void TestFaults::searchGoesOnWhereTheHighlightStopped()
@@ -935,7 +963,8 @@ void TestFaults::viewAndEditWaitForTheSearch()
     QVERIFY(forms::formEditor);
     QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("found at last"));
     QCOMPARE(forms::formEditor->txtDescription->text(), QStringLiteral("found at last"));
-    QCOMPARE(desk.fake.pointerCodes, (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
+    QCOMPARE(desk.fake.pointerCodes,
+             (QList<int>{platform::POINTER_HOURGLASS, platform::POINTER_DEFAULT}));
     QCOMPARE(desk.texts(), QStringList());
 }
 
@@ -959,8 +988,8 @@ void TestFaults::endlessDescriptionLineInBoundedMemory()
     QCOMPARE(shown.mid(18), QString(4096 - 18, QChar(0)));
     const qint64 read = procValue("io", "rchar:") - rchar;
     const qint64 peak = procValue("status", "VmHWM:");
-    qInfo("a 2 GiB REM line: %lld bytes read, peak resident %lld KiB over %lld KiB%s", read, peak - resident,
-          resident, reset ? "" : " (peak not reset)");
+    qInfo("a 2 GiB REM line: %lld bytes read, peak resident %lld KiB over %lld KiB%s", read,
+          peak - resident, resident, reset ? "" : " (peak not reset)");
     QVERIFY2(read < 4 * MiB, qPrintable(QString::number(read)));
     // The whole program stays far below 256 MiB; what the highlight adds is what it can change.
     QVERIFY2(peak - resident < 256 * 1024, qPrintable(QString::number(peak - resident)));
@@ -1021,32 +1050,35 @@ void TestFaults::lockedFolderSave_data()
     QTest::addColumn<QByteArray>("saved");
     const QByteArray alpha("@echo off\r\nREM Alpha file\r\necho a\r\n");
     QTest::newRow("neither") << alpha << QString() << QString() << alpha;
-    QTest::newRow("the body") << alpha << "REM Alpha file\r\necho changed\r\n" << QString()
-                              << QByteArray("REM Alpha file\r\necho changed\r\n");
+    QTest::newRow("the body") << alpha << "REM Alpha file\r\necho changed\r\n"
+                              << QString() << QByteArray("REM Alpha file\r\necho changed\r\n");
     QTest::newRow("the description") << alpha << QString() << "Beta file"
                                      << QByteArray("@echo off\r\nREM Beta file\r\necho a\r\n");
-    QTest::newRow("both") << alpha << "REM Alpha file\r\necho changed\r\n" << "Beta file"
-                          << QByteArray("REM Beta file\r\necho changed\r\n");
+    QTest::newRow("both") << alpha << "REM Alpha file\r\necho changed\r\n"
+                          << "Beta file" << QByteArray("REM Beta file\r\necho changed\r\n");
     // Commands that begin with the letters are neither read as the description nor written over.
     const QByteArray remind("@echo off\r\nremind /today\r\necho done\r\n");
     QTest::newRow("remind, neither") << remind << QString() << QString() << remind;
     QTest::newRow("remind, the description") << remind << QString() << "Shows the reminders"
                                              << "REM Shows the reminders\r\n" + remind;
-    QTest::newRow("REMARK, both") << QByteArray("REMARK foo\r\n") << "REMARK bar\r\n" << "Notes"
-                                  << QByteArray("REM Notes\r\nREMARK bar\r\n");
-    QTest::newRow("rem,x, the description") << QByteArray("rem,x\r\n") << QString() << "y" << QByteArray("rem,y\r\n");
-    QTest::newRow("rem;x, the body") << QByteArray("rem;x\r\n") << "rem;z\r\n" << QString() << QByteArray("rem;z\r\n");
-    QTest::newRow("rem=x, both") << QByteArray("rem=x\r\n") << "rem=x\r\ncls\r\n" << "y"
-                                 << QByteArray("rem=y\r\ncls\r\n");
-    QTest::newRow("REM alone, the description") << QByteArray("echo\r\nREM\r\n") << QString() << "Filled"
-                                                << QByteArray("echo\r\nREM Filled\r\n");
-    QTest::newRow("REM and a tab, the description") << QByteArray("REM\t\n") << QString() << "Tabbed"
-                                                    << QByteArray("REM\tTabbed\n");
+    QTest::newRow("REMARK, both") << QByteArray("REMARK foo\r\n") << "REMARK bar\r\n"
+                                  << "Notes" << QByteArray("REM Notes\r\nREMARK bar\r\n");
+    QTest::newRow("rem,x, the description")
+        << QByteArray("rem,x\r\n") << QString() << "y" << QByteArray("rem,y\r\n");
+    QTest::newRow("rem;x, the body") << QByteArray("rem;x\r\n") << "rem;z\r\n"
+                                     << QString() << QByteArray("rem;z\r\n");
+    QTest::newRow("rem=x, both") << QByteArray("rem=x\r\n") << "rem=x\r\ncls\r\n"
+                                 << "y" << QByteArray("rem=y\r\ncls\r\n");
+    QTest::newRow("REM alone, the description") << QByteArray("echo\r\nREM\r\n") << QString()
+                                                << "Filled" << QByteArray("echo\r\nREM Filled\r\n");
+    QTest::newRow("REM and a tab, the description")
+        << QByteArray("REM\t\n") << QString() << "Tabbed" << QByteArray("REM\tTabbed\n");
     // Line ends as the file has them.
     const QByteArray lf("@echo off\nREM Alpha file\necho a");
     QTest::newRow("LF, no last line end, neither") << lf << QString() << QString() << lf;
-    QTest::newRow("LF, no last line end, both") << lf << "@echo off\necho b" << "Beta file"
-                                                << QByteArray("REM Beta file\n@echo off\necho b");
+    QTest::newRow("LF, no last line end, both")
+        << lf << "@echo off\necho b"
+        << "Beta file" << QByteArray("REM Beta file\n@echo off\necho b");
 }
 
 void TestFaults::lockedFolderSave()
@@ -1058,7 +1090,11 @@ void TestFaults::lockedFolderSave()
     QFETCH(QString, body);
     QFETCH(QString, description);
     QFETCH(QByteArray, saved);
-    enum Where { Open, Locked, Linked };
+    enum Where {
+        Open,
+        Locked,
+        Linked
+    };
     for (const Where where : {Open, Locked, Linked}) {
         Desk desk;
         const QString path = desk.file("A.BAT");
@@ -1144,8 +1180,8 @@ void TestFaults::killedDuringSaveLeavesOldOrNew()
         });
     if (QTest::currentTestFailed())
         return;
-    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole, tally.killed,
-          tally.old, tally.replaced);
+    qInfo("Save %d ms; %d of 100 killed; %d kept the old file, %d hold the new one", whole,
+          tally.killed, tally.old, tally.replaced);
     QVERIFY(tally.killed > 0);
     QVERIFY(tally.old > 0);
 }
@@ -1203,9 +1239,11 @@ void TestFaults::fileReplacedWhileEditing()
     } else {
         QCOMPARE(desk.texts().size(), 1);
         const QString question = desk.texts().first();
-        QVERIFY2(question.startsWith(file + "\r\n") && question.contains(elsewhere), qPrintable(question));
+        QVERIFY2(question.startsWith(file + "\r\n") && question.contains(elsewhere),
+                 qPrintable(question));
         QVERIFY(isLink(file));
-        QCOMPARE(readRaw(elsewhere), answer == platform::IDYES ? typed + "\r\n" : QByteArray("precious\r\n"));
+        QCOMPARE(readRaw(elsewhere),
+                 answer == platform::IDYES ? typed + "\r\n" : QByteArray("precious\r\n"));
     }
     QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
     // Still something to lose, unless it went where the user said: closing asks.
@@ -1226,7 +1264,8 @@ void TestFaults::secondWriterBeforeSave_data()
             for (const int answer : {int(platform::IDNO), int(platform::IDYES)}) {
                 // Each answer with each way of giving Save.
                 const bool byKey = ((row >> 1) ^ row++) & 1;
-                QTest::addRow("%s, %s edited, %s, %s", how, edited, byKey ? "Ctrl+S" : "Save clicked",
+                QTest::addRow("%s, %s edited, %s, %s", how, edited,
+                              byKey ? "Ctrl+S" : "Save clicked",
                               answer == platform::IDYES ? "Yes" : "No")
                     << how << edited << byKey << answer;
             }
@@ -1266,7 +1305,8 @@ void TestFaults::secondWriterBeforeSave()
         QVERIFY(QTest::qWaitForWindowActive(editor));
         QCoreApplication::processEvents(); // its look at the file, before the second writer
     }
-    const QByteArray other = how == "times put back" ? "REM run\r\necho OLD\r\n" : "echo other program\r\n";
+    const QByteArray other =
+        how == "times put back" ? "REM run\r\necho OLD\r\n" : "echo other program\r\n";
     secondProcessWrites(file, other, how);
     QCOMPARE(readRaw(file), other);
 
@@ -1279,7 +1319,8 @@ void TestFaults::secondWriterBeforeSave()
             QTest::mouseClick(editor->cmdSave, Qt::LeftButton);
     }
 
-    const QString question = file + " has been changed by another program since it was opened. Save your text over it?";
+    const QString question =
+        file + " has been changed by another program since it was opened. Save your text over it?";
     QVERIFY(editor && editor->isVisible());
     QVERIFY2(!desk.fake.msgBoxes.isEmpty(), "Save asked nothing");
     QCOMPARE(desk.fake.msgBoxes.first().buttons, int(platform::MB_YESNO | platform::MB_DEFBUTTON2));
@@ -1294,9 +1335,12 @@ void TestFaults::secondWriterBeforeSave()
         // Written once; the second Save finds the editor's own file and asks nothing.
         QCOMPARE(desk.texts(), QStringList{question});
         const QByteArray saved = readRaw(file);
-        QVERIFY2(!saved.contains("other program") && !saved.contains("OLD") && saved.contains("echo old"), saved.constData());
+        QVERIFY2(!saved.contains("other program") && !saved.contains("OLD")
+                     && saved.contains("echo old"),
+                 saved.constData());
         QCOMPARE(saved.contains("echo typed"), edited == "body" || edited == "both");
-        QCOMPARE(saved.contains("REM typed description"), edited == "description" || edited == "both");
+        QCOMPARE(saved.contains("REM typed description"),
+                 edited == "description" || edited == "both");
         QVERIFY(!editor->hasUnsavedChanges());
     }
     QCOMPARE(entryCount(desk.batchDir), 1); // no temporary file left
@@ -1325,9 +1369,10 @@ void TestFaults::overTheLimitRefusedAtOnce()
     clock.start();
     (command == "edit" ? desk.main->cmdEdit : desk.main->cmdView)->click();
     const qint64 elapsed = clock.elapsed(), read = readByThisThread() - before;
-    qInfo("%s of a 100 GB file: refused in %lld ms, the window's thread read %lld bytes", qPrintable(command),
-          elapsed, read);
-    QCOMPARE(desk.texts(), QStringList{file + " is 100000 MB; the editor holds files up to 64 MiB."});
+    qInfo("%s of a 100 GB file: refused in %lld ms, the window's thread read %lld bytes",
+          qPrintable(command), elapsed, read);
+    QCOMPARE(desk.texts(),
+             QStringList{file + " is 100000 MB; the editor holds files up to 64 MiB."});
     QCOMPARE(desk.fake.msgBoxes.first().buttons, int(platform::MB_OK));
     QVERIFY2(read < 64 * 1024, qPrintable(QString::number(read)));
     QVERIFY2(elapsed < 2000, qPrintable(QString::number(elapsed)));
@@ -1358,7 +1403,8 @@ void TestFaults::saveAsTypedNameOfAnotherCase()
             QVERIFY(name);
             QTRY_COMPARE(QApplication::focusWidget(), name);
             for (const char c : QByteArray("OLD"))
-                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c, Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c,
+                                    Qt::NoModifier);
             QTimer::singleShot(50, [&, box] {
                 auto *ask = qobject_cast<QMessageBox *>(QApplication::activeModalWidget());
                 QVERIFY(ask && ask != box);
@@ -1406,8 +1452,9 @@ void TestFaults::hostileNames()
 void TestFaults::layOut(Desk &desk, const QString &name, Kind kind)
 {
     // What a shell, a split at blanks or a lossy decoding would reach instead.
-    decoys_ = QStringList{"my.bat", "a", "b.bat", "it's", "two", "lines.bat", "rf.bat",
-                          "caf\ufffd \ufffd.bat", "w.bat", "n.bat"};
+    decoys_ = QStringList{"my.bat", "a",         "b.bat",  "it's",
+                          "two",    "lines.bat", "rf.bat", "caf\ufffd \ufffd.bat",
+                          "w.bat",  "n.bat"};
     for (const QString &d : decoys_)
         writeRaw(desk.file(d), "REM decoy " + native(d) + "\r\n");
     writeRaw(desk.root.filePath("outside.bat"), "REM outside\r\necho precious\r\n");
@@ -1449,7 +1496,8 @@ void TestFaults::hostileNameHighlightAndView()
     QVERIFY(forms::formEditor);
     QCOMPARE(forms::formEditor->EditFile, desk.file(name));
     QCOMPARE(forms::formEditor->txtEdit->text(),
-             platform::decode8bit(readRaw(desk.root.filePath(kind == Kind::File ? "batch/" + name : "outside.bat"))));
+             platform::decode8bit(readRaw(
+                 desk.root.filePath(kind == Kind::File ? "batch/" + name : "outside.bat"))));
     QCOMPARE(forms::formEditor->txtDescription->text(), description);
     QCOMPARE(desk.texts(), QStringList());
     verifyOthersUntouched(desk);
@@ -1471,7 +1519,8 @@ void TestFaults::hostileNameEditAndSave()
     const QByteArray saved = "REM " + description.toLatin1() + "\r\necho changed\r\n";
     if (kind == Kind::File) {
         QCOMPARE(readRaw(desk.file(name)), saved);
-        QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
+        QCOMPARE(readRaw(desk.root.filePath("outside.bat")),
+                 QByteArray("REM outside\r\necho precious\r\n"));
     } else {
         // Saved where the link points, as it did when the file was opened; the link stays a link.
         QVERIFY(isLink(desk.file(name)));
@@ -1501,7 +1550,8 @@ void TestFaults::hostileNameSaveAs()
     desk.main->cmdMakeBatch->click();
     QCOMPARE(desk.texts(), QStringList());
     QCOMPARE(desk.fake.saveAsDialogs.size(), 1);
-    const QString written = kind == Kind::File ? desk.file(name) : desk.root.filePath("outside.bat");
+    const QString written =
+        kind == Kind::File ? desk.file(name) : desk.root.filePath("outside.bat");
     // The description box's own blank is a description, written as such.
     QCOMPARE(readRaw(written), QByteArray("REM  \r\necho made\r\n"));
     QCOMPARE(isLink(desk.file(name)), kind == Kind::LinkOut);
@@ -1545,7 +1595,8 @@ void TestFaults::hostileNameDelete()
     QCOMPARE(desk.texts(), QStringList{"Delete " + platform::displayPath(desk.file(name)) + "?"});
     QVERIFY(!exists(desk.file(name)));
     // A link goes, never what it points to.
-    QCOMPARE(readRaw(desk.root.filePath("outside.bat")), QByteArray("REM outside\r\necho precious\r\n"));
+    QCOMPARE(readRaw(desk.root.filePath("outside.bat")),
+             QByteArray("REM outside\r\necho precious\r\n"));
     QCOMPARE(fixture::entries(desk.main->fileBatch).contains(name), false);
     verifyOthersUntouched(desk);
 }
@@ -1593,7 +1644,8 @@ void TestFaults::hostileNameDirectoryChange()
     QCOMPARE(readRaw(desk.ini).left(2 + stored.size()), settingsRecord(stored, false));
     QCOMPARE(BatchPath, target + "/");
     QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"INSIDE.BAT"});
-    QCOMPARE(platform::currentDirectory(), kind == Kind::File ? target : desk.root.filePath("real"));
+    QCOMPARE(platform::currentDirectory(),
+             kind == Kind::File ? target : desk.root.filePath("real"));
     verifyOthersUntouched(desk);
 }
 

@@ -84,7 +84,8 @@ void TestFileIdentity::oneByteChangedAnywhereShows()
 {
     const QByteArray bytes = randomBytes(3 * 64 * 1024 + 5);
     const quint64 original = fingerprintOf(bytes, {});
-    for (const qsizetype at : {qsizetype(0), qsizetype(64 * 1024 - 1), qsizetype(64 * 1024), bytes.size() - 1}) {
+    for (const qsizetype at :
+         {qsizetype(0), qsizetype(64 * 1024 - 1), qsizetype(64 * 1024), bytes.size() - 1}) {
         QByteArray changed = bytes;
         changed[at] = char(changed[at] ^ 1);
         QVERIFY2(fingerprintOf(changed, {}) != original, qPrintable(QString::number(at)));

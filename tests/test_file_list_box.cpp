@@ -52,9 +52,12 @@ void TestFileListBox::reportsPathWithoutTrailingSlash_data()
 {
     QTest::addColumn<QString>("given");
     QTest::addColumn<QString>("reported");
-    QTest::newRow("root") << "/" << "/";
-    QTest::newRow("trailing slash") << "/tmp/" << "/tmp";
-    QTest::newRow("dots") << "/tmp/../tmp/./" << "/tmp";
+    QTest::newRow("root") << "/"
+                          << "/";
+    QTest::newRow("trailing slash") << "/tmp/"
+                                    << "/tmp";
+    QTest::newRow("dots") << "/tmp/../tmp/./"
+                          << "/tmp";
 }
 
 void TestFileListBox::reportsPathWithoutTrailingSlash()
@@ -107,7 +110,8 @@ void TestFileListBox::highlight()
     QCOMPARE(list.listIndex(), -1); // focus alone highlights nothing
     QCOMPARE(clicks.size(), 0);
 
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, list.visualRect(list.model()->index(1, 0)).center());
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      list.visualRect(list.model()->index(1, 0)).center());
     QCOMPARE(list.listIndex(), 1);
     QCOMPARE(list.fileName(), QStringLiteral("b.bat"));
     QCOMPARE(clicks.size(), 1);
@@ -190,7 +194,8 @@ void TestFileListBox::highlightStaysWithCtrlAndBelowTheEntries()
     QCOMPARE(list.listIndex(), 1);
     QTest::keyClick(&list, Qt::Key_Space, Qt::ControlModifier);
     QCOMPARE(list.listIndex(), 1);
-    QTest::mouseClick(list.viewport(), Qt::LeftButton, {}, QPoint(5, list.viewport()->height() - 3));
+    QTest::mouseClick(list.viewport(), Qt::LeftButton, {},
+                      QPoint(5, list.viewport()->height() - 3));
     QCOMPARE(list.listIndex(), 1);
 }
 

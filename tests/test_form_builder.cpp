@@ -38,6 +38,7 @@ struct TinyForm {
 using Row = ControlRow<TinyForm>;
 
 // In creation order; the tab indexes put the focusable ones in another.
+// clang-format off
 const Row controls[] = {
     {&TinyForm::pnlFrame, "pnlFrame", {0, 0, 3000, 1500}, "Frame", 5,
      {.outer = Panel3D::Bevel::Inset, .bevelWidth = 2, .align = Qt::AlignLeft | Qt::AlignTop}},
@@ -49,7 +50,9 @@ const Row controls[] = {
     {&TinyForm::gauge, "gauge", {3150, 1650, 1500, 100}, "ignored too", 2,
      {.font = FontSpec{12, false}, .accessibleName = "Level"}},
 };
+// clang-format on
 
+// clang-format off
 const MenuRow<TinyForm> menu[] = {
     {nullptr, "sepFirst"},
     {&TinyForm::mnuOpen, "mnuOpen", "Open"},
@@ -57,6 +60,7 @@ const MenuRow<TinyForm> menu[] = {
     {nullptr, "sepTwo"},
     {&TinyForm::mnuQuit, "mnuQuit", "Quit"},
 };
+// clang-format on
 
 } // namespace
 
@@ -152,8 +156,8 @@ void TestFormBuilder::containers()
 {
     QCOMPARE(form.cmdGo->parentWidget(), form.pnlFrame);
     for (QWidget *w : {static_cast<QWidget *>(form.pnlFrame), static_cast<QWidget *>(form.lblNote),
-                       static_cast<QWidget *>(form.cmdPlain), static_cast<QWidget *>(form.fileNames),
-                       static_cast<QWidget *>(form.gauge)})
+                       static_cast<QWidget *>(form.cmdPlain),
+                       static_cast<QWidget *>(form.fileNames), static_cast<QWidget *>(form.gauge)})
         QCOMPARE(w->parentWidget(), client.get());
     QCOMPARE(form.cmdGo->mapTo(client.get(), QPoint(0, 0)), QPoint(10, 20));
 }

@@ -57,7 +57,8 @@ struct Installation : EditorInstallation {
     }
 
     // Edit mode on a file holding bytes, through the main window's Edit.
-    formEditor *edit(const QString &name, const QByteArray &bytes, const QString &description = noDescription)
+    formEditor *edit(const QString &name, const QByteArray &bytes,
+                     const QString &description = noDescription)
     {
         writeFile(path(name), bytes);
         highlight(name, description);
@@ -276,7 +277,8 @@ void TestFormEditor::window()
     // The gaps between the buttons show black; the scroll bars keep their grey.
     const int gapX = (e->cmdPrint->geometry().right() + e->cmdCut->geometry().left()) / 2;
     QCOMPARE(shot.pixelColor(gapX, 5), QColor(0, 0, 0));
-    QCOMPARE(e->txtEdit->verticalScrollBar()->palette().color(QPalette::Window), QColor(192, 192, 192));
+    QCOMPARE(e->txtEdit->verticalScrollBar()->palette().color(QPalette::Window),
+             QColor(192, 192, 192));
 }
 
 void TestFormEditor::looksAsPictured()
@@ -286,7 +288,8 @@ void TestFormEditor::looksAsPictured()
     formEditor *e = inst.edit("NETWORK.BAT", picturedBatchFile(), "Starts the network");
     QVERIFY(e);
     showForPicture(e);
-    const QString differences = differencesFromGolden(e->grab().toImage(), docsPicture("editor-window.png"));
+    const QString differences =
+        differencesFromGolden(e->grab().toImage(), docsPicture("editor-window.png"));
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
 }
 
@@ -306,9 +309,9 @@ void TestFormEditor::fileMenu()
     QVERIFY(e->mnuFile);
     QCOMPARE(e->mnuFile->objectName(), QStringLiteral("mnuFile"));
     QCOMPARE(e->mnuFile->title(), QStringLiteral("File"));
-    const QStringList expected = {"mnuSave|Save the File", "mnuPrint|Print the File", "x|",
-                                  "mnuCut|Cut Text", "mnuCopy|Copy Text", "mnuPaste|Paste Text",
-                                  "xx|", "mnuAbout|About Kestrova"};
+    const QStringList expected = {
+        "mnuSave|Save the File", "mnuPrint|Print the File", "x|",  "mnuCut|Cut Text",
+        "mnuCopy|Copy Text",     "mnuPaste|Paste Text",     "xx|", "mnuAbout|About Kestrova"};
     QStringList shown;
     for (QAction *a : e->mnuFile->actions()) {
         shown << a->objectName() + "|" + (a->isSeparator() ? QString() : a->text());
@@ -339,8 +342,8 @@ void TestFormEditor::tabOrderAndFocus()
     formEditor *e = inst.edit("a.bat", "echo\r\n");
     QVERIFY(QTest::qWaitForWindowActive(e));
     QCOMPARE(QApplication::focusWidget(), e->txtEdit);
-    const QStringList expected = {"txtEdit", "txtDescription", "cmdSave", "cmdCut", "cmdCopy",
-                                  "cmdPaste", "cmdExit", "cmdPrint", "cmdAbout"};
+    const QStringList expected = {"txtEdit",  "txtDescription", "cmdSave",  "cmdCut",  "cmdCopy",
+                                  "cmdPaste", "cmdExit",        "cmdPrint", "cmdAbout"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         visited << QApplication::focusWidget()->objectName();
@@ -356,14 +359,16 @@ void TestFormEditor::opensTheHighlightedFile_data()
     QTest::addColumn<QByteArray>("bytes");
     QTest::addColumn<QString>("body");
     QTest::newRow("empty file") << QByteArray() << "";
-    QTest::newRow("lines ending in CR LF") << QByteArray("@echo off\r\ndir\r\n") << "@echo off\r\ndir\r\n";
+    QTest::newRow("lines ending in CR LF")
+        << QByteArray("@echo off\r\ndir\r\n") << "@echo off\r\ndir\r\n";
     // Line ends as the file has them, and a last line without one.
-    QTest::newRow("last line without a line end") << QByteArray("@echo off\r\ndir") << "@echo off\r\ndir";
+    QTest::newRow("last line without a line end")
+        << QByteArray("@echo off\r\ndir") << "@echo off\r\ndir";
     QTest::newRow("LF and lone CR lines") << QByteArray("a\nb\rc\r\n\nd") << "a\nb\rc\r\n\nd";
     QTest::newRow("LF lines") << QByteArray("@echo off\ndir\n") << "@echo off\ndir\n";
     QTest::newRow("a final Ctrl+Z") << QByteArray("dir\r\n\x1a") << "dir\r\n\x1a";
-    QTest::newRow("REM line stays in the body") << QByteArray("REM Backs up\r\nxcopy a b\r\n")
-                                                << "REM Backs up\r\nxcopy a b\r\n";
+    QTest::newRow("REM line stays in the body")
+        << QByteArray("REM Backs up\r\nxcopy a b\r\n") << "REM Backs up\r\nxcopy a b\r\n";
     QTest::newRow("only line ends") << QByteArray("\r\n\r\n") << "\r\n\r\n";
 }
 
@@ -434,11 +439,16 @@ void TestFormEditor::descriptionFromTheMainWindow_data()
 {
     QTest::addColumn<QString>("caption");
     QTest::addColumn<QString>("description");
-    QTest::newRow("a description") << "Backs up the disk" << "Backs up the disk";
+    QTest::newRow("a description") << "Backs up the disk"
+                                   << "Backs up the disk";
     QTest::newRow("none available") << noDescription << " ";
-    QTest::newRow("emptied by the main window") << "" << "";
-    QTest::newRow("not quite none") << "No description available " << "No description available ";
-    QTest::newRow("every kind of character") << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !") << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !");
+    QTest::newRow("emptied by the main window") << ""
+                                                << "";
+    QTest::newRow("not quite none") << "No description available "
+                                    << "No description available ";
+    QTest::newRow("every kind of character")
+        << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !")
+        << QString::fromUtf8("\tCaf\u00e9\u00a0\u20ac\u0081 !");
 }
 
 void TestFormEditor::descriptionFromTheMainWindow()
@@ -505,7 +515,8 @@ void TestFormEditor::opensWhatItIsGiven()
     QCOMPARE(e->txtDescription->text(), QStringLiteral("Given"));
     QSignalSpy closed(e.data(), &formEditor::closed);
     QTest::mouseClick(e->cmdExit, Qt::LeftButton);
-    QCOMPARE(closed.count(), 1); // once, though Close and the window's going both run the closing steps
+    QCOMPARE(closed.count(),
+             1); // once, though Close and the window's going both run the closing steps
     QCOMPARE(NewFileFlag, QStringLiteral("No"));
     // No opener listened: the main window is left as it was.
     QCOMPARE(inst.main->windowState(), Qt::WindowMinimized);
@@ -669,24 +680,25 @@ void TestFormEditor::closingTwiceEqualsOnce()
 void TestFormEditor::closingAsksWhenEditsWouldBeLost_data()
 {
     QTest::addColumn<bool>("newMode");
-    QTest::addColumn<QString>("change");      // body, description, undone, saved (Ctrl+S), or none
-    QTest::addColumn<bool>("byWindow");       // the frame's close (and Alt+F4), else the Close button
-    QTest::addColumn<QList<int>>("answers");  // to the question, in turn
+    QTest::addColumn<QString>("change"); // body, description, undone, saved (Ctrl+S), or none
+    QTest::addColumn<bool>("byWindow");  // the frame's close (and Alt+F4), else the Close button
+    QTest::addColumn<QList<int>>("answers");   // to the question, in turn
     QTest::addColumn<QString>("dialogAnswer"); // new mode's Save As: the name chosen, "" cancels
     QTest::addColumn<bool>("saveFails");
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("closed");
-    QTest::addColumn<QByteArray>("saved");    // the file afterwards
+    QTest::addColumn<QByteArray>("saved"); // the file afterwards
     const QList<int> yes{platform::IDYES}, no{platform::IDNO}, cancel{platform::IDCANCEL};
     const QByteArray old("REM a\r\necho a\r\n");
     const QByteArray typed("xREM a\r\necho a\r\n");
 
-    QTest::newRow("unchanged: closes at once") << false << "none" << false << QList<int>() << QString() << false
-                                              << false << true << old;
-    QTest::newRow("typed, then undone: closes at once") << false << "undone" << true << QList<int>() << QString()
-                                                       << false << false << true << old;
-    QTest::newRow("saved with Ctrl+S: closes at once") << false << "saved" << false << QList<int>() << QString()
-                                                      << false << false << true << typed;
+    QTest::newRow("unchanged: closes at once")
+        << false << "none" << false << QList<int>() << QString() << false << false << true << old;
+    QTest::newRow("typed, then undone: closes at once")
+        << false << "undone" << true << QList<int>() << QString() << false << false << true << old;
+    QTest::newRow("saved with Ctrl+S: closes at once")
+        << false << "saved" << false << QList<int>() << QString() << false << false << true
+        << typed;
     QTest::newRow("body, Close, Yes: saved and closed")
         << false << "body" << false << yes << QString() << false << true << true << typed;
     QTest::newRow("body, the frame's close, No: closed, nothing saved")
@@ -696,11 +708,14 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost_data()
     QTest::newRow("description, the frame's close, Cancel: stays open")
         << false << "description" << true << cancel << QString() << false << true << false << old;
     QTest::newRow("Yes, the Save fails: stays open")
-        << false << "body" << false << yes << QString() << true << true << false << QByteArray("<directory>");
+        << false << "body" << false << yes << QString() << true << true << false
+        << QByteArray("<directory>");
     QTest::newRow("new mode, nothing typed: closes at once")
-        << true << "none" << false << QList<int>() << QString() << false << false << true << QByteArray("<missing>");
+        << true << "none" << false << QList<int>() << QString() << false << false << true
+        << QByteArray("<missing>");
     QTest::newRow("new mode, Yes, a name chosen: saved and closed")
-        << true << "body" << false << yes << "NEW.BAT" << false << true << true << QByteArray("REM  \r\nx \r\n");
+        << true << "body" << false << yes << "NEW.BAT" << false << true << true
+        << QByteArray("REM  \r\nx \r\n");
     QTest::newRow("new mode, Yes, the dialog cancelled: stays open")
         << true << "body" << true << yes << "" << false << true << false << QByteArray("<missing>");
 }
@@ -720,7 +735,8 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost()
     const QString file = inst.path(newMode ? "NEW.BAT" : "A.BAT");
     inst.fake.msgBoxAnswers = answers;
     if (!dialogAnswer.isNull())
-        inst.fake.saveAsAnswers << (dialogAnswer.isEmpty() ? dialogAnswer : inst.path(dialogAnswer));
+        inst.fake.saveAsAnswers << (dialogAnswer.isEmpty() ? dialogAnswer
+                                                           : inst.path(dialogAnswer));
     bool stillOpen = false;
     Qt::WindowStates mainState;
     QString flag;
@@ -745,7 +761,8 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost()
         mainState = inst.main->windowState();
         flag = NewFileFlag;
         if (stillOpen)
-            QCOMPARE(editor->txtEdit->text().left(1), change == "description" ? QStringLiteral("R") : QStringLiteral("x"));
+            QCOMPARE(editor->txtEdit->text().left(1),
+                     change == "description" ? QStringLiteral("R") : QStringLiteral("x"));
     };
     if (newMode) {
         whileModal([&] { tryToClose(forms::formEditor); },
@@ -774,7 +791,8 @@ void TestFormEditor::closingAsksWhenEditsWouldBeLost()
         }
     }
     const QString name = newMode ? QStringLiteral("the new batch file") : file;
-    QCOMPARE(questions.mid(0, asked ? 1 : 0), asked ? QStringList{"Save changes to " + name + "?"} : QStringList());
+    QCOMPARE(questions.mid(0, asked ? 1 : 0),
+             asked ? QStringList{"Save changes to " + name + "?"} : QStringList());
     QCOMPARE(questions.size() >= 1, asked);
     QCOMPARE(!stillOpen, closed);
     // Kept open, the editor has run none of its closing steps.
@@ -855,11 +873,16 @@ void TestFormEditor::proportionalLayout()
         QWidget *control;
         double left, top, width, height;
     } table[] = {
-        {e->txtEdit, 0, 0.06, 1.0, 0.75},        {e->cmdAbout, 0.78, 0, 0.11, 0.06},
-        {e->cmdCopy, 0.45, 0, 0.11, 0.06},       {e->cmdCut, 0.34, 0, 0.11, 0.06},
-        {e->cmdExit, 0.89, 0, 0.11, 0.06},       {e->cmdPaste, 0.55, 0, 0.11, 0.06},
-        {e->cmdPrint, 0.11, 0, 0.11, 0.06},      {e->cmdSave, 0, 0, 0.11, 0.06},
-        {e->lblDesc, 0.38, 0.81, 0.26, 0.04},    {e->pnlHelp, 0, 0.94, 1.0, 0.06},
+        {e->txtEdit, 0, 0.06, 1.0, 0.75},
+        {e->cmdAbout, 0.78, 0, 0.11, 0.06},
+        {e->cmdCopy, 0.45, 0, 0.11, 0.06},
+        {e->cmdCut, 0.34, 0, 0.11, 0.06},
+        {e->cmdExit, 0.89, 0, 0.11, 0.06},
+        {e->cmdPaste, 0.55, 0, 0.11, 0.06},
+        {e->cmdPrint, 0.11, 0, 0.11, 0.06},
+        {e->cmdSave, 0, 0, 0.11, 0.06},
+        {e->lblDesc, 0.38, 0.81, 0.26, 0.04},
+        {e->pnlHelp, 0, 0.94, 1.0, 0.06},
         {e->txtDescription, 0.03, 0.85, 0.94, 0.06},
     };
     // Each value is the fraction of W or H, to the nearest pixel.
@@ -867,8 +890,13 @@ void TestFormEditor::proportionalLayout()
     for (const auto &row : table) {
         const QRect g = row.control->geometry();
         const QString what = QStringLiteral("%1 at %2x%3: %4,%5 %6x%7")
-                                 .arg(row.control->objectName()).arg(W).arg(H).arg(g.x()).arg(g.y())
-                                 .arg(g.width()).arg(g.height());
+                                 .arg(row.control->objectName())
+                                 .arg(W)
+                                 .arg(H)
+                                 .arg(g.x())
+                                 .arg(g.y())
+                                 .arg(g.width())
+                                 .arg(g.height());
         QVERIFY2(near(g.x(), row.left * W) && near(g.width(), row.width * W), qPrintable(what));
         QVERIFY2(near(g.y(), row.top * H) && near(g.height(), row.height * H), qPrintable(what));
     }

@@ -96,7 +96,8 @@ void TestFormLoad::controlsMatchTheLayoutTable()
     auto *w = about->findChild<QWidget *>(name);
     QVERIFY(w);
     QCOMPARE(w->parentWidget(), about);
-    QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(w->geometry(),
+             QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
     QVERIFY(w->isVisible() && w->isEnabled());
     if (auto *panel = qobject_cast<platform::Panel3D *>(w))
         QCOMPARE(panel->caption(), caption);
@@ -141,7 +142,8 @@ void TestFormLoad::pictureLiesUnderThePanel()
     QVERIFY(QTest::qWaitForWindowExposed(about));
     QCOMPARE(about->Image1->picture().toImage(), QPixmap(images::kestrova).toImage());
     // Drawn on the background, first of the window's controls.
-    QCOMPARE(about->children().indexOf(about->Image1) < about->children().indexOf(about->pnlLoad), true);
+    QCOMPARE(about->children().indexOf(about->Image1) < about->children().indexOf(about->pnlLoad),
+             true);
     QCOMPARE(about->childAt(about->pnlLoad->geometry().center()), about->pnlLoad);
     QCOMPARE(about->childAt(QPoint(5, 5)), about->Image1);
 
@@ -153,7 +155,8 @@ void TestFormLoad::pictureLiesUnderThePanel()
     const QRect image = about->Image1->geometry();
     const QPoint inIcon(1, 24); // a black outline pixel of the lower link
     QCOMPARE(icon.pixelColor(inIcon), QColor(0, 0, 0));
-    const QPoint stretched(image.width() * inIcon.x() / 32 + 2, image.height() * inIcon.y() / 32 + 1);
+    const QPoint stretched(image.width() * inIcon.x() / 32 + 2,
+                           image.height() * inIcon.y() / 32 + 1);
     QCOMPARE(shot.pixelColor(stretched), QColor(0, 0, 0));
 }
 

@@ -65,7 +65,8 @@ QStringList layoutLines()
     Desk desk;
     QStringList lines;
     const auto add = [&lines](const char *window, QWidget *client) {
-        lines << QStringLiteral("%1 - %2 %3").arg(window).arg(client->width()).arg(client->height());
+        lines
+            << QStringLiteral("%1 - %2 %3").arg(window).arg(client->width()).arg(client->height());
         // The form builder marks every control of a table with its tab index.
         for (QWidget *w : client->window()->findChildren<QWidget *>()) {
             if (!w->property("tabIndex").isValid())
@@ -73,7 +74,10 @@ QStringList layoutLines()
             const QRect r = w->geometry();
             lines << QStringLiteral("%1 %2 %3 %4 %5 %6")
                          .arg(window, w->objectName())
-                         .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height());
+                         .arg(r.x())
+                         .arg(r.y())
+                         .arg(r.width())
+                         .arg(r.height());
         }
     };
     formBatch main;
@@ -144,14 +148,16 @@ QMap<QString, QImage> chooserParts(const QString &dir)
     QAbstractItemView *folders = chooser.dirSetup;
     // The size the list draws its pictures at: its style's, as it sets none of its own.
     const int side = folders->style()->pixelMetric(QStyle::PM_SmallIconSize, nullptr, folders);
-    const QSize pictureSize = folders->iconSize().isValid() ? folders->iconSize() : QSize(side, side);
+    const QSize pictureSize =
+        folders->iconSize().isValid() ? folders->iconSize() : QSize(side, side);
     const QModelIndex open = folders->model()->index(0, 0);
     const QIcon folder = open.data(Qt::DecorationRole).value<QIcon>();
     parts.insert(QStringLiteral("open folder"), folder.pixmap(pictureSize).toImage());
     const QModelIndex closed = folders->model()->index(folders->model()->rowCount() - 1, 0);
-    parts.insert(QStringLiteral("closed folder"), closed.data(Qt::DecorationRole).value<QIcon>()
-                                                      .pixmap(pictureSize).toImage());
-    parts.insert(QStringLiteral("drive"), chooser.driveSetup->itemIcon(0).pixmap(chooser.driveSetup->iconSize()).toImage());
+    parts.insert(QStringLiteral("closed folder"),
+                 closed.data(Qt::DecorationRole).value<QIcon>().pixmap(pictureSize).toImage());
+    parts.insert(QStringLiteral("drive"),
+                 chooser.driveSetup->itemIcon(0).pixmap(chooser.driveSetup->iconSize()).toImage());
     // A scroll bar as the directory list has, 3000 twips long, a third of the way down.
     QScrollBar bar(Qt::Vertical);
     bar.setRange(0, 20);
@@ -205,8 +211,8 @@ void TestHighDpi::controlsKeepTheirPlaceInTwips()
     at96.start(QCoreApplication::applicationFilePath(), {QStringLiteral("--layout")});
     QVERIFY(at96.waitForFinished(60000));
     QCOMPARE(at96.exitCode(), 0);
-    const QStringList lines96 = QString::fromUtf8(at96.readAllStandardOutput()).split(
-        QLatin1Char('\n'), Qt::SkipEmptyParts);
+    const QStringList lines96 = QString::fromUtf8(at96.readAllStandardOutput())
+                                    .split(QLatin1Char('\n'), Qt::SkipEmptyParts);
     const QMap<QString, QList<int>> small = parsed(lines96);
     const QMap<QString, QList<int>> big = parsed(layoutLines());
 
@@ -221,14 +227,16 @@ void TestHighDpi::controlsKeepTheirPlaceInTwips()
         const QList<int> &want = it.value();
         const QList<int> &got = big.value(it.key());
         for (qsizetype i = 0; i < want.size(); ++i) {
-            if (got.value(i) == 2 * want[i] || (proportional && qAbs(got.value(i) - 2 * want[i]) <= 1))
+            if (got.value(i) == 2 * want[i]
+                || (proportional && qAbs(got.value(i) - 2 * want[i]) <= 1))
                 continue;
             QStringList a, b;
             for (int v : want)
                 a << QString::number(v);
             for (int v : got)
                 b << QString::number(v);
-            wrong << QStringLiteral("%1: %2 at 96 dpi, %3 at 192").arg(it.key(), a.join(' '), b.join(' '));
+            wrong << QStringLiteral("%1: %2 at 96 dpi, %3 at 192")
+                         .arg(it.key(), a.join(' '), b.join(' '));
             break;
         }
     }
@@ -285,7 +293,8 @@ void TestHighDpi::pictureOnAButtonIsDoubled()
             found = true;
             for (int py = 0; found && py < pic.height(); ++py)
                 for (int px = 0; found && px < pic.width(); ++px)
-                    if (qAlpha(pic.pixel(px, py)) == 255 && face.pixel(x + px, y + py) != pic.pixel(px, py))
+                    if (qAlpha(pic.pixel(px, py)) == 255
+                        && face.pixel(x + px, y + py) != pic.pixel(px, py))
                         found = false;
         }
     }
@@ -338,7 +347,8 @@ void TestHighDpi::editorLooksAsPictured()
     QFile file(path);
     QVERIFY(file.open(QIODevice::WriteOnly) && file.write(picturedBatchFile()) > 0);
     file.close();
-    formEditor *e = formEditor::ShowForm({.file = path, .description = "Starts the network"}, false);
+    formEditor *e =
+        formEditor::ShowForm({.file = path, .description = "Starts the network"}, false);
     QVERIFY(e);
     showForPicture(e);
     const QString differences =
@@ -401,7 +411,8 @@ int main(int argc, char *argv[])
     if (argc == 3 && qstrcmp(argv[1], "--chooser") == 0) {
         const QMap<QString, QImage> parts = chooserParts(QString::fromLocal8Bit(argv[2]));
         for (auto it = parts.cbegin(); it != parts.cend(); ++it)
-            if (!it.value().save(QDir(QString::fromLocal8Bit(argv[2])).filePath(it.key() + QStringLiteral(".png"))))
+            if (!it.value().save(QDir(QString::fromLocal8Bit(argv[2]))
+                                     .filePath(it.key() + QStringLiteral(".png"))))
                 return std::fprintf(stderr, "%s not written\n", qPrintable(it.key())), 1;
         return 0;
     }

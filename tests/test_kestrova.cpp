@@ -51,8 +51,7 @@ QStringList entries(const platform::FileListBox *list)
     return names;
 }
 
-template <auto Member>
-QObject *member(formBatch &form)
+template <auto Member> QObject *member(formBatch &form)
 {
     return form.*Member;
 }
@@ -113,7 +112,8 @@ void TestMainWindow::looksAsPictured()
     form.lblPath->setText("/tmp/shot/bat/");
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
-    const QString differences = differencesFromGolden(form.grab().toImage(), docsPicture("main-window.png"));
+    const QString differences =
+        differencesFromGolden(form.grab().toImage(), docsPicture("main-window.png"));
     QVERIFY2(differences.isEmpty(), qPrintable(differences));
     QDir::setCurrent(startDir_);
 }
@@ -188,9 +188,9 @@ void TestMainWindow::tabOrderAndFocus()
     form.show();
     QVERIFY(QTest::qWaitForWindowActive(&form));
     QCOMPARE(QApplication::focusWidget(), form.cmdRunBatch);
-    const QStringList expected = {"cmdRunBatch", "cmdMakeBatch", "cmdExit", "cmdView", "cmdDelete",
-                                  "cmdEdit", "cmdUpdate", "fileBatch", "cmdPIF", "cmdRestart",
-                                  "cmdReboot"};
+    const QStringList expected = {"cmdRunBatch", "cmdMakeBatch", "cmdExit",   "cmdView",
+                                  "cmdDelete",   "cmdEdit",      "cmdUpdate", "fileBatch",
+                                  "cmdPIF",      "cmdRestart",   "cmdReboot"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         visited << QApplication::focusWidget()->objectName();
@@ -210,11 +210,19 @@ void TestMainWindow::optionsMenu()
     QCOMPARE(menus[0]->menu(), form.mnuOptions);
     QCOMPARE(form.mnuOptions->objectName(), QStringLiteral("mnuOptions"));
     QVERIFY(!form.mnuOptions->separatorsCollapsible());
-    const QStringList expected = {"XXXXX|", "mnuPIF|PIF Editor", "XXXXXX|",
-                                  "mnuRun|Run Selected File", "mnuView|View Selected File",
-                                  "mnuEdit|Edit Selected File", "X|",
-                                  "mnuMake|Make a New Batch File", "mnuDelete|Delete Selected File",
-                                  "XXXXXXX|", "mnuExit|Exit Program", "XX|", "mnuAbout|About Kestrova"};
+    const QStringList expected = {"XXXXX|",
+                                  "mnuPIF|PIF Editor",
+                                  "XXXXXX|",
+                                  "mnuRun|Run Selected File",
+                                  "mnuView|View Selected File",
+                                  "mnuEdit|Edit Selected File",
+                                  "X|",
+                                  "mnuMake|Make a New Batch File",
+                                  "mnuDelete|Delete Selected File",
+                                  "XXXXXXX|",
+                                  "mnuExit|Exit Program",
+                                  "XX|",
+                                  "mnuAbout|About Kestrova"};
     QStringList shown;
     for (QAction *a : form.mnuOptions->actions()) {
         shown << a->objectName() + "|" + (a->isSeparator() ? QString() : a->text());
@@ -233,7 +241,8 @@ void TestMainWindow::window()
     const auto *style = qobject_cast<const QProxyStyle *>(form.style());
     QVERIFY(style);
     QCOMPARE(style->baseStyle()->name(), QStringLiteral("windows"));
-    const QImage chevron = style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(8, 7).toImage();
+    const QImage chevron =
+        style->standardIcon(QStyle::SP_ToolBarHorizontalExtensionButton).pixmap(8, 7).toImage();
     QCOMPARE(chevron.size(), QSize(8, 7));
     QCOMPARE(chevron.pixelColor(0, 0), QColor(Qt::black));
     form.show();
@@ -268,20 +277,24 @@ void TestMainWindow::startUp_data()
     QTest::addColumn<QString>("path");
     QTest::addColumn<QStringList>("listed");
     QTest::addColumn<QString>("count");
-    const QStringList mixed = {"ALPHA.BAT", "beta.bat", "Gamma.Bat", "notes.txt", "bat", "x.bat.txt"};
-    QTest::newRow("three of six files") << "@" << QByteArray() << mixed << "@"
-                                        << QStringList{"ALPHA.BAT", "beta.bat", "Gamma.Bat"} << "3 Files";
+    const QStringList mixed = {"ALPHA.BAT", "beta.bat", "Gamma.Bat",
+                               "notes.txt", "bat",      "x.bat.txt"};
+    QTest::newRow("three of six files")
+        << "@" << QByteArray() << mixed << "@" << QStringList{"ALPHA.BAT", "beta.bat", "Gamma.Bat"}
+        << "3 Files";
     QTest::newRow("one file") << "@" << QByteArray() << QStringList{"run.bat"} << "@"
                               << QStringList{"run.bat"} << "1 Files";
-    QTest::newRow("empty directory") << "@" << QByteArray() << QStringList{} << "@" << QStringList{}
-                                     << "0 Files";
-    QTest::newRow("directory gone") << "/no/such/dir/" << QByteArray() << mixed << "/no/such/dir/"
-                                    << QStringList{} << " ";
-    QTest::newRow("one byte") << QString() << QByteArray("\x01") << mixed << " " << QStringList{} << " ";
-    QTest::newRow("length over 126") << QString() << QByteArray("\x7f\x00", 2) + QByteArray(126, '/')
-                                     << mixed << " " << QStringList{} << " ";
-    QTest::newRow("length past the end") << QString() << QByteArray("\x40\x00/tmp/", 7) << mixed << " "
-                                         << QStringList{} << " ";
+    QTest::newRow("empty directory")
+        << "@" << QByteArray() << QStringList{} << "@" << QStringList{} << "0 Files";
+    QTest::newRow("directory gone")
+        << "/no/such/dir/" << QByteArray() << mixed << "/no/such/dir/" << QStringList{} << " ";
+    QTest::newRow("one byte") << QString() << QByteArray("\x01") << mixed << " " << QStringList{}
+                              << " ";
+    QTest::newRow("length over 126")
+        << QString() << QByteArray("\x7f\x00", 2) + QByteArray(126, '/') << mixed << " "
+        << QStringList{} << " ";
+    QTest::newRow("length past the end")
+        << QString() << QByteArray("\x40\x00/tmp/", 7) << mixed << " " << QStringList{} << " ";
 }
 
 void TestMainWindow::startUp()
@@ -395,7 +408,8 @@ void TestMainWindow::manyFilesAreListed()
 {
     Installation inst;
     for (int i = 0; i < 10000; ++i) {
-        QFile f(QStringLiteral("%1/F%2.BAT").arg(inst.batchDir).arg(9999 - i, 5, 10, QLatin1Char('0')));
+        QFile f(
+            QStringLiteral("%1/F%2.BAT").arg(inst.batchDir).arg(9999 - i, 5, 10, QLatin1Char('0')));
         QVERIFY(f.open(QIODevice::WriteOnly));
     }
     inst.store(inst.batchDir + "/");
@@ -414,7 +428,8 @@ void TestMainWindow::largeDirectoryFillsInAfterTheWindowIsMade()
     Installation inst;
     QStringList all;
     for (int i = 0; i < 20000; ++i) {
-        all << QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT").arg(i, 6, 10, QLatin1Char('0'));
+        all << QStringLiteral("Run-the-nightly-backup-of-the-work-disk-%1.BAT")
+                   .arg(i, 6, 10, QLatin1Char('0'));
         QFile f(inst.batchDir + "/" + all.last());
         QVERIFY(f.open(QIODevice::WriteOnly));
     }

@@ -30,13 +30,14 @@ void compareAll(const QByteArray &bytes, qsizetype from, const Firsts &firsts, c
         if (k == 0)
             reference = found;
         else if (found != reference)
-            QFAIL(qPrintable(QStringLiteral("%1: %2 finds %3 line starts, %4 finds %5 (from %6 of %7)")
-                                 .arg(QString::fromLatin1(what), QString::fromLatin1(searches[k].name))
-                                 .arg(found.size())
-                                 .arg(QString::fromLatin1(searches[0].name))
-                                 .arg(reference.size())
-                                 .arg(from)
-                                 .arg(n)));
+            QFAIL(qPrintable(
+                QStringLiteral("%1: %2 finds %3 line starts, %4 finds %5 (from %6 of %7)")
+                    .arg(QString::fromLatin1(what), QString::fromLatin1(searches[k].name))
+                    .arg(found.size())
+                    .arg(QString::fromLatin1(searches[0].name))
+                    .arg(reference.size())
+                    .arg(from)
+                    .arg(n)));
     }
 }
 
@@ -87,7 +88,8 @@ void TestLineCandidates::aLineEndAtEveryOffset()
         const qsizetype expected = at + lineEnd.size() - 1; // the line end's last byte
         const auto *d = reinterpret_cast<const unsigned char *>(block.constData());
         for (const auto &[name, search] : candidateSearches()) {
-            for (const qsizetype from : {qsizetype(0), at / 2, at, expected, expected + 1, qsizetype(size - 1)}) {
+            for (const qsizetype from :
+                 {qsizetype(0), at / 2, at, expected, expected + 1, qsizetype(size - 1)}) {
                 const qsizetype found = search(d, from, size, firsts);
                 const qsizetype want = from <= expected ? expected : -1;
                 if (found != want)
@@ -101,7 +103,9 @@ void TestLineCandidates::aLineEndAtEveryOffset()
             // A line end as the block's last byte has no next byte to look at.
             QByteArray last(size, 'x');
             last[size - 1] = '\n';
-            QCOMPARE(search(reinterpret_cast<const unsigned char *>(last.constData()), 0, size, firsts), qsizetype(-1));
+            QCOMPARE(
+                search(reinterpret_cast<const unsigned char *>(last.constData()), 0, size, firsts),
+                qsizetype(-1));
         }
     }
 }
@@ -122,7 +126,8 @@ void TestLineCandidates::randomBlocks()
 {
     QFETCH(QList<QByteArray>, marks);
     const Firsts firsts(marks);
-    const QByteArray alphabet = QByteArray("\r\n\r\nxyz ") + QByteArray(reinterpret_cast<const char *>(firsts.byte), 4);
+    const QByteArray alphabet =
+        QByteArray("\r\n\r\nxyz ") + QByteArray(reinterpret_cast<const char *>(firsts.byte), 4);
     QRandomGenerator random(20270101);
     QList<qsizetype> lengths;
     for (qsizetype n = 0; n <= 300; ++n)
@@ -137,8 +142,11 @@ void TestLineCandidates::randomBlocks()
                 const quint32 r = random.bounded(sparse ? 64 : quint32(alphabet.size()));
                 c = r < quint32(alphabet.size()) ? alphabet[r] : char(random.bounded(256));
             }
-            for (const qsizetype from : {qsizetype(0), qsizetype(1), n / 3, qMax<qsizetype>(0, n - 17)})
-                compareAll(block, from, firsts, qPrintable(QStringLiteral("random block of %1, round %2").arg(n).arg(round)));
+            for (const qsizetype from :
+                 {qsizetype(0), qsizetype(1), n / 3, qMax<qsizetype>(0, n - 17)})
+                compareAll(
+                    block, from, firsts,
+                    qPrintable(QStringLiteral("random block of %1, round %2").arg(n).arg(round)));
             if (QTest::currentTestFailed())
                 return;
         }

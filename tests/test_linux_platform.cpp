@@ -106,9 +106,11 @@ void TestLinuxPlatform::windowsDirectory_data()
     QTest::addColumn<QByteArray>("configHome");
     QTest::addColumn<bool>("usable");
     QTest::newRow("short path") << QByteArray("@") << true;
-    QTest::newRow("300-byte path") << "@/" + QByteArray(255, 'd') + "/" + QByteArray(20, 'e') << true;
+    QTest::newRow("300-byte path")
+        << "@/" + QByteArray(255, 'd') + "/" + QByteArray(20, 'e') << true;
     QTest::newRow("not UTF-8") << QByteArray("@/caf\xe9 \xff") << true;
-    QTest::newRow("path over 4096 bytes") << "@" + QByteArray("/" + QByteArray(255, 'd')).repeated(17) << false;
+    QTest::newRow("path over 4096 bytes")
+        << "@" + QByteArray("/" + QByteArray(255, 'd')).repeated(17) << false;
     QTest::newRow("a file") << QByteArray("@/file") << false;
 }
 
@@ -186,13 +188,16 @@ void TestLinuxPlatform::memoryPercent_data()
     QTest::addColumn<QByteArray>("meminfo");
     QTest::addColumn<int>("percent");
     QTest::newRow("typical") << QByteArray("MemTotal:       16000000 kB\nMemFree:  100 kB\n"
-                                           "MemAvailable:    10080000 kB\n") << 63;
+                                           "MemAvailable:    10080000 kB\n")
+                             << 63;
     QTest::newRow("rounds down") << QByteArray("MemTotal: 3 kB\nMemAvailable: 2 kB\n") << 66;
     QTest::newRow("all free") << QByteArray("MemTotal: 8 kB\nMemAvailable: 8 kB\n") << 100;
     QTest::newRow("none free") << QByteArray("MemTotal: 8 kB\nMemAvailable: 0 kB\n") << 0;
     QTest::newRow("no MemAvailable") << QByteArray("MemTotal: 8 kB\nMemFree: 4 kB\n") << 0;
-    QTest::newRow("similar names are not taken") << QByteArray("MemTotalX: 1 kB\nMemTotal: 10 kB\n"
-                                                               "MemAvailableY: 9 kB\nMemAvailable: 5 kB\n") << 50;
+    QTest::newRow("similar names are not taken")
+        << QByteArray("MemTotalX: 1 kB\nMemTotal: 10 kB\n"
+                      "MemAvailableY: 9 kB\nMemAvailable: 5 kB\n")
+        << 50;
     QTest::newRow("empty") << QByteArray() << 0;
 }
 
@@ -211,7 +216,8 @@ void TestLinuxPlatform::resourcesMatchProcMeminfo()
         QVERIFY(f.open(QIODevice::ReadOnly));
         const int expected = availableMemoryPercent(f.readAll());
         const int got = linux_.GetFreeSystemResources(0);
-        QVERIFY2(got > 0 && got <= 100, qPrintable(QString("reading %1: %2").arg(reading).arg(got)));
+        QVERIFY2(got > 0 && got <= 100,
+                 qPrintable(QString("reading %1: %2").arg(reading).arg(got)));
         QVERIFY2(qAbs(got - expected) <= 2, qPrintable(QString("%1 vs %2").arg(got).arg(expected)));
     }
 }
@@ -242,15 +248,23 @@ void TestLinuxPlatform::messageBox_data()
     QTest::addColumn<QStringList>("buttons");
     QTest::addColumn<QString>("defaultButton");
     QTest::addColumn<int>("answer");
-    QTest::newRow("OK, no title") << 0 << "" << "OK" << QStringList{"OK"} << "OK" << 1;
-    QTest::newRow("OK/Cancel, OK") << 1 << "" << "OK" << QStringList{"OK", "Cancel"} << "OK" << 1;
-    QTest::newRow("OK/Cancel, Cancel") << 1 << "" << "Cancel" << QStringList{"OK", "Cancel"} << "OK" << 2;
-    QTest::newRow("Yes/No, Yes") << 4 << "Delete /b/X.BAT" << "Yes" << QStringList{"Yes", "No"} << "Yes" << 6;
-    QTest::newRow("Yes/No, No") << 4 << "Delete /b/X.BAT" << "No" << QStringList{"Yes", "No"} << "Yes" << 7;
+    QTest::newRow("OK, no title") << 0 << ""
+                                  << "OK" << QStringList{"OK"} << "OK" << 1;
+    QTest::newRow("OK/Cancel, OK") << 1 << ""
+                                   << "OK" << QStringList{"OK", "Cancel"} << "OK" << 1;
+    QTest::newRow("OK/Cancel, Cancel") << 1 << ""
+                                       << "Cancel" << QStringList{"OK", "Cancel"} << "OK" << 2;
+    QTest::newRow("Yes/No, Yes") << 4 << "Delete /b/X.BAT"
+                                 << "Yes" << QStringList{"Yes", "No"} << "Yes" << 6;
+    QTest::newRow("Yes/No, No") << 4 << "Delete /b/X.BAT"
+                                << "No" << QStringList{"Yes", "No"} << "Yes" << 7;
     const QStringList yesNoCancel{"Yes", "No", "Cancel"};
-    QTest::newRow("Yes/No/Cancel, Yes") << 3 << "" << "Yes" << yesNoCancel << "Yes" << 6;
-    QTest::newRow("Yes/No/Cancel, No") << 3 << "" << "No" << yesNoCancel << "Yes" << 7;
-    QTest::newRow("Yes/No/Cancel, Cancel") << 3 << "" << "Cancel" << yesNoCancel << "Yes" << 2;
+    QTest::newRow("Yes/No/Cancel, Yes") << 3 << ""
+                                        << "Yes" << yesNoCancel << "Yes" << 6;
+    QTest::newRow("Yes/No/Cancel, No") << 3 << ""
+                                       << "No" << yesNoCancel << "Yes" << 7;
+    QTest::newRow("Yes/No/Cancel, Cancel") << 3 << ""
+                                           << "Cancel" << yesNoCancel << "Yes" << 2;
 }
 
 void TestLinuxPlatform::messageBox()
@@ -325,9 +339,12 @@ void TestLinuxPlatform::inputBox_data()
     QTest::addColumn<bool>("accept");
     QTest::addColumn<QString>("answer");
     QTest::newRow("preset taken") << "PIF Path" << QString() << true << "C:\\windows\\pifedit.exe";
-    QTest::newRow("typed") << "PIF Path" << "/opt/pif editor/run" << true << "/opt/pif editor/run";
-    QTest::newRow("emptied") << "" << "" << true << "";
-    QTest::newRow("cancelled") << "PIF Path" << "/usr/bin/x" << false << "";
+    QTest::newRow("typed") << "PIF Path"
+                           << "/opt/pif editor/run" << true << "/opt/pif editor/run";
+    QTest::newRow("emptied") << ""
+                             << "" << true << "";
+    QTest::newRow("cancelled") << "PIF Path"
+                               << "/usr/bin/x" << false << "";
 }
 
 void TestLinuxPlatform::inputBox()

@@ -68,16 +68,22 @@ const QDBusArgument &operator>>(const QDBusArgument &argument, MockMethod &metho
     return argument;
 }
 
-enum class Failure { NoLogind, HungLogind, Refused };
+enum class Failure {
+    NoLogind,
+    HungLogind,
+    Refused
+};
 
 // The daemon's own id, the same over every connection to it (it is not the guid in its address).
 QString busId(const QDBusConnection &connection)
 {
     const QString bus = QStringLiteral("org.freedesktop.DBus");
     const QString path = QStringLiteral("/org/freedesktop/DBus");
-    const QDBusMessage request = QDBusMessage::createMethodCall(bus, path, bus, QStringLiteral("GetId"));
+    const QDBusMessage request =
+        QDBusMessage::createMethodCall(bus, path, bus, QStringLiteral("GetId"));
     const QDBusMessage reply = connection.call(request, QDBus::Block, 5000);
-    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString() : QString();
+    return reply.type() == QDBusMessage::ReplyMessage ? reply.arguments().value(0).toString()
+                                                      : QString();
 }
 
 // True while pid is a live process whose command line names dir. A zombie has exited: nobody may reap
@@ -182,8 +188,9 @@ QString TestLogind::startBus()
         m_bus->waitForReadyRead(100);
     m_busAddress = QString::fromLocal8Bit(m_bus->readLine()).trimmed();
     if (!m_busAddress.startsWith(QStringLiteral("unix:path=") + socketPath() + QLatin1Char(',')))
-        return QStringLiteral("dbus-daemon printed no usable address: ") + m_busAddress + QLatin1Char(' ')
-            + m_bus->errorString() + QLatin1Char(' ') + QString::fromLocal8Bit(m_bus->readAllStandardError());
+        return QStringLiteral("dbus-daemon printed no usable address: ") + m_busAddress
+               + QLatin1Char(' ') + m_bus->errorString() + QLatin1Char(' ')
+               + QString::fromLocal8Bit(m_bus->readAllStandardError());
 
     if (!QDBusConnection::connectToBus(m_busAddress, probeConnectionName).isConnected())
         return QStringLiteral("cannot connect to the private bus ") + m_busAddress;
@@ -203,7 +210,8 @@ QString TestLogind::startMock()
     m_mock->setProcessChannelMode(QProcess::MergedChannels);
     m_mock->start(QStringLiteral("/usr/bin/python3"),
                   {QStringLiteral("-m"), QStringLiteral("dbusmock"), QStringLiteral("--system"),
-                   QStringLiteral("--template"), QStringLiteral("logind"), QStringLiteral("-l"), logPath()});
+                   QStringLiteral("--template"), QStringLiteral("logind"), QStringLiteral("-l"),
+                   logPath()});
     if (!m_mock->waitForStarted(10000))
         return QStringLiteral("the logind mock did not start: ") + m_mock->errorString();
     if (!waitForLogind(true, 20000)) {
@@ -268,14 +276,16 @@ QString TestLogind::privateBusProblem()
     return {};
 }
 
-QString TestLogind::callMock(const QString &path, const QString &method, const QVariantList &arguments)
+QString TestLogind::callMock(const QString &path, const QString &method,
+                             const QVariantList &arguments)
 {
     QDBusMessage message = QDBusMessage::createMethodCall(logindName, path, mockInterface, method);
     message.setArguments(arguments);
     const QDBusMessage reply = probe().call(message, QDBus::Block, 10000);
     m_mockPristine = false;
-    return reply.type() == QDBusMessage::ErrorMessage ? method + QStringLiteral(": ") + reply.errorMessage()
-                                                      : QString();
+    return reply.type() == QDBusMessage::ErrorMessage
+               ? method + QStringLiteral(": ") + reply.errorMessage()
+               : QString();
 }
 
 // The template has no GetSessionByPID. Real logind takes the pid as a uint32 and escapes the id into the
@@ -283,16 +293,18 @@ QString TestLogind::callMock(const QString &path, const QString &method, const Q
 QString TestLogind::teachMockSessionByPid()
 {
     const QString sessionPath = QStringLiteral("/org/freedesktop/login1/session/_33");
-    const QString code = QStringLiteral(
-        "if not isinstance(m_args[0], dbus.UInt32) or m_args[0] != %1:\n"
-        "    raise dbus.exceptions.DBusException('PID %s does not belong to any known session' % m_args[0],\n"
-        "                                        name='org.freedesktop.login1.NoSessionForPID')\n"
-        "ret = dbus.ObjectPath('%2')\n")
-        .arg(::getpid())
-        .arg(sessionPath);
+    const QString code =
+        QStringLiteral("if not isinstance(m_args[0], dbus.UInt32) or m_args[0] != %1:\n"
+                       "    raise dbus.exceptions.DBusException('PID %s does not belong to any "
+                       "known session' % m_args[0],\n"
+                       "                                        "
+                       "name='org.freedesktop.login1.NoSessionForPID')\n"
+                       "ret = dbus.ObjectPath('%2')\n")
+            .arg(::getpid())
+            .arg(sessionPath);
     if (QString error = callMock(managerPath, QStringLiteral("AddMethod"),
-                                 {managerInterface, QStringLiteral("GetSessionByPID"), QStringLiteral("u"),
-                                  QStringLiteral("o"), code});
+                                 {managerInterface, QStringLiteral("GetSessionByPID"),
+                                  QStringLiteral("u"), QStringLiteral("o"), code});
         !error.isEmpty())
         return error;
     const QVariantMap properties{{QStringLiteral("Id"), QStringLiteral("3")}};
@@ -322,8 +334,8 @@ QStringList TestLogind::loggedCalls() const
 // The inhibitors logind holds, as "what|who|why|mode".
 QStringList TestLogind::inhibitors()
 {
-    const QDBusMessage request = QDBusMessage::createMethodCall(logindName, managerPath, managerInterface,
-                                                                QStringLiteral("ListInhibitors"));
+    const QDBusMessage request = QDBusMessage::createMethodCall(
+        logindName, managerPath, managerInterface, QStringLiteral("ListInhibitors"));
     const QDBusMessage reply = probe().call(request, QDBus::Block, 10000);
     if (reply.type() != QDBusMessage::ReplyMessage)
         return {QStringLiteral("<ListInhibitors failed: %1>").arg(reply.errorMessage())};
@@ -409,12 +421,15 @@ void TestLogind::terminateSession_data()
     QTest::addColumn<QStringList>("expectedCalls");
 
     const QString byPid = QStringLiteral("GetSessionByPID %1").arg(::getpid());
-    QTest::newRow("id from XDG_SESSION_ID") << QByteArray("c7") << false << true
-                                           << QStringList{QStringLiteral("TerminateSession \"c7\"")};
+    QTest::newRow("id from XDG_SESSION_ID")
+        << QByteArray("c7") << false << true
+        << QStringList{QStringLiteral("TerminateSession \"c7\"")};
     QTest::newRow("id read from the session of this pid")
-        << QByteArray() << true << true << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
+        << QByteArray() << true << true
+        << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
     QTest::newRow("empty XDG_SESSION_ID falls back to the pid")
-        << QByteArray("") << true << true << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
+        << QByteArray("") << true << true
+        << QStringList{byPid, QStringLiteral("TerminateSession \"3\"")};
     QTest::newRow("no way to find the session") << QByteArray() << false << false << QStringList{};
 }
 
@@ -463,14 +478,17 @@ void TestLogind::failuresGiveFalseQuickly()
         m_mockPristine = false;
         break;
     case Failure::Refused: {
-        const QString refuse = QStringLiteral("raise dbus.exceptions.DBusException('Access denied', "
-                                              "name='org.freedesktop.DBus.Error.AccessDenied')");
+        const QString refuse =
+            QStringLiteral("raise dbus.exceptions.DBusException('Access denied', "
+                           "name='org.freedesktop.DBus.Error.AccessDenied')");
         using MethodSignature = std::pair<QString, QString>;
-        const MethodSignature methods[] = {{QStringLiteral("Reboot"), QStringLiteral("b")},
-                                           {QStringLiteral("TerminateSession"), QStringLiteral("s")}};
+        const MethodSignature methods[] = {
+            {QStringLiteral("Reboot"), QStringLiteral("b")},
+            {QStringLiteral("TerminateSession"), QStringLiteral("s")}};
         for (const auto &[method, signature] : methods) {
-            if (const QString error = callMock(managerPath, QStringLiteral("AddMethod"),
-                                               {managerInterface, method, signature, QString(), refuse});
+            if (const QString error =
+                    callMock(managerPath, QStringLiteral("AddMethod"),
+                             {managerInterface, method, signature, QString(), refuse});
                 !error.isEmpty())
                 QFAIL(qPrintable(error));
         }
@@ -496,7 +514,8 @@ void TestLogind::failuresGiveFalseQuickly()
     const Outcome terminated = terminating.get();
 
     QVERIFY(!rebooted.result);
-    QVERIFY2(rebooted.ms < boundedCallMs, qPrintable(QStringLiteral("reboot took %1 ms").arg(rebooted.ms)));
+    QVERIFY2(rebooted.ms < boundedCallMs,
+             qPrintable(QStringLiteral("reboot took %1 ms").arg(rebooted.ms)));
     QVERIFY(!terminated.result);
     QVERIFY2(terminated.ms < boundedCallMs,
              qPrintable(QStringLiteral("terminateSession took %1 ms").arg(terminated.ms)));
@@ -564,8 +583,10 @@ void TestLogind::busAndMockDieWithTheTest()
             if (pid > 1 && runsFrom(pid, heldPath()))
                 ::kill(pid_t(pid), SIGKILL);
     });
-    QVERIFY2(runsFrom(busPid, heldPath()), qPrintable(QStringLiteral("no bus at pid %1").arg(busPid)));
-    QVERIFY2(runsFrom(mockPid, heldPath()), qPrintable(QStringLiteral("no mock at pid %1").arg(mockPid)));
+    QVERIFY2(runsFrom(busPid, heldPath()),
+             qPrintable(QStringLiteral("no bus at pid %1").arg(busPid)));
+    QVERIFY2(runsFrom(mockPid, heldPath()),
+             qPrintable(QStringLiteral("no mock at pid %1").arg(mockPid)));
 
     // What a ctest timeout does to a test.
     QCOMPARE(::kill(pid_t(holder.processId()), SIGKILL), 0);
@@ -580,7 +601,8 @@ void TestLogind::busAndMockDieWithTheTest()
         return alive.join(QStringLiteral(" and "));
     };
     QTRY_VERIFY2_WITH_TIMEOUT(survivors().isEmpty(),
-                              qPrintable(survivors() + QStringLiteral(" outlived the killed test")), 5000);
+                              qPrintable(survivors() + QStringLiteral(" outlived the killed test")),
+                              5000);
 }
 
 void TestLogind::shutdownWaitsWhileHeld()

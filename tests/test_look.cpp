@@ -39,7 +39,6 @@ std::pair<int, int> inkSpan(const QImage &img)
     return {left, right};
 }
 
-
 // The text drawn from a font file without Qt's font matching, at the place render() draws it.
 QImage renderRaw(const QString &text, const QRawFont &font, QSize size)
 {
@@ -62,7 +61,6 @@ QImage renderRaw(const QString &text, const QRawFont &font, QSize size)
     p.drawGlyphRun(QPointF(2, 2 + font.ascent()), run);
     return img;
 }
-
 
 // What Qt said before the application object existed (with --prepared).
 struct EarlyMessages {
@@ -253,8 +251,10 @@ void TestLook::eachGlyphIsOverstruck()
         if (c == QChar(0x2026)) {
             // Overstruck, its dots would run into one bar: it is three bold full stops instead.
             const QString stops = QStringLiteral("...");
-            QCOMPARE(QFontMetrics(boldFont).horizontalAdvance(glyph), QFontMetrics(boldFont).horizontalAdvance(stops));
-            const QSize size(QFontMetrics(boldFont).horizontalAdvance(stops) + 8, QFontMetrics(boldFont).height() + 4);
+            QCOMPARE(QFontMetrics(boldFont).horizontalAdvance(glyph),
+                     QFontMetrics(boldFont).horizontalAdvance(stops));
+            const QSize size(QFontMetrics(boldFont).horizontalAdvance(stops) + 8,
+                             QFontMetrics(boldFont).height() + 4);
             QCOMPARE(render(glyph, boldFont, size), render(stops, boldFont, size));
             continue;
         }

@@ -77,7 +77,8 @@ void doubleClick(platform::DirListBox *list, int classicIndex)
 
 int entryOf(platform::DirListBox *list, const QString &path)
 {
-    for (int i = -int(list->path().split('/', Qt::SkipEmptyParts).size()) - 1; i < list->listCount(); ++i) {
+    for (int i = -int(list->path().split('/', Qt::SkipEmptyParts).size()) - 1;
+         i < list->listCount(); ++i) {
         if (list->list(i) == path)
             return i;
     }
@@ -167,7 +168,8 @@ void TestDirectoryChooser::controlsMatchTheLayoutTable()
     auto *w = d.findChild<QWidget *>(name);
     QVERIFY2(w, qPrintable(name));
     QCOMPARE(w->parentWidget(), &d);
-    QCOMPARE(w->geometry(), QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
+    QCOMPARE(w->geometry(),
+             QRect(twips.left() / 15, twips.top() / 15, twips.width() / 15, twips.height() / 15));
     QVERIFY(w->isEnabled());
     QVERIFY(!w->isHidden());
     if (caption.isNull())
@@ -183,15 +185,17 @@ void TestDirectoryChooser::looks_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<double>("points");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<QColor>("text");       // invalid: the standard colour
-    QTest::addColumn<QColor>("back");       // invalid: see-through
-    QTest::addColumn<int>("align");         // -1: not a label
+    QTest::addColumn<QColor>("text"); // invalid: the standard colour
+    QTest::addColumn<QColor>("back"); // invalid: see-through
+    QTest::addColumn<int>("align");   // -1: not a label
     QTest::addColumn<bool>("border");
     QTest::newRow("fileSetup") << "fileSetup" << 8.25 << true << QColor() << teal << -1 << false;
     QTest::newRow("driveSetup") << "driveSetup" << 8.25 << true << QColor() << teal << -1 << false;
     QTest::newRow("dirSetup") << "dirSetup" << 8.25 << true << QColor() << teal << -1 << false;
-    QTest::newRow("cmdOKSetup") << "cmdOKSetup" << 8.25 << true << QColor() << QColor() << -1 << false;
-    QTest::newRow("cmdCancelS") << "cmdCancelS" << 8.25 << true << QColor() << QColor() << -1 << false;
+    QTest::newRow("cmdOKSetup") << "cmdOKSetup" << 8.25 << true << QColor() << QColor() << -1
+                                << false;
+    QTest::newRow("cmdCancelS") << "cmdCancelS" << 8.25 << true << QColor() << QColor() << -1
+                                << false;
     QTest::newRow("Label1") << "Label1" << 8.25 << true << yellow << QColor()
                             << int(Qt::AlignHCenter | Qt::AlignTop) << true;
     QTest::newRow("lblDir") << "lblDir" << 8.25 << false << yellow << charcoal
@@ -265,7 +269,8 @@ void TestDirectoryChooser::window()
     const QRect frame = d.frameGeometry();
     QVERIFY2(qAbs(frame.center().x() - screen.center().x()) <= 1 + (frame.width() - d.width()) / 2,
              "not centred across");
-    QVERIFY2(qAbs(frame.center().y() - screen.center().y()) <= 1 + (frame.height() - d.height()) / 2,
+    QVERIFY2(qAbs(frame.center().y() - screen.center().y())
+                 <= 1 + (frame.height() - d.height()) / 2,
              "not centred down");
     for (QPushButton *b : {d.cmdOKSetup, d.cmdCancelS})
         QVERIFY(!b->isDefault() && !b->autoDefault());
@@ -278,7 +283,8 @@ void TestDirectoryChooser::tabOrderAndFocus()
     d.show();
     QVERIFY(QTest::qWaitForWindowActive(&d));
     QCOMPARE(QApplication::focusWidget(), d.dirSetup);
-    const QStringList expected = {"dirSetup", "cmdOKSetup", "cmdCancelS", "driveSetup", "fileSetup"};
+    const QStringList expected = {"dirSetup", "cmdOKSetup", "cmdCancelS", "driveSetup",
+                                  "fileSetup"};
     QStringList visited;
     for (int i = 0; i < expected.size(); ++i) {
         visited << QApplication::focusWidget()->objectName();
@@ -293,7 +299,8 @@ void TestDirectoryChooser::keysOnTheDialog_data()
     QTest::addColumn<QString>("focus");
     QTest::addColumn<int>("key");
     QTest::addColumn<QString>("outcome"); // "open", "OK" (the choice handed back) or "Cancel"
-    const QStringList controls = {"cmdOKSetup", "cmdCancelS", "driveSetup", "fileSetup", "dirSetup"};
+    const QStringList controls = {"cmdOKSetup", "cmdCancelS", "driveSetup", "fileSetup",
+                                  "dirSetup"};
     // Enter presses a focused button only: the dialog has no default button.
     for (int key : {int(Qt::Key_Return), int(Qt::Key_Enter)}) {
         const char *name = key == Qt::Key_Return ? "Return" : "Enter";
@@ -304,7 +311,8 @@ void TestDirectoryChooser::keysOnTheDialog_data()
     }
     // Esc closes it as the frame does, whatever has the focus.
     for (const QString &control : controls)
-        QTest::addRow("Esc on %s", qPrintable(control)) << control << int(Qt::Key_Escape) << "Cancel";
+        QTest::addRow("Esc on %s", qPrintable(control))
+            << control << int(Qt::Key_Escape) << "Cancel";
 }
 
 void TestDirectoryChooser::keysOnTheDialog()
@@ -325,12 +333,14 @@ void TestDirectoryChooser::keysOnTheDialog()
     for (QPushButton *b : {d.cmdOKSetup, d.cmdCancelS})
         QCOMPARE(b->isDefault(), b == w);
 
-    const Qt::KeyboardModifiers modifiers = key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
+    const Qt::KeyboardModifiers modifiers =
+        key == Qt::Key_Enter ? Qt::KeypadModifier : Qt::NoModifier;
     QTest::keyClick(w, Qt::Key(key), modifiers);
     if (outcome == "open") {
         QVERIFY(d.isVisible());
         QCOMPARE(d.chosen, QStringList());
-        QCOMPARE(d.dirSetup->path(), desk.inst.batchDir); // Enter on the path itself opens nothing new
+        QCOMPARE(d.dirSetup->path(),
+                 desk.inst.batchDir); // Enter on the path itself opens nothing new
     } else if (outcome == "OK") {
         QVERIFY(!d.isVisible());
         QCOMPARE(d.result(), int(QDialog::Accepted));
@@ -498,22 +508,23 @@ void TestDirectoryChooser::helpLine()
     const QString ok = "Press the OK button when you have selected the directory you want.";
     const QString dir = "Double-click on a directory to select.";
     const QString file = "Don't select individual files.  They are for viewing only.";
-    const QString path = "The directory you select will be shown here.  The default is your Windows directory.";
+    const QString path =
+        "The directory you select will be shown here.  The default is your Windows directory.";
     struct Move {
         QWidget *over;
         QString shown; // what the help line then reads
     };
     const Move moves[] = {
-        {d.Label1, QString()},  // no text of its own: nothing yet
+        {d.Label1, QString()}, // no text of its own: nothing yet
         {d.cmdCancelS, cancel},
         {d.cmdOKSetup, ok},
         {d.dirSetup->viewport(), dir},
         {d.dirSetup->verticalScrollBar(), dir},
         {d.fileSetup->viewport(), file},
-        {d.driveSetup, file},   // the last text stays
+        {d.driveSetup, file}, // the last text stays
         {d.Label1, file},
         {d.lblDir, file},
-        {&d, file},             // the dialog's background
+        {&d, file}, // the dialog's background
         {d.lblSetupPath, path},
         {d.cmdCancelS, cancel},
     };
@@ -525,11 +536,14 @@ void TestDirectoryChooser::helpLine()
         QCOMPARE(d.lblDir->text(), m.shown);
     }
     // A screen reader gets each text as what its control is for.
-    const std::pair<QWidget *, QString> described[] = {
-        {d.cmdCancelS, cancel}, {d.cmdOKSetup, ok}, {d.dirSetup, dir}, {d.fileSetup, file},
-        {d.lblSetupPath, path}};
+    const std::pair<QWidget *, QString> described[] = {{d.cmdCancelS, cancel},
+                                                       {d.cmdOKSetup, ok},
+                                                       {d.dirSetup, dir},
+                                                       {d.fileSetup, file},
+                                                       {d.lblSetupPath, path}};
     for (const auto &[control, text] : described)
-        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description), text);
+        QCOMPARE(QAccessible::queryAccessibleInterface(control)->text(QAccessible::Description),
+                 text);
 }
 
 void TestDirectoryChooser::filesAreForViewingOnly()
@@ -555,11 +569,14 @@ void TestDirectoryChooser::unreadableDrivesAndDirectories_data()
     QTest::addColumn<int>("error");
     QTest::addColumn<QString>("standsAt"); // @ for the batch directory
     QTest::newRow("drive that went away") << "drive" << int(platform::ERR_PATH_NOT_FOUND) << "@";
-    QTest::newRow("directory removed while shown") << "removed" << int(platform::ERR_PATH_NOT_FOUND) << "@";
-    QTest::newRow("directory replaced by a file") << "file" << int(platform::ERR_PATH_NOT_FOUND) << "@";
-    QTest::newRow("directory without read permission") << "locked" << int(platform::ERR_PERMISSION_DENIED) << "@";
-    QTest::newRow("main window's directory removed") << "load" << int(platform::ERR_PATH_NOT_FOUND)
-                                                     << "@/..";
+    QTest::newRow("directory removed while shown")
+        << "removed" << int(platform::ERR_PATH_NOT_FOUND) << "@";
+    QTest::newRow("directory replaced by a file")
+        << "file" << int(platform::ERR_PATH_NOT_FOUND) << "@";
+    QTest::newRow("directory without read permission")
+        << "locked" << int(platform::ERR_PERMISSION_DENIED) << "@";
+    QTest::newRow("main window's directory removed")
+        << "load" << int(platform::ERR_PATH_NOT_FOUND) << "@/..";
 }
 
 void TestDirectoryChooser::unreadableDrivesAndDirectories()

@@ -116,8 +116,10 @@ void TestPanel3D::bevels()
     const int midX = 30, midY = 20;
     for (int i = 0; i < lit.size(); ++i) {
         const QString at = QStringLiteral(" %1 px in").arg(i);
-        QVERIFY2(img.pixel(i, midY) == lit[i], qPrintable("left edge" + at + ": " + colourName(img.pixel(i, midY))));
-        QVERIFY2(img.pixel(midX, i) == lit[i], qPrintable("top edge" + at + ": " + colourName(img.pixel(midX, i))));
+        QVERIFY2(img.pixel(i, midY) == lit[i],
+                 qPrintable("left edge" + at + ": " + colourName(img.pixel(i, midY))));
+        QVERIFY2(img.pixel(midX, i) == lit[i],
+                 qPrintable("top edge" + at + ": " + colourName(img.pixel(midX, i))));
         QVERIFY2(img.pixel(59 - i, midY) == shaded[i],
                  qPrintable("right edge" + at + ": " + colourName(img.pixel(59 - i, midY))));
         QVERIFY2(img.pixel(midX, 39 - i) == shaded[i],
@@ -135,7 +137,8 @@ void TestPanel3D::bevelCorners()
     QCOMPARE(img.pixel(0, 0), white);
     QCOMPARE(img.pixel(2, 2), white);
     QCOMPARE(img.pixel(39, 29), darkGrey);
-    QCOMPARE(img.pixel(39, 0), darkGrey); // top-right: outermost ring gives the corner to the shadow
+    QCOMPARE(img.pixel(39, 0),
+             darkGrey); // top-right: outermost ring gives the corner to the shadow
     QCOMPARE(img.pixel(38, 0), white);
     QCOMPARE(img.pixel(38, 1), darkGrey);
     QCOMPARE(img.pixel(0, 29), darkGrey);
@@ -185,7 +188,10 @@ void TestPanel3D::captionRect()
     const QRect r = panel.captionRect();
     const QRect inside = panel.rect().adjusted(bevels, bevels, -bevels, -bevels);
     QVERIFY2(inside.contains(r), qPrintable(QStringLiteral("caption rect %1,%2 %3x%4")
-                                                .arg(r.x()).arg(r.y()).arg(r.width()).arg(r.height())));
+                                                .arg(r.x())
+                                                .arg(r.y())
+                                                .arg(r.width())
+                                                .arg(r.height())));
     for (int margin : {r.left() - inside.left(), r.top() - inside.top(), inside.right() - r.right(),
                        inside.bottom() - r.bottom()}) {
         QVERIFY2(margin >= 1 && margin <= 2, qPrintable(QString::number(margin)));
@@ -237,9 +243,14 @@ void TestPanel3D::alignment()
                      QPoint(cr.left() + (column + 1) * cr.width() / 3 - 1,
                             cr.top() + (row + 1) * cr.height() / 3 - 1));
     QVERIFY2(cell.contains(text), qPrintable(QStringLiteral("text at %1,%2 %3x%4, cell %5,%6 %7x%8")
-                                                 .arg(text.x()).arg(text.y()).arg(text.width())
-                                                 .arg(text.height()).arg(cell.x()).arg(cell.y())
-                                                 .arg(cell.width()).arg(cell.height())));
+                                                 .arg(text.x())
+                                                 .arg(text.y())
+                                                 .arg(text.width())
+                                                 .arg(text.height())
+                                                 .arg(cell.x())
+                                                 .arg(cell.y())
+                                                 .arg(cell.width())
+                                                 .arg(cell.height())));
     // And it hugs the side it is aligned to.
     if (column == 0)
         QVERIFY(text.left() - cr.left() <= 2);
@@ -274,7 +285,8 @@ void TestPanel3D::wordWrap()
     const QImage img = grabImage(&narrow);
     const QRect narrowText = boundsOf(img, narrow.rect().adjusted(1, 1, -1, -1), isDark);
     QVERIFY(!narrowText.isNull());
-    QVERIFY2(narrowText.height() > 2 * fm.lineSpacing(), qPrintable(QString::number(narrowText.height())));
+    QVERIFY2(narrowText.height() > 2 * fm.lineSpacing(),
+             qPrintable(QString::number(narrowText.height())));
     QVERIFY(narrow.captionRect().contains(narrowText));
     // Broken between words, not within them: no line is wider than its widest word allows.
     QVERIFY(narrowText.width() <= fm.horizontalAdvance(QStringLiteral("three four")));
@@ -334,10 +346,14 @@ void TestPanel3D::shading_data()
     QTest::addColumn<QList<int>>("shadowReach");
 
     QTest::newRow("plain") << Shading::Plain << QList<int>{} << QList<int>{};
-    QTest::newRow("raised light") << Shading::RaisedLight << QList<int>{1, 1, 0, 0} << QList<int>{0, 0, 1, 1};
-    QTest::newRow("raised heavy") << Shading::RaisedHeavy << QList<int>{1, 1, 0, 0} << QList<int>{0, 0, 2, 2};
-    QTest::newRow("inset light") << Shading::InsetLight << QList<int>{0, 0, 1, 1} << QList<int>{1, 1, 0, 0};
-    QTest::newRow("inset heavy") << Shading::InsetHeavy << QList<int>{0, 0, 1, 1} << QList<int>{2, 2, 0, 0};
+    QTest::newRow("raised light") << Shading::RaisedLight << QList<int>{1, 1, 0, 0}
+                                  << QList<int>{0, 0, 1, 1};
+    QTest::newRow("raised heavy") << Shading::RaisedHeavy << QList<int>{1, 1, 0, 0}
+                                  << QList<int>{0, 0, 2, 2};
+    QTest::newRow("inset light") << Shading::InsetLight << QList<int>{0, 0, 1, 1}
+                                 << QList<int>{1, 1, 0, 0};
+    QTest::newRow("inset heavy") << Shading::InsetHeavy << QList<int>{0, 0, 1, 1}
+                                 << QList<int>{2, 2, 0, 0};
 }
 
 void TestPanel3D::shading()
@@ -455,7 +471,8 @@ void TestPanel3D::settersRepaint_data()
     QTest::newRow("outer bevel") << Change([](Panel3D &p) { p.setBevelOuter(Bevel::Inset); });
     QTest::newRow("inner bevel") << Change([](Panel3D &p) { p.setBevelInner(Bevel::Raised); });
     QTest::newRow("bevel width") << Change([](Panel3D &p) { p.setBevelWidth(3); });
-    QTest::newRow("alignment") << Change([](Panel3D &p) { p.setAlignment(Qt::AlignRight | Qt::AlignBottom); });
+    QTest::newRow("alignment") << Change(
+        [](Panel3D &p) { p.setAlignment(Qt::AlignRight | Qt::AlignBottom); });
     QTest::newRow("shading") << Change([](Panel3D &p) { p.setShading(Shading::RaisedHeavy); });
 }
 

@@ -55,11 +55,13 @@ struct Latin1Names {
         makeNativeDirectory(dirBytes);
         writeNativeFile(dirBytes + '/' + fileName, content);
         dir = QString::fromUtf8(rootBytes) + QStringLiteral("/caf") + escaped(0xE9);
-        file = QStringLiteral("r") + escaped(0xE9) + QStringLiteral("sum") + escaped(0xE9) + QStringLiteral(".bat");
+        file = QStringLiteral("r") + escaped(0xE9) + QStringLiteral("sum") + escaped(0xE9)
+               + QStringLiteral(".bat");
     }
 };
 
 // Every entry point of the files room that takes a path, called on it.
+// clang-format off
 const std::pair<const char *, std::function<void(const QString &)>> doors[] = {
     {"writeFileAtomically", [](const QString &p) { writeFileAtomically(p, "new"); }},
     {"fileExists", [](const QString &p) { fileExists(p); }},
@@ -76,6 +78,7 @@ const std::pair<const char *, std::function<void(const QString &)>> doors[] = {
     {"isDirectory", [](const QString &p) { isDirectory(p); }},
     {"scanNames", [](const QString &p) { scanNames(p, FilePattern(QStringLiteral("*.*"))); }},
 };
+// clang-format on
 
 } // namespace
 
@@ -109,24 +112,32 @@ void TestPathCodec::decode_data()
     QTest::addColumn<QString>("text");
     QTest::newRow("empty") << QByteArray() << QString();
     QTest::newRow("ASCII") << QByteArray("/home/user/BATCH") << QStringLiteral("/home/user/BATCH");
-    QTest::newRow("UTF-8") << QByteArray("/caf\xC3\xA9/\xE2\x82\xAC") << QString::fromUtf8("/café/€");
-    QTest::newRow("outside the BMP") << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\U0001F600");
-    QTest::newRow("highest code point") << QByteArray("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF");
+    QTest::newRow("UTF-8") << QByteArray("/caf\xC3\xA9/\xE2\x82\xAC")
+                           << QString::fromUtf8("/café/€");
+    QTest::newRow("outside the BMP")
+        << QByteArray("\xF0\x9F\x98\x80") << QString::fromUtf8("\U0001F600");
+    QTest::newRow("highest code point")
+        << QByteArray("\xF4\x8F\xBF\xBF") << QString::fromUcs4(U"\U0010FFFF");
     QTest::newRow("Latin-1") << QByteArray("caf\xE9") << QStringLiteral("caf") + escaped(0xE9);
     QTest::newRow("lone continuation") << QByteArray("a\x80z") << "a" + escaped(0x80) + "z";
     QTest::newRow("truncated at the end") << QByteArray("a\xC3") << "a" + escaped(0xC3);
-    QTest::newRow("truncated before ASCII") << QByteArray("\xE2\x82/") << escaped(0xE2) + escaped(0x82) + "/";
+    QTest::newRow("truncated before ASCII")
+        << QByteArray("\xE2\x82/") << escaped(0xE2) + escaped(0x82) + "/";
     QTest::newRow("overlong slash") << QByteArray("\xC0\xAF") << escaped(0xC0) + escaped(0xAF);
-    QTest::newRow("overlong three bytes") << QByteArray("\xE0\x80\xAF") << escaped(0xE0) + escaped(0x80) + escaped(0xAF);
-    QTest::newRow("above U+10FFFF") << QByteArray("\xF4\x90\x80\x80")
-                                    << escaped(0xF4) + escaped(0x90) + escaped(0x80) + escaped(0x80);
+    QTest::newRow("overlong three bytes")
+        << QByteArray("\xE0\x80\xAF") << escaped(0xE0) + escaped(0x80) + escaped(0xAF);
+    QTest::newRow("above U+10FFFF")
+        << QByteArray("\xF4\x90\x80\x80")
+        << escaped(0xF4) + escaped(0x90) + escaped(0x80) + escaped(0x80);
     QTest::newRow("FE FF") << QByteArray("\xFE\xFF") << escaped(0xFE) + escaped(0xFF);
     // The bytes a lax encoder would give U+DC80: they must not decode to the escape of byte 0x80.
-    QTest::newRow("encoded surrogate") << QByteArray("\xED\xB2\x80") << escaped(0xED) + escaped(0xB2) + escaped(0x80);
+    QTest::newRow("encoded surrogate")
+        << QByteArray("\xED\xB2\x80") << escaped(0xED) + escaped(0xB2) + escaped(0x80);
     // A name may begin with U+FEFF like any other character; QString::fromUtf8 would drop it.
-    QTest::newRow("leading byte-order mark") << QByteArray("\xEF\xBB\xBFrun.bat")
-                                             << QChar(0xFEFF) + QStringLiteral("run.bat");
-    QTest::newRow("valid after invalid") << QByteArray("\xE9\xC3\xA9") << escaped(0xE9) + QString::fromUtf8("é");
+    QTest::newRow("leading byte-order mark")
+        << QByteArray("\xEF\xBB\xBFrun.bat") << QChar(0xFEFF) + QStringLiteral("run.bat");
+    QTest::newRow("valid after invalid")
+        << QByteArray("\xE9\xC3\xA9") << escaped(0xE9) + QString::fromUtf8("é");
 }
 
 void TestPathCodec::decode()
@@ -148,7 +159,8 @@ void TestPathCodec::everyShortByteStringRoundTrips()
             two[1] = char(b);
             bool ok = false;
             if (encodePath(decodePath(two), &ok) != two || !ok)
-                QFAIL(qPrintable(QStringLiteral("%1 %2 does not come back").arg(a, 2, 16).arg(b, 2, 16)));
+                QFAIL(qPrintable(
+                    QStringLiteral("%1 %2 does not come back").arg(a, 2, 16).arg(b, 2, 16)));
         }
     }
 }
@@ -171,10 +183,13 @@ void TestPathCodec::unpairedSurrogateHasNoBytes_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QByteArray>("bytes");
-    QTest::newRow("lone high") << "a" + QString(QChar(0xD83D)) + "b" << QByteArray("a\xEF\xBF\xBD" "b");
+    QTest::newRow("lone high") << "a" + QString(QChar(0xD83D)) + "b"
+                               << QByteArray("a\xEF\xBF\xBD"
+                                             "b");
     QTest::newRow("high at the end") << "a" + QString(QChar(0xD800)) << QByteArray("a\xEF\xBF\xBD");
     QTest::newRow("low below the escapes") << QString(QChar(0xDC7F)) << QByteArray("\xEF\xBF\xBD");
-    QTest::newRow("high after an escape") << escaped(0xE9) + QString(QChar(0xD800)) << QByteArray("\xE9\xEF\xBF\xBD");
+    QTest::newRow("high after an escape")
+        << escaped(0xE9) + QString(QChar(0xD800)) << QByteArray("\xE9\xEF\xBF\xBD");
 }
 
 void TestPathCodec::unpairedSurrogateHasNoBytes()
@@ -190,8 +205,10 @@ void TestPathCodec::display_data()
 {
     QTest::addColumn<QString>("path");
     QTest::addColumn<QString>("shown");
-    QTest::newRow("plain") << QString::fromUtf8("/café/\U0001F600") << QString::fromUtf8("/café/\U0001F600");
-    QTest::newRow("escaped bytes") << "/caf" + escaped(0xE9) + escaped(0x80) << QString::fromUtf8("/caf\uFFFD\uFFFD");
+    QTest::newRow("plain") << QString::fromUtf8("/café/\U0001F600")
+                           << QString::fromUtf8("/café/\U0001F600");
+    QTest::newRow("escaped bytes")
+        << "/caf" + escaped(0xE9) + escaped(0x80) << QString::fromUtf8("/caf\uFFFD\uFFFD");
     QTest::newRow("lone high") << QString(QChar(0xD800)) + "x" << QString::fromUtf8("\uFFFDx");
 }
 
@@ -228,7 +245,8 @@ void TestPathCodec::settingsRecordRefusesTextWithoutBytes()
     const QString ini = dir.filePath("kestrova.inf");
     settings_file::writeBatchPath(ini, QStringLiteral("/old/"));
     const QByteArray before = readFile(ini);
-    QCOMPARE(thrownNumber([&] { settings_file::writeBatchPath(ini, directory); }), int(ERR_BAD_FILE_NAME));
+    QCOMPARE(thrownNumber([&] { settings_file::writeBatchPath(ini, directory); }),
+             int(ERR_BAD_FILE_NAME));
     QCOMPARE(readFile(ini), before);
 }
 

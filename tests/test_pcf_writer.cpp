@@ -21,30 +21,30 @@ struct TinyGlyph {
 
 // A capital, a letter below the baseline, a glyph two bytes wide that reaches out on both sides
 // and lies in another row of the code table, and a blank with no ink at all.
+// clang-format off
 const TinyGlyph tinyGlyphs[] = {
     {'A', {0, 3, 4, 4, 0}, {".#.", "#.#", "###", "#.#"}},
     {'g', {0, 4, 5, 2, 2}, {".###", "#..#", ".###", "###."}},
     {0x0416, {-1, 9, 8, 3, 0}, {"#...##...#", ".#..##..#.", "##########"}},
     {' ', {0, 0, 3, 0, 0}, {}},
 };
+// clang-format on
 
 PcfFont tinyFont()
 {
     PcfFont font;
     font.properties = {
-        {"FAMILY_NAME", "Tiny", 0, true},
-        {"WEIGHT_NAME", "Medium", 0, true},
-        {"ADD_STYLE_NAME", "", 0, true},
-        {"PIXEL_SIZE", {}, 5},
-        {"CHARSET_REGISTRY", "ISO10646", 0, true},
-        {"CHARSET_ENCODING", "1", 0, true},
+        {"FAMILY_NAME", "Tiny", 0, true},          {"WEIGHT_NAME", "Medium", 0, true},
+        {"ADD_STYLE_NAME", "", 0, true},           {"PIXEL_SIZE", {}, 5},
+        {"CHARSET_REGISTRY", "ISO10646", 0, true}, {"CHARSET_ENCODING", "1", 0, true},
     };
     font.ascent = 4;
     font.descent = 2;
     for (const TinyGlyph &g : tinyGlyphs) {
         const std::string bits = packedRows(g.rows);
         font.codes.push_back({g.code, std::uint16_t(font.glyphs.metrics.size())});
-        font.glyphs.add(g.metrics, reinterpret_cast<const unsigned char *>(bits.data()), bits.size());
+        font.glyphs.add(g.metrics, reinterpret_cast<const unsigned char *>(bits.data()),
+                        bits.size());
     }
     font.codes.push_back({'B', 0}); // shares the capital's glyph
     font.defaultChar = ' ';
@@ -64,7 +64,8 @@ QList<int> metricsAt(const std::string &bytes, size_t at)
 {
     QList<int> m;
     for (size_t i = 0; i < 5; ++i)
-        m << int(std::int16_t(std::uint8_t(bytes.at(at + 2 * i)) | std::uint8_t(bytes.at(at + 2 * i + 1)) << 8));
+        m << int(std::int16_t(std::uint8_t(bytes.at(at + 2 * i))
+                              | std::uint8_t(bytes.at(at + 2 * i + 1)) << 8));
     return m;
 }
 
@@ -77,7 +78,8 @@ QList<TableEntry> tableOfContents(const std::string &bytes)
     QList<TableEntry> toc;
     for (std::uint32_t i = 0; i < le32(bytes, 4); ++i) {
         const size_t at = 8 + 16 * size_t(i);
-        toc.append({le32(bytes, at), le32(bytes, at + 4), le32(bytes, at + 8), le32(bytes, at + 12)});
+        toc.append(
+            {le32(bytes, at), le32(bytes, at + 4), le32(bytes, at + 8), le32(bytes, at + 12)});
     }
     return toc;
 }
@@ -158,8 +160,9 @@ void TestPcfWriter::glyphsReadBack_data()
     QTest::addColumn<QStringList>("rows");
 
     for (const TinyGlyph &g : tinyGlyphs)
-        QTest::addRow("U+%04X", g.code) << uint(g.code) << int(g.metrics.left) << int(g.metrics.ascent)
-                                        << int(g.metrics.advance) << g.rows;
+        QTest::addRow("U+%04X", g.code)
+            << uint(g.code) << int(g.metrics.left) << int(g.metrics.ascent)
+            << int(g.metrics.advance) << g.rows;
     const TinyGlyph &capital = tinyGlyphs[0], &blank = tinyGlyphs[3];
     QTest::newRow("a code sharing a glyph") << uint('B') << 0 << 4 << 4 << capital.rows;
     QTest::newRow("missing, in a row with glyphs") << uint('Z') << 0 << 0 << 3 << blank.rows;

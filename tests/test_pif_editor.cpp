@@ -57,7 +57,8 @@ struct Installation : BasicInstallation<Platform> {
     {
         QStringList names;
         for (const auto &call : fake.programsStarted)
-            names << call.name + (call.windowMode == WINDOW_NORMAL_FOCUS ? "" : " <in another mode>");
+            names << call.name
+                         + (call.windowMode == WINDOW_NORMAL_FOCUS ? "" : " <in another mode>");
         return names;
     }
     QStringList messages() const
@@ -89,14 +90,15 @@ void TestPifEditor::launch_data()
     QTest::addColumn<int>("highlight");
     QTest::addColumn<QList<int>>("startErrors"); // one a start, 0: it starts
     QTest::addColumn<QStringList>("answers");
-    QTest::addColumn<QStringList>("started");     // "<win>" stands for the Windows directory
+    QTest::addColumn<QStringList>("started"); // "<win>" stands for the Windows directory
     QTest::addColumn<bool>("prompted");
     QTest::addColumn<QStringList>("messages");
     QTest::addColumn<bool>("clipboardSet");
 
     const QString inWin = QStringLiteral("<win>pifedit.exe");
     QTest::newRow("editor in the Windows directory")
-        << 1 << QList<int>{0} << QStringList{} << QStringList{inWin} << false << QStringList{} << true;
+        << 1 << QList<int>{0} << QStringList{} << QStringList{inWin} << false << QStringList{}
+        << true;
     QTest::newRow("no entry highlighted")
         << -1 << QList<int>{} << QStringList{} << QStringList{} << false
         << QStringList{"Select a batch file first."} << false;
@@ -105,16 +107,20 @@ void TestPifEditor::launch_data()
         << QStringList{inWin, "/opt/pif/editor"} << true << QStringList{} << true;
     QTest::newRow("missing, and the answer too")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND} << QStringList{"/opt/nothing"}
-        << QStringList{inWin, "/opt/nothing"} << true << QStringList{expectedReport(ERR_FILE_NOT_FOUND)} << false;
+        << QStringList{inWin, "/opt/nothing"} << true
+        << QStringList{expectedReport(ERR_FILE_NOT_FOUND)} << false;
     QTest::newRow("missing, prompt cancelled")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_FILE_NOT_FOUND} << QStringList{""}
-        << QStringList{inWin, ""} << true << QStringList{expectedReport(ERR_FILE_NOT_FOUND)} << false;
+        << QStringList{inWin, ""} << true << QStringList{expectedReport(ERR_FILE_NOT_FOUND)}
+        << false;
     QTest::newRow("missing, answer in a missing folder")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_PATH_NOT_FOUND} << QStringList{"/no/such/editor"}
-        << QStringList{inWin, "/no/such/editor"} << true << QStringList{expectedReport(ERR_PATH_NOT_FOUND)} << false;
+        << QStringList{inWin, "/no/such/editor"} << true
+        << QStringList{expectedReport(ERR_PATH_NOT_FOUND)} << false;
     QTest::newRow("missing, answer may not be run")
         << 0 << QList<int>{ERR_FILE_NOT_FOUND, ERR_PERMISSION_DENIED} << QStringList{"/etc/passwd"}
-        << QStringList{inWin, "/etc/passwd"} << true << QStringList{expectedReport(ERR_PERMISSION_DENIED)} << false;
+        << QStringList{inWin, "/etc/passwd"} << true
+        << QStringList{expectedReport(ERR_PERMISSION_DENIED)} << false;
     QTest::newRow("present but cannot start: quiet, no prompt")
         << 0 << QList<int>{ERR_PERMISSION_DENIED} << QStringList{} << QStringList{inWin} << false
         << QStringList{} << false;
@@ -170,8 +176,8 @@ void TestPifEditor::everyLaunchTriesTheWindowsDirectoryFirst()
     inst.fake.inputBoxAnswers = {"/opt/first", "/opt/second"};
     inst.form->cmdPIF->click();
     inst.form->cmdPIF->click();
-    QCOMPARE(inst.started(),
-             (QStringList{WinDir + "pifedit.exe", "/opt/first", WinDir + "pifedit.exe", "/opt/second"}));
+    QCOMPARE(inst.started(), (QStringList{WinDir + "pifedit.exe", "/opt/first",
+                                          WinDir + "pifedit.exe", "/opt/second"}));
     QCOMPARE(inst.fake.inputBoxes.size(), 2);
     QVERIFY(inst.fake.msgBoxes.isEmpty());
 }
@@ -199,18 +205,22 @@ void TestPifEditor::realStart_data()
     QTest::newRow("empty answer") << false << "" << int(ERR_FILE_NOT_FOUND);
     QTest::newRow("the Windows preset") << false << preset << int(ERR_FILE_NOT_FOUND);
     QTest::newRow("a folder") << false << "<root>/tools" << int(ERR_PATH_FILE_ACCESS);
-    QTest::newRow("not executable") << false << "<root>/tools/notes.txt" << int(ERR_PERMISSION_DENIED);
-    QTest::newRow("no interpreter line") << false << "<root>/tools/bare" << int(ERR_PATH_FILE_ACCESS);
+    QTest::newRow("not executable")
+        << false << "<root>/tools/notes.txt" << int(ERR_PERMISSION_DENIED);
+    QTest::newRow("no interpreter line")
+        << false << "<root>/tools/bare" << int(ERR_PATH_FILE_ACCESS);
     // Taken as one name, each of these is a file in a folder that does not exist.
     QTest::newRow("program with arguments")
         << false << "/usr/bin/touch <root>/pwned" << int(ERR_PATH_NOT_FOUND);
     QTest::newRow("command list") << false << "<root>/tools/editor; touch <root>/pwned"
                                   << int(ERR_PATH_NOT_FOUND);
-    QTest::newRow("command substitution") << false << "$(touch <root>/pwned)" << int(ERR_PATH_NOT_FOUND);
+    QTest::newRow("command substitution")
+        << false << "$(touch <root>/pwned)" << int(ERR_PATH_NOT_FOUND);
     QTest::newRow("backquotes") << false << "`touch <root>/pwned`" << int(ERR_PATH_NOT_FOUND);
-    QTest::newRow("pipe") << false << "<root>/tools/editor | touch <root>/pwned" << int(ERR_PATH_NOT_FOUND);
-    QTest::newRow("metacharacters in a bare name") << false << "editor && touch pwned"
-                                                   << int(ERR_FILE_NOT_FOUND);
+    QTest::newRow("pipe") << false << "<root>/tools/editor | touch <root>/pwned"
+                          << int(ERR_PATH_NOT_FOUND);
+    QTest::newRow("metacharacters in a bare name")
+        << false << "editor && touch pwned" << int(ERR_FILE_NOT_FOUND);
     QTest::newRow("missing folder") << false << "<root>/nowhere/editor" << int(ERR_PATH_NOT_FOUND);
 }
 
@@ -224,9 +234,10 @@ void TestPifEditor::realStart()
     const QString root = inst.root.path();
     const QString marker = root + "/started";
     // An editor that writes down how it was started: its arguments and its working directory.
-    const QByteArray editor = "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + QFile::encodeName(marker)
-                              + ".tmp'\npwd >> '" + QFile::encodeName(marker) + ".tmp'\nmv '"
-                              + QFile::encodeName(marker) + ".tmp' '" + QFile::encodeName(marker) + "'\n";
+    const QByteArray editor =
+        "#!/bin/sh\nprintf '%s|' \"$#\" \"$@\" > '" + QFile::encodeName(marker) + ".tmp'\npwd >> '"
+        + QFile::encodeName(marker) + ".tmp'\nmv '" + QFile::encodeName(marker) + ".tmp' '"
+        + QFile::encodeName(marker) + "'\n";
     const auto exec = QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner;
     QDir().mkpath(root + "/tools");
     QDir().mkpath(root + "/my tools");

@@ -50,24 +50,27 @@ public:
         for (const char *d : {"etc", "spool/tmp", "cache", "state", "log"})
             QDir().mkpath(root_ + "/" + d);
         socket_ = root_ + "/cups.sock";
-        write("etc/cupsd.conf", QStringLiteral("Listen %1\n"
-                                               "LogLevel warn\n"
-                                               "WebInterface No\n"
-                                               "Browsing No\n"
-                                               "DefaultAuthType None\n"
-                                               "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
-                                               "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
-                                               "    Allow all\n  </Limit>\n</Policy>\n")
-                                    .arg(socket_));
-        write("etc/cups-files.conf", QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\n"
-                                                    "TempDir %1/spool/tmp\nCacheDir %1/cache\n"
-                                                    "StateDir %1/state\nAccessLog %1/log/access_log\n"
-                                                    "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
-                                                    "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
-                                                    "SystemGroup root\nSandboxing Relaxed\n")
-                                         .arg(root_));
+        write("etc/cupsd.conf",
+              QStringLiteral("Listen %1\n"
+                             "LogLevel warn\n"
+                             "WebInterface No\n"
+                             "Browsing No\n"
+                             "DefaultAuthType None\n"
+                             "<Location />\n  Order allow,deny\n  Allow all\n</Location>\n"
+                             "<Policy default>\n  <Limit All>\n    Order allow,deny\n"
+                             "    Allow all\n  </Limit>\n</Policy>\n")
+                  .arg(socket_));
+        write("etc/cups-files.conf",
+              QStringLiteral("ServerRoot %1/etc\nRequestRoot %1/spool\n"
+                             "TempDir %1/spool/tmp\nCacheDir %1/cache\n"
+                             "StateDir %1/state\nAccessLog %1/log/access_log\n"
+                             "ErrorLog %1/log/error_log\nPageLog %1/log/page_log\n"
+                             "ServerBin /usr/lib/cups\nDataDir /usr/share/cups\n"
+                             "SystemGroup root\nSandboxing Relaxed\n")
+                  .arg(root_));
         daemon_.setProgram(QStringLiteral("/usr/sbin/cupsd"));
-        daemon_.setArguments({"-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"});
+        daemon_.setArguments(
+            {"-f", "-c", root_ + "/etc/cupsd.conf", "-s", root_ + "/etc/cups-files.conf"});
         daemon_.setProcessChannelMode(QProcess::ForwardedChannels);
         daemon_.setChildProcessModifier([] { ::prctl(PR_SET_PDEATHSIG, SIGTERM); });
         daemon_.start();
@@ -76,9 +79,9 @@ public:
         for (int i = 0; i < 200 && !QFileInfo::exists(socket_); ++i)
             QTest::qWait(50);
         up_ = QFileInfo::exists(socket_)
-            && admin({"-p", "PDF", "-v", "cups-pdf:/", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd", "-o",
-                      "pdftops-renderer-default=pdftocairo", "-E"})
-            && admin({"-d", "PDF"});
+              && admin({"-p", "PDF", "-v", "cups-pdf:/", "-m", "lsb/usr/cups-pdf/CUPS-PDF_opt.ppd",
+                        "-o", "pdftops-renderer-default=pdftocairo", "-E"})
+              && admin({"-d", "PDF"});
     }
     ~PrivateCups() { stop(); }
 
@@ -123,7 +126,8 @@ private:
         env.insert("CUPS_SERVER", socket_);
         p.setProcessEnvironment(env);
         p.start(QStringLiteral("lpadmin"), args);
-        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit && p.exitCode() == 0;
+        return p.waitForFinished(30000) && p.exitStatus() == QProcess::NormalExit
+               && p.exitCode() == 0;
     }
 
     QString root_, socket_;
@@ -192,7 +196,7 @@ void TestPrinting::printsToAPdfFile()
         text += QStringLiteral("echo line %1\r\n").arg(i);
     text += QString::fromUtf8("echo caf\u00e9 \u00a3 \u00e9t\u00e9\r\n");
     text += "echo lf one\necho lf two\recho cr three\r\n"; // a file's own line ends start lines too
-    text += "\r\n\r\n\r\n"; // empty lines at the end
+    text += "\r\n\r\n\r\n";                                // empty lines at the end
 
     QPrinter printer(QPrinter::HighResolution);
     printer.setOutputFormat(QPrinter::PdfFormat);
@@ -209,7 +213,8 @@ void TestPrinting::printsToAPdfFile()
     QVERIFY(read.contains("echo line 150"));
     QVERIFY(read.contains(QString::fromUtf8("caf\u00e9 \u00a3 \u00e9t\u00e9")));
     for (const char *line : {"^echo lf one$", "^echo lf two$", "^echo cr three$"})
-        QVERIFY2(read.contains(QRegularExpression(line, QRegularExpression::MultilineOption)), line);
+        QVERIFY2(read.contains(QRegularExpression(line, QRegularExpression::MultilineOption)),
+                 line);
     // 150 lines take more than one page; the empty lines at the end start none.
     const int pages = pdfPages(pdf);
     QVERIFY2(pages >= 2, qPrintable(QString::number(pages)));
@@ -240,7 +245,8 @@ void TestPrinting::withoutCupsPrintsToAFile()
     QCOMPARE(written.exitCode, 0);
     QVERIFY(pdfText(dir.filePath("file.pdf")).contains("echo to a file"));
 
-    const ChildResult cancelled = printChild(env, {"cancel", "echo", dir.filePath("cancelled.pdf")});
+    const ChildResult cancelled =
+        printChild(env, {"cancel", "echo", dir.filePath("cancelled.pdf")});
     QCOMPARE(cancelled.exitCode, 3);
     QVERIFY(!QFileInfo::exists(dir.filePath("cancelled.pdf")));
 }
@@ -251,9 +257,10 @@ void TestPrinting::throughItsOwnCups()
         QSKIP("cups-pdf runs as root under cupsd, so a private cupsd with it needs root");
     QTemporaryDir dir;
     // cupsd's filters run as the lp user, which must reach the spool.
-    QVERIFY(QFile::setPermissions(cupsRoot_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
-                                                  | QFileDevice::ReadOther | QFileDevice::ExeOther
-                                                  | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
+    QVERIFY(QFile::setPermissions(
+        cupsRoot_.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner
+                              | QFileDevice::ReadOther | QFileDevice::ExeOther
+                              | QFileDevice::ReadGroup | QFileDevice::ExeGroup));
     PrivateCups cups(cupsRoot_.filePath("cups"));
     QVERIFY2(cups.up(), qPrintable(cups.log()));
     const QString outDir = cupsPdfFolder();
@@ -264,7 +271,8 @@ void TestPrinting::throughItsOwnCups()
 
     // Cancel sends nothing; OK sends one job to the default queue.
     QCOMPARE(printChild(env, {"cancel", "never printed"}).exitCode, 3);
-    const QString marker = QStringLiteral("echo kestrova %1").arg(QCoreApplication::applicationPid());
+    const QString marker =
+        QStringLiteral("echo kestrova %1").arg(QCoreApplication::applicationPid());
     const ChildResult sent = printChild(env, {"ok", "REM Through CUPS\r\n" + marker + "\r\n"});
     QCOMPARE(sent.exitCode, 0);
 
@@ -278,7 +286,8 @@ void TestPrinting::throughItsOwnCups()
             return !made.isEmpty();
         }(),
         qPrintable(cups.log()), 60000);
-    QTRY_VERIFY_WITH_TIMEOUT((found = pdfText(outDir + "/" + made.first())).contains(marker), 20000);
+    QTRY_VERIFY_WITH_TIMEOUT((found = pdfText(outDir + "/" + made.first())).contains(marker),
+                             20000);
     QVERIFY(found.contains("REM Through CUPS"));
     QVERIFY(!found.contains("never printed"));
     QCOMPARE(made.size(), 1);

@@ -40,7 +40,8 @@ void TestProgramIcons::iconIsTheDrawingEnlarged()
     QCOMPARE(picture.size(), QSize(drawn, drawn));
     QVERIFY(picture.hasAlphaChannel());
 
-    const QString path = QStringLiteral(KESTROVA_ICON_DIR "/%1x%1/apps/" KESTROVA_APP_ID ".png").arg(size);
+    const QString path =
+        QStringLiteral(KESTROVA_ICON_DIR "/%1x%1/apps/" KESTROVA_APP_ID ".png").arg(size);
     QImageReader reader(path);
     QCOMPARE(reader.format(), QByteArray("png"));
     const QImage icon = reader.read();

@@ -96,15 +96,20 @@ void TestProgramStart::refusalSaysWhatIsAccepted()
 {
     const QString text = platform::errorText(platform::ERR_NOT_A_DOS_NAME);
     QVERIFY2(text.contains(QLatin1String("letters, digits or ")), qPrintable(text));
-    const QString listed = text.section(QLatin1String("letters, digits or "), 1).section(QLatin1String(" before"), 0, 0);
+    const QString listed = text.section(QLatin1String("letters, digits or "), 1)
+                               .section(QLatin1String(" before"), 0, 0);
     for (char16_t c = 0x21; c < 0x7f; ++c) {
         if (c == u'.')
             continue;
         const QChar ch(c);
         const bool accepted = platform::isDosName(QStringLiteral("A%1.BAT").arg(ch));
-        const bool said = ch.isLetterOrNumber() || listed.split(QLatin1Char(' ')).contains(QString(ch));
+        const bool said =
+            ch.isLetterOrNumber() || listed.split(QLatin1Char(' ')).contains(QString(ch));
         QVERIFY2(accepted == said, qPrintable(QStringLiteral("'%1': accepted %2, listed %3 in: %4")
-                                                 .arg(ch).arg(accepted).arg(said).arg(text)));
+                                                  .arg(ch)
+                                                  .arg(accepted)
+                                                  .arg(said)
+                                                  .arg(text)));
     }
 }
 
@@ -138,22 +143,26 @@ void TestProgramStart::refused_data()
     QTest::addColumn<QString>("name");
     QTest::addColumn<int>("error");
     const int notDos = platform::ERR_NOT_A_DOS_NAME;
-    QTest::newRow("missing") << "a" << QStringList{} << "GONE.BAT" << int(platform::ERR_FILE_NOT_FOUND);
-    QTest::newRow("missing folder on the way") << "b" << QStringList{} << "no/GONE.BAT"
-                                               << int(platform::ERR_PATH_NOT_FOUND);
+    QTest::newRow("missing") << "a" << QStringList{} << "GONE.BAT"
+                             << int(platform::ERR_FILE_NOT_FOUND);
+    QTest::newRow("missing folder on the way")
+        << "b" << QStringList{} << "no/GONE.BAT" << int(platform::ERR_PATH_NOT_FOUND);
     QTest::newRow("no name") << "c" << QStringList{} << "" << int(platform::ERR_FILE_NOT_FOUND);
     QTest::newRow("a folder") << "d" << QStringList{"SUB.BAT/"} << "SUB.BAT"
                               << int(platform::ERR_PATH_FILE_ACCESS);
     // DOSBox would run another file, or none, for these.
-    QTest::newRow("space runs its first word") << "e" << QStringList{"my batch.bat", "my.bat"}
-                                               << "my batch.bat" << notDos;
-    QTest::newRow("long name") << "f" << QStringList{"averylongname.bat"} << "averylongname.bat" << notDos;
+    QTest::newRow("space runs its first word")
+        << "e" << QStringList{"my batch.bat", "my.bat"} << "my batch.bat" << notDos;
+    QTest::newRow("long name") << "f" << QStringList{"averylongname.bat"} << "averylongname.bat"
+                               << notDos;
     QTest::newRow("non-ASCII") << "g" << QStringList{"\u00fcber.bat"} << "\u00fcber.bat" << notDos;
-    QTest::newRow("twin in other case") << "h" << QStringList{"run.bat", "RUN.BAT"} << "run.bat" << notDos;
-    QTest::newRow("twin folder in other case") << "i" << QStringList{"run.bat", "RUN.BAT/"} << "run.bat"
-                                               << notDos;
+    QTest::newRow("twin in other case")
+        << "h" << QStringList{"run.bat", "RUN.BAT"} << "run.bat" << notDos;
+    QTest::newRow("twin folder in other case")
+        << "i" << QStringList{"run.bat", "RUN.BAT/"} << "run.bat" << notDos;
     QTest::newRow("quote in the folder") << "j\"q" << QStringList{"RUN.BAT"} << "RUN.BAT" << notDos;
-    QTest::newRow("percent in the folder") << "k%1" << QStringList{"RUN.BAT"} << "RUN.BAT" << notDos;
+    QTest::newRow("percent in the folder")
+        << "k%1" << QStringList{"RUN.BAT"} << "RUN.BAT" << notDos;
 }
 
 void TestProgramStart::refused()
@@ -203,7 +212,8 @@ void TestProgramStart::otherProgramsRunByTheirExactName_data()
     QTest::newRow("glob") << "*" << 0;
     QTest::newRow("255 bytes") << QString(255, 'n') << 0;
     // QProcess hands a name on as UTF-8: it could only name another file.
-    QTest::newRow("not UTF-8") << platform::decodePath("caf\xe9 \xff") << int(platform::ERR_BAD_FILE_NAME);
+    QTest::newRow("not UTF-8") << platform::decodePath("caf\xe9 \xff")
+                               << int(platform::ERR_BAD_FILE_NAME);
 }
 
 void TestProgramStart::otherProgramsRunByTheirExactName()
@@ -216,7 +226,8 @@ void TestProgramStart::otherProgramsRunByTheirExactName()
     QVERIFY(QDir().mkpath(folder));
     const QByteArray native = platform::encodePath(folder + "/" + name);
     const QString noted = folder + ".noted";
-    const QByteArray script = "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + QFile::encodeName(noted) + "'\n";
+    const QByteArray script =
+        "#!/bin/sh\nprintf '%s\\0' \"$0\" \"$@\" > '" + QFile::encodeName(noted) + "'\n";
     const int fd = ::open(native.constData(), O_WRONLY | O_CREAT | O_EXCL, 0755);
     QVERIFY(fd >= 0);
     QCOMPARE(::write(fd, script.constData(), size_t(script.size())), ssize_t(script.size()));
@@ -226,7 +237,8 @@ void TestProgramStart::otherProgramsRunByTheirExactName()
     QVERIFY(QDir::setCurrent(folder));
     platform::LinuxPlatform system(QStringLiteral("KESTROVA"));
     qint64 task = 0;
-    const int thrown = errorOf([&] { task = system.StartProgram(name, platform::WINDOW_NORMAL_FOCUS); });
+    const int thrown =
+        errorOf([&] { task = system.StartProgram(name, platform::WINDOW_NORMAL_FOCUS); });
     QDir::setCurrent(cwd);
     QCOMPARE(thrown, error);
     if (error == 0) {
@@ -250,7 +262,8 @@ void TestProgramStart::folderThatIsNotUtf8IsRefused()
     const int fd = ::open((folder + "/RUN.BAT").constData(), O_WRONLY | O_CREAT, 0644);
     QVERIFY(fd >= 0);
     ::close(fd);
-    const int error = errorOf([&] { startCommandFor("RUN.BAT", platform::decodePath(folder), dosbox); });
+    const int error =
+        errorOf([&] { startCommandFor("RUN.BAT", platform::decodePath(folder), dosbox); });
     // QTemporaryDir cannot remove a name that is not UTF-8.
     ::unlink((folder + "/RUN.BAT").constData());
     ::rmdir(folder.constData());
@@ -270,7 +283,8 @@ void TestProgramStart::missingDosBoxIsTold()
     platform::LinuxPlatform system(QStringLiteral("KESTROVA"));
     const QString cwd = QDir::currentPath();
     QVERIFY(QDir::setCurrent(folder));
-    const int error = errorOf([&] { system.StartProgram("RUN.BAT", platform::WINDOW_NORMAL_FOCUS); });
+    const int error =
+        errorOf([&] { system.StartProgram("RUN.BAT", platform::WINDOW_NORMAL_FOCUS); });
     QDir::setCurrent(cwd);
     QCOMPARE(error, int(platform::ERR_DOS_WINDOW_MISSING));
     QVERIFY(platform::errorText(error).contains("install the package \"dosbox\""));
@@ -280,10 +294,14 @@ void TestProgramStart::dosBoxRunsTheBatchFile_data()
 {
     QTest::addColumn<QString>("folder");
     QTest::addColumn<QString>("name");
-    QTest::newRow("plain") << "plain" << "WRITE.BAT";
-    QTest::newRow("leading dash") << "dash" << "-w.bat";
-    QTest::newRow("shell characters in the name") << "shell" << "$(w)&.bat";
-    QTest::newRow("odd folder") << "sp ace;$(touch PWNED) d\u00edr'-" << "Write.Bat";
+    QTest::newRow("plain") << "plain"
+                           << "WRITE.BAT";
+    QTest::newRow("leading dash") << "dash"
+                                  << "-w.bat";
+    QTest::newRow("shell characters in the name") << "shell"
+                                                  << "$(w)&.bat";
+    QTest::newRow("odd folder") << "sp ace;$(touch PWNED) d\u00edr'-"
+                                << "Write.Bat";
 }
 
 void TestProgramStart::dosBoxRunsTheBatchFile()

@@ -225,8 +225,7 @@ void TestRecordFile::recordWriteErrorIsDiskFull()
         QFile filler(path(QStringLiteral("small-disk/filler")));
         QVERIFY(filler.open(QIODevice::WriteOnly));
         const QByteArray block(4096, 'x');
-        while (filler.write(block) == block.size() && filler.flush()) {
-        }
+        while (filler.write(block) == block.size() && filler.flush()) { }
     }
     QCOMPARE(thrownNumber([&] { f.writeRecord(8, QByteArray(4096, 'r')); }), 61);
 }

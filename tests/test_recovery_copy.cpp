@@ -22,8 +22,18 @@ namespace {
 
 const QByteArray original = "REM Notes\r\necho one\r\n";
 
-enum class Change { Body, Description, Both };
-enum class Ending { Save, CloseSaying, CloseNo, CloseCancel, UndoneToTheFile };
+enum class Change {
+    Body,
+    Description,
+    Both
+};
+enum class Ending {
+    Save,
+    CloseSaying,
+    CloseNo,
+    CloseCancel,
+    UndoneToTheFile
+};
 
 struct Installed : EditorInstallation {
     Installed() { fake.recoveryPath = root.filePath("state/kestrova"); }
@@ -147,7 +157,8 @@ void TestRecoveryCopy::keptWhileTypingGoesOn()
     }
     QVERIFY2(firstCopyAt >= 0 && firstCopyAt <= 2000, qPrintable(QString::number(firstCopyAt)));
     // And the last keys reach it within two seconds of the last one.
-    QTRY_COMPARE_WITH_TIMEOUT(inst.store().read(inst.path("NOTES.BAT"))->body, e->txtEdit->text().toUtf8(), 2000);
+    QTRY_COMPARE_WITH_TIMEOUT(inst.store().read(inst.path("NOTES.BAT"))->body,
+                              e->txtEdit->text().toUtf8(), 2000);
 }
 
 void TestRecoveryCopy::goneWhenNothingIsLeftToRecover_data()
@@ -250,7 +261,8 @@ void TestRecoveryCopy::offeredAtTheNextOpening()
     // Unsaved: Close asks, and Cancel keeps the editor, its text and the copy.
     inst.fake.msgBoxAnswers = {platform::IDCANCEL};
     e->cmdExit->click();
-    QCOMPARE(inst.fake.msgBoxes.last().text, QStringLiteral("Save changes to %1?").arg(platform::displayPath(file)));
+    QCOMPARE(inst.fake.msgBoxes.last().text,
+             QStringLiteral("Save changes to %1?").arg(platform::displayPath(file)));
     QVERIFY(forms::formEditor == e);
     QVERIFY(inst.store().read(file));
 }
@@ -336,7 +348,8 @@ void TestRecoveryCopy::logoutAsksOrKeeps_data()
     QTest::newRow("no interaction: kept as a copy") << false << 0 << true << false << true;
     QTest::newRow("asked, Yes: saved") << true << int(platform::IDYES) << true << true << false;
     QTest::newRow("asked, No: given up") << true << int(platform::IDNO) << true << false << false;
-    QTest::newRow("asked, Cancel: the logout stops") << true << int(platform::IDCANCEL) << false << false << true;
+    QTest::newRow("asked, Cancel: the logout stops")
+        << true << int(platform::IDCANCEL) << false << false << true;
 }
 
 void TestRecoveryCopy::logoutAsksOrKeeps()
@@ -356,7 +369,8 @@ void TestRecoveryCopy::logoutAsksOrKeeps()
     QStringList asked;
     for (const auto &box : inst.fake.msgBoxes)
         asked << box.text;
-    QCOMPARE(asked, mayAsk ? QStringList{"Save changes to " + platform::displayPath(inst.path("NOTES.BAT")) + "?"}
+    QCOMPARE(asked, mayAsk ? QStringList{"Save changes to "
+                                         + platform::displayPath(inst.path("NOTES.BAT")) + "?"}
                            : QStringList());
     QCOMPARE(readFile(inst.path("NOTES.BAT")), saved ? original + "echo two\r\n" : original);
     // Without a question the copy is there at once, not at the next write.
@@ -384,7 +398,8 @@ void TestRecoveryCopy::signalsKeepItBeforeTheEnd_data()
     QTest::addColumn<int>("signalNumber");
     QTest::addColumn<QString>("typed");
 
-    for (const auto &[number, name] : {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
+    for (const auto &[number, name] :
+         {std::pair{SIGTERM, "SIGTERM"}, {SIGHUP, "SIGHUP"}, {SIGINT, "SIGINT"}}) {
         QTest::addRow("%s with unsaved text", name) << number << QStringLiteral("echo two");
         QTest::addRow("%s with nothing unsaved", name) << number << QString();
     }
@@ -420,7 +435,8 @@ void TestRecoveryCopy::signalsKeepItBeforeTheEnd()
     QCOMPARE(child.exitStatus(), QProcess::CrashExit);
     QCOMPARE(child.exitCode(), signalNumber);
     QVERIFY2(sinceTyped.elapsed() < RecoveryCopy::delayMs,
-             qPrintable(QStringLiteral("ended %1 ms after typing: the copy may be the timer's").arg(sinceTyped.elapsed())));
+             qPrintable(QStringLiteral("ended %1 ms after typing: the copy may be the timer's")
+                            .arg(sinceTyped.elapsed())));
 
     const std::optional<Copy> copy = store.read(file);
     if (typed.isEmpty()) {

@@ -73,13 +73,15 @@ void TestRecoveryStore::comesBackUnderANameOfItsFile_data()
     QTest::addColumn<QString>("file");
     QTest::addColumn<QByteArray>("name"); // the name's bytes; empty: spelt by its hash
 
-    QTest::newRow("plain") << "/home/ann/batch/NOTES.BAT" << QByteArray("%2Fhome%2Fann%2Fbatch%2FNOTES.BAT.recovery");
+    QTest::newRow("plain") << "/home/ann/batch/NOTES.BAT"
+                           << QByteArray("%2Fhome%2Fann%2Fbatch%2FNOTES.BAT.recovery");
     QTest::newRow("percent signs and slashes stay apart")
         << "/b/a%2Fb/%25.BAT" << QByteArray("%2Fb%2Fa%252Fb%2F%2525.BAT.recovery");
     QTest::newRow("a new file without a name") << "" << QByteArray("new batch file.recovery");
     QTest::newRow("bytes that are no UTF-8")
         << platform::decodePath("/b/caf\xe9.bat") << QByteArray("%2Fb%2Fcaf\xe9.bat.recovery");
-    QTest::newRow("too long for one name") << "/b/" + QString(300, QLatin1Char('x')) + ".BAT" << QByteArray();
+    QTest::newRow("too long for one name")
+        << "/b/" + QString(300, QLatin1Char('x')) + ".BAT" << QByteArray();
 }
 
 void TestRecoveryStore::comesBackUnderANameOfItsFile()
@@ -98,7 +100,8 @@ void TestRecoveryStore::comesBackUnderANameOfItsFile()
         QCOMPARE(names[0], name);
     else
         QVERIFY2(names[0].startsWith("long-") && names[0].size() < 255, names[0].constData());
-    QCOMPARE(platform::encodePath(store.pathFor(file)), platform::encodePath(store.folder()) + "/" + names[0]);
+    QCOMPARE(platform::encodePath(store.pathFor(file)),
+             platform::encodePath(store.folder()) + "/" + names[0]);
 
     const std::optional<Copy> back = store.read(file);
     QVERIFY(back);
@@ -180,13 +183,19 @@ void TestRecoveryStore::whatIsNoCopy_data()
     QTest::newRow("one byte short") << -2 << QByteArray();
     QTest::newRow("a foreign file") << -1 << QByteArray("REM Notes\r\necho\r\n");
     QTest::newRow("a length beyond the end")
-        << -1 << QByteArray("KESTROVA RECOVERY 1\nfile 8\n/b/A.BAT\nwritten 1\n0\ndescription 0\n\nbody 99\nx\n");
+        << -1
+        << QByteArray("KESTROVA RECOVERY 1\nfile 8\n/b/A.BAT\nwritten 1\n0\ndescription 0\n\nbody "
+                      "99\nx\n");
     QTest::newRow("a negative length")
-        << -1 << QByteArray("KESTROVA RECOVERY 1\nfile 8\n/b/A.BAT\nwritten 1\n0\ndescription 0\n\nbody -1\n\n");
+        << -1
+        << QByteArray(
+               "KESTROVA RECOVERY 1\nfile 8\n/b/A.BAT\nwritten 1\n0\ndescription 0\n\nbody -1\n\n");
     QTest::newRow("bytes after its end") << -3 << QByteArray("x");
     // Another file's copy under this file's name: a collision of long names' hashes.
     QTest::newRow("another file's copy")
-        << -1 << QByteArray("KESTROVA RECOVERY 1\nfile 8\n/b/B.BAT\nwritten 1\n0\ndescription 0\n\nbody 0\n\n");
+        << -1
+        << QByteArray(
+               "KESTROVA RECOVERY 1\nfile 8\n/b/B.BAT\nwritten 1\n0\ndescription 0\n\nbody 0\n\n");
 }
 
 void TestRecoveryStore::whatIsNoCopy()
@@ -223,10 +232,12 @@ void TestRecoveryStore::failedWriteKeepsTheCopyBefore()
     const Store blocked(dir.filePath("blocked"));
     QVERIFY(QDir().mkpath(blocked.pathFor("/b/A.BAT")));
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, blocked.write(before));
-    QCOMPARE(namesIn(blocked.folder()), QList<QByteArray>{QFileInfo(blocked.pathFor("/b/A.BAT")).fileName().toUtf8()});
+    QCOMPARE(namesIn(blocked.folder()),
+             QList<QByteArray>{QFileInfo(blocked.pathFor("/b/A.BAT")).fileName().toUtf8()});
 
     // No folder can be made where a file stands: the earlier copy is still there as it was.
-    const Store nowhere(dir.filePath("kestrova/") + QFileInfo(store.pathFor("/b/A.BAT")).fileName() + "/sub");
+    const Store nowhere(dir.filePath("kestrova/") + QFileInfo(store.pathFor("/b/A.BAT")).fileName()
+                        + "/sub");
     QVERIFY_THROWS_EXCEPTION(platform::PlatformError, nowhere.write(sample("/b/A.BAT")));
     const std::optional<Copy> kept = store.read("/b/A.BAT");
     QVERIFY(kept);

@@ -90,10 +90,12 @@ void TestSaveDialog::nameFilters_data()
 {
     QTest::addColumn<QString>("filter");
     QTest::addColumn<QStringList>("qt");
-    QTest::newRow("description shows its pattern") << "Batch (*.bat)|*.bat" << QStringList{"Batch (*.bat)"};
-    QTest::newRow("description without it") << "Batch files|*.bat" << QStringList{"Batch files (*.bat)"};
-    QTest::newRow("two types, several patterns") << "Text|*.txt;*.doc|All (*.*)|*.*"
-                                                 << QStringList{"Text (*.txt *.doc)", "All (*.*)"};
+    QTest::newRow("description shows its pattern")
+        << "Batch (*.bat)|*.bat" << QStringList{"Batch (*.bat)"};
+    QTest::newRow("description without it")
+        << "Batch files|*.bat" << QStringList{"Batch files (*.bat)"};
+    QTest::newRow("two types, several patterns")
+        << "Text|*.txt;*.doc|All (*.*)|*.*" << QStringList{"Text (*.txt *.doc)", "All (*.*)"};
     QTest::newRow("none") << "" << QStringList();
 }
 
@@ -143,14 +145,21 @@ void TestSaveDialog::typedName_data()
     QTest::addColumn<QString>("typed");
     QTest::addColumn<QString>("chosen");
     QTest::addColumn<bool>("extensionDifferent");
-    QTest::newRow("no extension: .bat added") << "NEWFILE" << "NEWFILE.bat" << false;
-    QTest::newRow("its own .BAT") << "LOUD.BAT" << "LOUD.BAT" << false;
-    QTest::newRow("another extension kept") << "notes.txt" << "notes.txt" << true;
-    QTest::newRow("a full path") << "%1/sub/IN.bat" << "sub/IN.bat" << false;
+    QTest::newRow("no extension: .bat added") << "NEWFILE"
+                                              << "NEWFILE.bat" << false;
+    QTest::newRow("its own .BAT") << "LOUD.BAT"
+                                  << "LOUD.BAT" << false;
+    QTest::newRow("another extension kept") << "notes.txt"
+                                            << "notes.txt" << true;
+    QTest::newRow("a full path") << "%1/sub/IN.bat"
+                                 << "sub/IN.bat" << false;
     // A DOS name ends in no blank.
-    QTest::newRow("trailing blanks dropped, .bat added") << "OLD  " << "OLD.bat" << false;
-    QTest::newRow("trailing blanks after the extension dropped") << "NOTE.BAT \t" << "NOTE.BAT" << false;
-    QTest::newRow("a full path, a trailing blank dropped") << "%1/sub/IN " << "sub/IN.bat" << false;
+    QTest::newRow("trailing blanks dropped, .bat added") << "OLD  "
+                                                         << "OLD.bat" << false;
+    QTest::newRow("trailing blanks after the extension dropped") << "NOTE.BAT \t"
+                                                                 << "NOTE.BAT" << false;
+    QTest::newRow("a full path, a trailing blank dropped") << "%1/sub/IN "
+                                                           << "sub/IN.bat" << false;
 }
 
 void TestSaveDialog::typedName()
@@ -180,11 +189,16 @@ void TestSaveDialog::overwriteIsAsked_data()
     QTest::addColumn<QString>("named"); // the file the question names
     // As a user does it: the focus in the name box, the name typed, Return. The box then keeps
     // the name as typed, whatever the dialog selects.
-    QTest::newRow("typed, Return: another letter case") << true << "OLD" << "OLD.BAT";
-    QTest::newRow("typed, Return: lower case with an extension") << true << "old.bat" << "OLD.BAT";
-    QTest::newRow("typed, Return: the same letters") << true << "OLD.BAT" << "OLD.BAT";
-    QTest::newRow("typed, Return: a trailing blank") << true << "OLD " << "OLD.BAT";
-    QTest::newRow("set, Save pressed") << false << "OLD" << "OLD.BAT";
+    QTest::newRow("typed, Return: another letter case") << true << "OLD"
+                                                        << "OLD.BAT";
+    QTest::newRow("typed, Return: lower case with an extension") << true << "old.bat"
+                                                                 << "OLD.BAT";
+    QTest::newRow("typed, Return: the same letters") << true << "OLD.BAT"
+                                                     << "OLD.BAT";
+    QTest::newRow("typed, Return: a trailing blank") << true << "OLD "
+                                                     << "OLD.BAT";
+    QTest::newRow("set, Save pressed") << false << "OLD"
+                                       << "OLD.BAT";
 }
 
 // Choosing a file that exists asks first, in any letter case: No goes back to the dialog, Yes
@@ -216,7 +230,8 @@ void TestSaveDialog::overwriteIsAsked()
             auto *edit = box->findChild<QLineEdit *>(QStringLiteral("fileNameEdit"));
             QCOMPARE(QApplication::focusWidget(), edit);
             for (const QChar c : typed)
-                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown, c.toLatin1(), Qt::NoModifier);
+                QTest::sendKeyEvent(QTest::Click, box->windowHandle(), Qt::Key_unknown,
+                                    c.toLatin1(), Qt::NoModifier);
             QCOMPARE(edit->text(), typed);
         } else {
             typeName(box, typed);
@@ -274,7 +289,8 @@ void TestSaveDialog::folderMustExist()
         pressSave(box);
     });
     system.ShowSave(d);
-    QVERIFY2(warning.contains(dir.filePath("missing")) && warning.contains("does not exist"), qPrintable(warning));
+    QVERIFY2(warning.contains(dir.filePath("missing")) && warning.contains("does not exist"),
+             qPrintable(warning));
     QVERIFY(stayedOpen);
     QCOMPARE(d.fileName, QString());
     QVERIFY(QDir(dir.path()).entryList(QDir::NoDotAndDotDot | QDir::AllEntries).isEmpty());
@@ -284,10 +300,14 @@ void TestSaveDialog::escapeCancels_data()
 {
     QTest::addColumn<QString>("focus"); // the dialog's control that has the focus
     QTest::addColumn<QString>("typed");
-    QTest::newRow("name box, a name typed") << "fileNameEdit" << "NEWFILE";
-    QTest::newRow("name box, empty") << "fileNameEdit" << "";
-    QTest::newRow("file list") << "listView" << "NEWFILE";
-    QTest::newRow("file type") << "fileTypeCombo" << "NEWFILE";
+    QTest::newRow("name box, a name typed") << "fileNameEdit"
+                                            << "NEWFILE";
+    QTest::newRow("name box, empty") << "fileNameEdit"
+                                     << "";
+    QTest::newRow("file list") << "listView"
+                               << "NEWFILE";
+    QTest::newRow("file type") << "fileTypeCombo"
+                               << "NEWFILE";
 }
 
 // Esc cancels the dialog from any of its controls: no name, and no file is written.
@@ -309,7 +329,8 @@ void TestSaveDialog::escapeCancels()
         QTest::keyClick(target, Qt::Key_Escape);
         sent = true;
         if (box->isVisible())
-            static_cast<QDialog *>(box)->done(QDialog::Accepted); // not closed by Esc: the test fails
+            static_cast<QDialog *>(box)->done(
+                QDialog::Accepted); // not closed by Esc: the test fails
     });
     system.ShowSave(d);
     QVERIFY(sent);

@@ -78,15 +78,20 @@ void TestSettingsFile::malformedRecordFails_data()
     QTest::newRow("one byte") << QByteArray("\x05", 1) << int(platform::ERR_INPUT_PAST_END);
     QTest::newRow("length 127") << (QByteArray("\x7f\x00", 2) + QByteArray(126, 'a'))
                                 << int(platform::ERR_BAD_RECORD_LENGTH);
-    QTest::newRow("length 65535") << QByteArray("\xff\xff/x/", 5) << int(platform::ERR_BAD_RECORD_LENGTH);
-    QTest::newRow("length past the end") << QByteArray("\x14\x00/short/", 9)
-                                         << int(platform::ERR_INPUT_PAST_END);
-    QTest::newRow("NUL inside") << QByteArray("\x06\x00/a\0/b/", 8) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("length 65535") << QByteArray("\xff\xff/x/", 5)
+                                  << int(platform::ERR_BAD_RECORD_LENGTH);
+    QTest::newRow("length past the end")
+        << QByteArray("\x14\x00/short/", 9) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("NUL inside") << QByteArray("\x06\x00/a\0/b/", 8)
+                                << int(platform::ERR_INPUT_PAST_END);
     // No writer of ours stores one: a relative directory would name another folder after each
     // change of the current directory.
-    QTest::newRow("relative directory") << QByteArray("\x04\x00sub/", 6) << int(platform::ERR_INPUT_PAST_END);
-    QTest::newRow("current directory") << QByteArray("\x02\x00./", 4) << int(platform::ERR_INPUT_PAST_END);
-    QTest::newRow("home shorthand") << QByteArray("\x07\x00~/batch", 9) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("relative directory")
+        << QByteArray("\x04\x00sub/", 6) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("current directory")
+        << QByteArray("\x02\x00./", 4) << int(platform::ERR_INPUT_PAST_END);
+    QTest::newRow("home shorthand")
+        << QByteArray("\x07\x00~/batch", 9) << int(platform::ERR_INPUT_PAST_END);
 }
 
 void TestSettingsFile::malformedRecordFails()

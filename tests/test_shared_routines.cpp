@@ -53,13 +53,13 @@ void TestSharedRoutines::windowsDir_data()
     QTest::addColumn<std::optional<QByteArray>>("reported");
     QTest::addColumn<int>("length");
     QTest::addColumn<QString>("expected");
-    QTest::newRow("plain directory") << std::optional<QByteArray>("/home/ann/.config/kestrova") << -1
-                                     << "/home/ann/.config/kestrova/";
+    QTest::newRow("plain directory") << std::optional<QByteArray>("/home/ann/.config/kestrova")
+                                     << -1 << "/home/ann/.config/kestrova/";
     QTest::newRow("already ends with slash") << std::optional<QByteArray>("/") << -1 << "/";
     QTest::newRow("query fails") << std::optional<QByteArray>() << -1 << "/";
     // Any path the system accepts fits: 4095 bytes and the 0 byte.
-    QTest::newRow("4095 characters fit") << std::optional<QByteArray>("/" + QByteArray(4094, 'a')) << -1
-                                         << "/" + QString(4094, 'a') + "/";
+    QTest::newRow("4095 characters fit") << std::optional<QByteArray>("/" + QByteArray(4094, 'a'))
+                                         << -1 << "/" + QString(4094, 'a') + "/";
     QTest::newRow("4096 characters do not fit")
         << std::optional<QByteArray>("/" + QByteArray(4095, 'a')) << -1 << "/";
     QTest::newRow("length past the buffer keeps the path")

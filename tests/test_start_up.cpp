@@ -72,25 +72,30 @@ void TestStartUp::commandLine_data()
     const QString tryHelp = QStringLiteral("\nTry 'kestrova --help' for more information.\n");
     QTest::newRow("--help") << QStringList{"--help"} << 0 << usage << QString();
     QTest::newRow("-h") << QStringList{"-h"} << 0 << usage << QString();
-    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("kestrova 1.0\n") << QString();
+    QTest::newRow("--version") << QStringList{"--version"} << 0 << QStringLiteral("kestrova 1.0\n")
+                               << QString();
     QTest::newRow("-v") << QStringList{"-v"} << 0 << QStringLiteral("kestrova 1.0\n") << QString();
     QTest::newRow("help beside Qt's options")
-        << QStringList{"-platform", "offscreen", "-style", "fusion", "--help"} << 0 << usage << QString();
+        << QStringList{"-platform", "offscreen", "-style", "fusion", "--help"} << 0 << usage
+        << QString();
     QTest::newRow("unknown option")
-        << QStringList{"--bogus"} << 2 << QString() << QStringLiteral("kestrova: Unknown option 'bogus'.") + tryHelp;
+        << QStringList{"--bogus"} << 2 << QString()
+        << QStringLiteral("kestrova: Unknown option 'bogus'.") + tryHelp;
     QTest::newRow("unknown single-dash option")
-        << QStringList{"-x"} << 2 << QString() << QStringLiteral("kestrova: Unknown option 'x'.") + tryHelp;
-    QTest::newRow("a file named")
-        << QStringList{"RUN.BAT"} << 2 << QString()
-        << QStringLiteral("kestrova: unexpected argument 'RUN.BAT'.") + tryHelp;
+        << QStringList{"-x"} << 2 << QString()
+        << QStringLiteral("kestrova: Unknown option 'x'.") + tryHelp;
+    QTest::newRow("a file named") << QStringList{"RUN.BAT"} << 2 << QString()
+                                  << QStringLiteral("kestrova: unexpected argument 'RUN.BAT'.")
+                                         + tryHelp;
     QTest::newRow("Qt's option without its value")
         << QStringList{"-display"} << 2 << QString()
         << QStringLiteral("kestrova: Missing value after '-display'.") + tryHelp;
     // Qt's own options pass the command line; with no display the program then says so.
     QTest::newRow("no options") << QStringList{} << 1 << QString() << noDisplay;
-    QTest::newRow("Qt's options")
-        << QStringList{"-display", ":99", "-style=fusion", "-reverse", "-qwindowgeometry", "100x100"} << 1
-        << QString() << noDisplay;
+    QTest::newRow("Qt's options") << QStringList{"-display",         ":99",
+                                                 "-style=fusion",    "-reverse",
+                                                 "-qwindowgeometry", "100x100"}
+                                  << 1 << QString() << noDisplay;
 }
 
 // What it prints starts as given (stdout) or is exactly that (stderr, for a refusal).
@@ -122,21 +127,23 @@ void TestStartUp::windowingSystem_data()
     QTest::addColumn<QByteArray>("chosen");
 
     const QByteArray unset;
-    QTest::newRow("X11") << unset << QByteArray(":0") << unset << QString() << true << QByteArray("xcb");
-    QTest::newRow("Wayland with XWayland")
-        << unset << QByteArray(":0") << QByteArray("wayland-0") << QString() << true << QByteArray("xcb");
-    QTest::newRow("Wayland alone") << unset << unset << QByteArray("wayland-0") << QString() << true
-                                   << QByteArray("wayland");
+    QTest::newRow("X11") << unset << QByteArray(":0") << unset << QString() << true
+                         << QByteArray("xcb");
+    QTest::newRow("Wayland with XWayland") << unset << QByteArray(":0") << QByteArray("wayland-0")
+                                           << QString() << true << QByteArray("xcb");
+    QTest::newRow("Wayland alone")
+        << unset << unset << QByteArray("wayland-0") << QString() << true << QByteArray("wayland");
     QTest::newRow("the user's QT_QPA_PLATFORM")
         << QByteArray("wayland") << QByteArray(":0") << QByteArray("wayland-0") << QString() << true
         << QByteArray("wayland");
     QTest::newRow("the user's QT_QPA_PLATFORM, no display")
-        << QByteArray("offscreen") << unset << unset << QString() << true << QByteArray("offscreen");
+        << QByteArray("offscreen") << unset << unset << QString() << true
+        << QByteArray("offscreen");
     QTest::newRow("the user's -platform") << unset << QByteArray(":0") << QByteArray("wayland-0")
                                           << QStringLiteral("wayland") << true << unset;
     QTest::newRow("nothing") << unset << unset << unset << QString() << false << unset;
-    QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << QString() << false
-                                  << QByteArray("");
+    QTest::newRow("empty values") << QByteArray("") << QByteArray("") << QByteArray("") << QString()
+                                  << false << QByteArray("");
 }
 
 void TestStartUp::windowingSystem()

@@ -24,7 +24,8 @@ RasterStrike strikeOf(int ascent, int descent, const QList<HandGlyph> &glyphs,
     for (const HandGlyph &g : glyphs) {
         const std::string bits = packedRows(g.rows);
         strike.codes.push_back({g.code, std::uint16_t(strike.glyphs.metrics.size())});
-        strike.glyphs.add(g.metrics, reinterpret_cast<const unsigned char *>(bits.data()), bits.size());
+        strike.glyphs.add(g.metrics, reinterpret_cast<const unsigned char *>(bits.data()),
+                          bits.size());
     }
     return strike;
 }
@@ -36,12 +37,14 @@ HandGlyph stem(std::uint16_t code, int ascent)
 }
 
 // Capitals four rows high in a five-row ascent: one row of internal leading.
+// clang-format off
 const QList<HandGlyph> handGlyphs = {
     {'A', {0, 3, 4, 4, 0}, {".#.", "#.#", "###", "#.#"}},
     {'W', {0, 8, 9, 1, 0}, {"#......#"}},
     {'i', {1, 2, 3, 2, 0}, {"#", "#"}},
     {' ', {0, 0, 3, 0, 0}, {}},
 };
+// clang-format on
 
 } // namespace
 
@@ -90,11 +93,16 @@ void TestStrikeFaces::emHeight_data()
     QTest::addColumn<QList<HandGlyph>>("glyphs");
     QTest::addColumn<int>("em");
     // A cell of 11 + 2 rows.
-    QTest::newRow("room for accents above the capitals") << QList<HandGlyph>{stem('A', 9), stem('a', 7)} << 11;
-    QTest::newRow("the tallest capital counts") << QList<HandGlyph>{stem('A', 8), stem('Z', 10)} << 12;
-    QTest::newRow("only the plain capitals count") << QList<HandGlyph>{stem('A', 9), stem(0xC9, 11)} << 11;
-    QTest::newRow("no capitals: the full cell") << QList<HandGlyph>{stem('a', 7), stem('1', 9)} << 13;
-    QTest::newRow("capitals above the ascent: the full cell") << QList<HandGlyph>{stem('M', 12)} << 13;
+    QTest::newRow("room for accents above the capitals")
+        << QList<HandGlyph>{stem('A', 9), stem('a', 7)} << 11;
+    QTest::newRow("the tallest capital counts")
+        << QList<HandGlyph>{stem('A', 8), stem('Z', 10)} << 12;
+    QTest::newRow("only the plain capitals count")
+        << QList<HandGlyph>{stem('A', 9), stem(0xC9, 11)} << 11;
+    QTest::newRow("no capitals: the full cell")
+        << QList<HandGlyph>{stem('a', 7), stem('1', 9)} << 13;
+    QTest::newRow("capitals above the ascent: the full cell")
+        << QList<HandGlyph>{stem('M', 12)} << 13;
 }
 
 void TestStrikeFaces::emHeight()
@@ -119,9 +127,10 @@ void TestStrikeFaces::glyphsOfBothWeights_data()
     // Overstruck, each pixel also inks its right-hand neighbour, one pixel past the bitmap.
     QTest::newRow("A") << uint('A') << 0 << 4 << handGlyphs[0].rows
                        << QStringList{".##.", "####", "####", "####"};
-    QTest::newRow("ink into the next byte") << uint('W') << 0 << 9 << handGlyphs[1].rows
-                                            << QStringList{"##.....##"};
-    QTest::newRow("bearing kept") << uint('i') << 1 << 3 << handGlyphs[2].rows << QStringList{"##", "##"};
+    QTest::newRow("ink into the next byte")
+        << uint('W') << 0 << 9 << handGlyphs[1].rows << QStringList{"##.....##"};
+    QTest::newRow("bearing kept") << uint('i') << 1 << 3 << handGlyphs[2].rows
+                                  << QStringList{"##", "##"};
     QTest::newRow("no ink") << uint(' ') << 0 << 3 << QStringList{} << QStringList{};
 }
 
@@ -136,7 +145,8 @@ void TestStrikeFaces::glyphsOfBothWeights()
     const StrikeFaces faces = strikeFaces(strikeOf(5, 1, handGlyphs));
     const PcfReader regularFace(faces.regular), boldFace(faces.bold);
     QVERIFY(regularFace.isValid() && boldFace.isValid());
-    const std::optional<PcfReader::Glyph> plain = regularFace.glyph(code), overstruck = boldFace.glyph(code);
+    const std::optional<PcfReader::Glyph> plain = regularFace.glyph(code),
+                                          overstruck = boldFace.glyph(code);
     QVERIFY(plain && overstruck);
     QCOMPARE(plain->rows, regular);
     QCOMPARE(overstruck->rows, bold);
@@ -151,7 +161,7 @@ void TestStrikeFaces::properties_data()
 {
     QTest::addColumn<bool>("bold");
     QTest::addColumn<QString>("weight");
-    QTest::addColumn<long>("averageWidth"); // tenths of a pixel
+    QTest::addColumn<long>("averageWidth");                                // tenths of a pixel
     QTest::newRow("regular") << false << QStringLiteral("Regular") << 48L; // (4 + 9 + 3 + 3) / 4
     QTest::newRow("bold") << true << QStringLiteral("Bold") << 58L;        // one more each
 }
@@ -205,7 +215,8 @@ void TestStrikeFaces::defaultCharacter()
     for (const std::string *pcf : {&faces.regular, &faces.bold}) {
         const PcfReader face(*pcf);
         QVERIFY(face.isValid());
-        const std::optional<PcfReader::Glyph> missing = face.glyph(0x2603), standIn = face.glyph(drawn);
+        const std::optional<PcfReader::Glyph> missing = face.glyph(0x2603),
+                                              standIn = face.glyph(drawn);
         QVERIFY(missing && standIn);
         QCOMPARE(missing->rows, standIn->rows);
         QCOMPARE(missing->advance, standIn->advance);
@@ -230,7 +241,8 @@ void TestStrikeFaces::enlargedFaces_data()
 {
     QTest::addColumn<int>("factor");
     QTest::addColumn<bool>("bold");
-    QTest::addColumn<long>("averageWidth"); // tenths of a pixel: the advances 19, or 23 bold, a fourth
+    QTest::addColumn<long>(
+        "averageWidth"); // tenths of a pixel: the advances 19, or 23 bold, a fourth
     QTest::newRow("2 times, regular") << 2 << false << 95L;
     QTest::newRow("2 times, bold") << 2 << true << 115L;
     QTest::newRow("3 times, regular") << 3 << false << 143L; // 142.5
@@ -250,7 +262,8 @@ void TestStrikeFaces::enlargedFaces()
     // The 96 dpi face, bold included, with every pixel and every size enlarged: bold is overstruck
     // by one pixel of 96 dpi, not by one of the larger screen.
     for (const HandGlyph &hand : handGlyphs) {
-        const std::optional<PcfReader::Glyph> want = small.glyph(hand.code), got = large.glyph(hand.code);
+        const std::optional<PcfReader::Glyph> want = small.glyph(hand.code),
+                                              got = large.glyph(hand.code);
         QVERIFY(want && got);
         QCOMPARE(got->rows, enlargedRows(want->rows, factor));
         QCOMPARE(got->left, want->left * factor);
@@ -290,7 +303,8 @@ void TestStrikeFaces::boldEllipsisKeepsItsDots()
     const StrikeFaces faces = strikeFaces(strikeOf(5, 1, glyphs), factor);
     const PcfReader regularFace(faces.regular), boldFace(faces.bold);
     QVERIFY(regularFace.isValid() && boldFace.isValid());
-    const std::optional<PcfReader::Glyph> plain = regularFace.glyph(0x2026), thick = boldFace.glyph(0x2026);
+    const std::optional<PcfReader::Glyph> plain = regularFace.glyph(0x2026),
+                                          thick = boldFace.glyph(0x2026);
     const std::optional<PcfReader::Glyph> stop = boldFace.glyph('.');
     QVERIFY(plain && thick && stop);
     QCOMPARE(plain->rows.size(), factor);

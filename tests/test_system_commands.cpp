@@ -97,15 +97,22 @@ void TestSystemCommands::unsavedTextAskedAboutFirst_data()
     QTest::addColumn<bool>("asked");
     QTest::addColumn<bool>("saved");
     QTest::addColumn<uint16_t>("systemAnswer");
-    QTest::newRow("Restart, Cancel") << "restart" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Restart, Cancel")
+        << "restart" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
     QTest::newRow("Restart, No") << "restart" << QList<int>{IDNO} << true << false << uint16_t(1);
     QTest::newRow("Restart, Yes") << "restart" << QList<int>{IDYES} << true << true << uint16_t(1);
-    QTest::newRow("Restart, No, refused") << "restart" << QList<int>{IDNO} << true << false << uint16_t(0);
-    QTest::newRow("Reboot, Cancel at REBOOT PC?") << "reboot" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
-    QTest::newRow("Reboot, OK, Cancel") << "reboot" << QList<int>{IDOK, IDCANCEL} << false << false << uint16_t(1);
-    QTest::newRow("Reboot, OK, No") << "reboot" << QList<int>{IDOK, IDNO} << true << false << uint16_t(1);
-    QTest::newRow("Reboot, OK, Yes") << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(1);
-    QTest::newRow("Reboot, OK, Yes, refused") << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(0);
+    QTest::newRow("Restart, No, refused")
+        << "restart" << QList<int>{IDNO} << true << false << uint16_t(0);
+    QTest::newRow("Reboot, Cancel at REBOOT PC?")
+        << "reboot" << QList<int>{IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, Cancel")
+        << "reboot" << QList<int>{IDOK, IDCANCEL} << false << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, No")
+        << "reboot" << QList<int>{IDOK, IDNO} << true << false << uint16_t(1);
+    QTest::newRow("Reboot, OK, Yes")
+        << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(1);
+    QTest::newRow("Reboot, OK, Yes, refused")
+        << "reboot" << QList<int>{IDOK, IDYES} << true << true << uint16_t(0);
 }
 
 // An editor with unsaved text asks "Save changes to NAME?" before the session is ended; Reboot
@@ -142,7 +149,8 @@ void TestSystemCommands::unsavedTextAskedAboutFirst()
     QCOMPARE(questions, expected);
     QCOMPARE(w.fake.exitWindowsCalls.size(), asked ? 1 : 0);
     if (asked)
-        QCOMPARE(w.fake.exitWindowsCalls[0].exitCode, command == "reboot" ? EW_REBOOTSYSTEM : EW_RESTARTWINDOWS);
+        QCOMPARE(w.fake.exitWindowsCalls[0].exitCode,
+                 command == "reboot" ? EW_REBOOTSYSTEM : EW_RESTARTWINDOWS);
     if (saved)
         QVERIFY(readFile(file).startsWith("echo old\r\necho typed"));
     else
@@ -250,7 +258,8 @@ void TestSystemCommands::steadyFigureTouchesNothing()
     QCOMPARE(counter.paints, 0);
     QCOMPARE(w.fake.resourceQueries.size(), 1); // read afresh, once for the title and the meter
     QCOMPARE(w.form->lblResource->caption(), QStringLiteral("63%"));
-    QCOMPARE(w.form->windowTitle(), minimised ? QStringLiteral("Resources: 63%") : QStringLiteral("Kestrova"));
+    QCOMPARE(w.form->windowTitle(),
+             minimised ? QStringLiteral("Resources: 63%") : QStringLiteral("Kestrova"));
 }
 
 void TestSystemCommands::layerFollowsStateAtOnce_data()

@@ -33,7 +33,8 @@ QByteArray everyByte()
 
 void select(TextBox &box, int from, int length)
 {
-    box.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from), long(from + length));
+    box.SendScintilla(QsciScintillaBase::SCI_SETSEL, static_cast<unsigned long>(from),
+                      long(from + length));
 }
 
 std::optional<QByteArray> text8bit(const TextBox &box)
@@ -79,38 +80,42 @@ void TestTextBox::initTestCase()
 
 void TestTextBox::keepsWhatItIsGiven_data()
 {
-    QTest::addColumn<QString>("given");           // through setText, unless null
-    QTest::addColumn<QByteArray>("given8bit");    // otherwise through setText8bit
+    QTest::addColumn<QString>("given");        // through setText, unless null
+    QTest::addColumn<QByteArray>("given8bit"); // otherwise through setText8bit
     QTest::addColumn<QString>("text");
     QTest::addColumn<std::optional<QByteArray>>("bytes");
     const QByteArray all = everyByte();
-    QTest::newRow("every byte, 8-bit") << QString() << all << platform::decode8bit(all)
-                                       << std::optional<QByteArray>(all);
-    QTest::newRow("every byte's character, as text") << platform::decode8bit(all) << QByteArray()
-                                                     << platform::decode8bit(all) << std::optional<QByteArray>(all);
+    QTest::newRow("every byte, 8-bit")
+        << QString() << all << platform::decode8bit(all) << std::optional<QByteArray>(all);
+    QTest::newRow("every byte's character, as text")
+        << platform::decode8bit(all) << QByteArray() << platform::decode8bit(all)
+        << std::optional<QByteArray>(all);
     QByteArray bytes0To255;
     for (int b = 0; b < 256; ++b)
         bytes0To255.append(char(b));
     QTest::newRow("every byte 0x00-0xFF, line ends among them")
-        << QString() << bytes0To255 << platform::decode8bit(bytes0To255) << std::optional<QByteArray>(bytes0To255);
+        << QString() << bytes0To255 << platform::decode8bit(bytes0To255)
+        << std::optional<QByteArray>(bytes0To255);
     QTest::newRow("LF, lone CR and CR LF, 8-bit")
         << QString() << QByteArray("a\nb\rc\r\n\n\rd") << "a\nb\rc\r\n\n\rd"
         << std::optional<QByteArray>("a\nb\rc\r\n\n\rd");
     QTest::newRow("LF, lone CR and the separators, as text")
         << QStringLiteral("a\nb\rc\u2029d\u2028e\r\n") << QByteArray() << "a\nb\rc\nd\ne\r\n"
         << std::optional<QByteArray>("a\nb\rc\nd\ne\r\n");
-    QTest::newRow("LF lines, the last without an end") << QString() << QByteArray("@echo off\ndir")
-                                                       << "@echo off\ndir" << std::optional<QByteArray>("@echo off\ndir");
+    QTest::newRow("LF lines, the last without an end")
+        << QString() << QByteArray("@echo off\ndir") << "@echo off\ndir"
+        << std::optional<QByteArray>("@echo off\ndir");
     QTest::newRow("a final Ctrl+Z, ESC sequences, a byte-order mark")
         << QString() << QByteArray("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a")
         << platform::decode8bit("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a")
         << std::optional<QByteArray>("\xef\xbb\xbf@echo \x1b[1mon\x1b[0m\r\n\x1a");
-    QTest::newRow("NUL bytes between lines") << QString() << QByteArray("a\0\0b\r\n\0\r\nc", 11)
-                                             << QString::fromLatin1("a\0\0b\r\n\0\r\nc", 11)
-                                             << std::optional<QByteArray>(QByteArray("a\0\0b\r\n\0\r\nc", 11));
+    QTest::newRow("NUL bytes between lines")
+        << QString() << QByteArray("a\0\0b\r\n\0\r\nc", 11)
+        << QString::fromLatin1("a\0\0b\r\n\0\r\nc", 11)
+        << std::optional<QByteArray>(QByteArray("a\0\0b\r\n\0\r\nc", 11));
     QTest::newRow("a character without a byte: shown, not saved")
-        << QStringLiteral("caf\u00e9 \u03b1\r\n") << QByteArray() << QStringLiteral("caf\u00e9 \u03b1\r\n")
-        << std::optional<QByteArray>();
+        << QStringLiteral("caf\u00e9 \u03b1\r\n") << QByteArray()
+        << QStringLiteral("caf\u00e9 \u03b1\r\n") << std::optional<QByteArray>();
     QTest::newRow("empty") << QString("") << QByteArray() << "" << std::optional<QByteArray>("");
 }
 
@@ -153,7 +158,8 @@ void TestTextBox::asciiBytesAreTheBoxsOwn()
     box.SendScintilla(QsciScintillaBase::SCI_GOTOPOS, 0UL);
     box.insertPlainText(QStringLiteral("\u20ac"));
     QVERIFY(!box.asciiBytes());
-    QCOMPARE(text8bit(box)->left(3), QByteArray("\x80" "ec"));
+    QCOMPARE(text8bit(box)->left(3), QByteArray("\x80"
+                                                "ec"));
 }
 
 void TestTextBox::selectionAndInsertionKeepEveryCharacter()
@@ -175,7 +181,8 @@ void TestTextBox::selectionAndInsertionKeepEveryCharacter()
     // Each insertion is one step to undo.
     box.undo();
     box.undo();
-    QCOMPARE(box.text(), QString::fromLatin1("one\0two\r\nthree", 14) + QStringLiteral("\u20ac\r\n"));
+    QCOMPARE(box.text(),
+             QString::fromLatin1("one\0two\r\nthree", 14) + QStringLiteral("\u20ac\r\n"));
 }
 
 void TestTextBox::setTextStartsUndoAndModifiedAfresh()
@@ -275,8 +282,8 @@ void TestTextBox::keysOfAPlainTextBoxOnly_data()
     QTest::newRow("Ctrl+D") << int(Qt::Key_D) << ctrl << unchanged;
     QTest::newRow("Ctrl+T") << int(Qt::Key_T) << ctrl << unchanged;
     QTest::newRow("Ctrl+U") << int(Qt::Key_U) << ctrl << unchanged;
-    QTest::newRow("Alt+Shift+Up, then Delete") << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier)
-                                                 << "abc\r\ndf\r\n";
+    QTest::newRow("Alt+Shift+Up, then Delete")
+        << int(Qt::Key_Up) << int(Qt::AltModifier | Qt::ShiftModifier) << "abc\r\ndf\r\n";
     // Held with Ctrl or Alt, a key types nothing: Scintilla typed the key's text when no command
     // took it.
     const int alt = Qt::AltModifier, keypad = Qt::KeypadModifier;
@@ -316,7 +323,9 @@ void TestTextBox::keysOfAPlainTextBoxOnly()
     box.setFocus();
     select(box, 6, 1);
     QTest::keyClick(&box, Qt::Key(key), Qt::KeyboardModifiers(modifiers));
-    if (modifiers == (Qt::AltModifier | Qt::ShiftModifier)) // a selection, not a rectangle: Delete takes what it held
+    if (modifiers
+        == (Qt::AltModifier
+            | Qt::ShiftModifier)) // a selection, not a rectangle: Delete takes what it held
         QTest::keyClick(&box, Qt::Key_Delete);
     QCOMPARE(box.text(), text);
 }
@@ -399,23 +408,25 @@ void TestTextBox::mouseAndWheelOfAPlainTextBox()
     box.show();
     QVERIFY(QTest::qWaitForWindowExposed(&box));
     const auto at = [&box](long position) {
-        return QPoint(int(box.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)),
-                      int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 4);
+        return QPoint(
+            int(box.SendScintilla(QsciScintillaBase::SCI_POINTXFROMPOSITION, 0UL, position)),
+            int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, position)) + 4);
     };
     // From "ne 000" on the first line to "line 0" on the third, the stream between.
     QWidget *area = box.viewport();
     const long from = 2, to = 2 * 22 + 6;
     QTest::mousePress(area, Qt::LeftButton, Qt::ControlModifier, at(from));
-    QMouseEvent move(QEvent::MouseMove, at(to), area->mapToGlobal(at(to)), Qt::NoButton, Qt::LeftButton,
-                     Qt::ControlModifier);
+    QMouseEvent move(QEvent::MouseMove, at(to), area->mapToGlobal(at(to)), Qt::NoButton,
+                     Qt::LeftButton, Qt::ControlModifier);
     QApplication::sendEvent(area, &move);
     QTest::mouseRelease(area, Qt::LeftButton, Qt::ControlModifier, at(to));
     QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONS), 1L);
-    QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE), long(QsciScintillaBase::SC_SEL_STREAM));
+    QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETSELECTIONMODE),
+             long(QsciScintillaBase::SC_SEL_STREAM));
     QCOMPARE(box.selectedText(), text.mid(from, to - from));
 
-    QWheelEvent wheel(QPointF(50, 50), area->mapToGlobal(QPointF(50, 50)), QPoint(), QPoint(0, -120), Qt::NoButton,
-                      Qt::ControlModifier, Qt::NoScrollPhase, false);
+    QWheelEvent wheel(QPointF(50, 50), area->mapToGlobal(QPointF(50, 50)), QPoint(),
+                      QPoint(0, -120), Qt::NoButton, Qt::ControlModifier, Qt::NoScrollPhase, false);
     QApplication::sendEvent(area, &wheel);
     QCOMPARE(box.SendScintilla(QsciScintillaBase::SCI_GETZOOM), 0L);
     QVERIFY(box.verticalScrollBar()->value() > 0);
@@ -435,7 +446,8 @@ void TestTextBox::lookFollowsTheWidgetsFontAndPalette()
     QCOMPARE(box.paper(), QColor(10, 20, 30));
     QCOMPARE(box.color(), QColor(200, 210, 220));
     char family[256] = {};
-    box.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT, static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
+    box.SendScintilla(QsciScintillaBase::SCI_STYLEGETFONT,
+                      static_cast<unsigned long>(QsciScintillaBase::STYLE_DEFAULT),
                       static_cast<void *>(family));
     QCOMPARE(QString::fromUtf8(family), platform::controlFont(8.25, false).family());
     for (int margin = 0; margin < 5; ++margin)
@@ -451,7 +463,8 @@ void TestTextBox::drawsAsThePlainTextBox_data()
     QByteArray codePage;
     for (int b = 0x80; b < 0x100; ++b)
         codePage.append(char(b)).append(b % 32 == 31 ? "\n" : "");
-    QTest::newRow("ASCII") << QStringLiteral("@ECHO OFF\nset PATH=C:\\DOS;%PATH%\n  goto end\n:end");
+    QTest::newRow("ASCII") << QStringLiteral(
+        "@ECHO OFF\nset PATH=C:\\DOS;%PATH%\n  goto end\n:end");
     QTest::newRow("the code page's characters") << platform::decode8bit(codePage);
     // ESC, BEL, NUL and a final Ctrl+Z, as batch files hold them.
     QTest::newRow("control characters")
@@ -470,7 +483,8 @@ void TestTextBox::drawsAsThePlainTextBox()
     plain.setPlainText(text);
     TextBox box;
     box.setText(text);
-    for (QAbstractScrollArea *area : {static_cast<QAbstractScrollArea *>(&plain), static_cast<QAbstractScrollArea *>(&box)}) {
+    for (QAbstractScrollArea *area :
+         {static_cast<QAbstractScrollArea *>(&plain), static_cast<QAbstractScrollArea *>(&box)}) {
         area->setFont(font);
         area->setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
         area->setHorizontalScrollBarPolicy(Qt::ScrollBarAlwaysOff);
@@ -493,7 +507,8 @@ void TestTextBox::drawsAsThePlainTextBox()
         expected.save(QDir::temp().filePath("text_box-plain.png"));
         actual.save(QDir::temp().filePath("text_box-actual.png"));
     }
-    QVERIFY2(actual == expected, "drawn otherwise than the plain text box: see text_box-*.png in the temporary folder");
+    QVERIFY2(actual == expected,
+             "drawn otherwise than the plain text box: see text_box-*.png in the temporary folder");
 }
 
 // A selection that takes in a line's end shows no cell after the line's last character.
@@ -520,7 +535,8 @@ void TestTextBox::selectedLineEndTakesNoCell()
     const int top = int(box.SendScintilla(QsciScintillaBase::SCI_POINTYFROMPOSITION, 0UL, 6L));
     const int pitch = int(box.SendScintilla(QsciScintillaBase::SCI_TEXTHEIGHT, 0UL));
     QCOMPARE(pitch, box.fontMetrics().height());
-    QCOMPARE(shot.pixelColor(right - 1, top), box.palette().color(QPalette::Highlight)); // above the "d"
+    QCOMPARE(shot.pixelColor(right - 1, top),
+             box.palette().color(QPalette::Highlight)); // above the "d"
     for (int y = top; y < top + pitch; ++y) {
         for (int x = right; x < shot.width(); ++x)
             QCOMPARE(shot.pixelColor(x, y), box.paper());

@@ -49,7 +49,8 @@ void TestTextBoxAccessible::offsetsCountFromTheStart_data()
 {
     QTest::addColumn<QString>("text");
     QTest::newRow("ascii lines") << QStringLiteral("@echo off\r\nrem x\r\necho done\r\n");
-    QTest::newRow("code-page characters") << QStringLiteral("caf\u00e9 \u20ac\r\n\u2591\u2592\u2593\r\nend");
+    QTest::newRow("code-page characters")
+        << QStringLiteral("caf\u00e9 \u20ac\r\n\u2591\u2592\u2593\r\nend");
     QTest::newRow("NUL inside") << QStringLiteral("a") + QChar(0) + QStringLiteral("b\r\nc");
     QTest::newRow("beyond the BMP") << QStringLiteral("x\U0001F600y\r\n\U0001F600\r\n");
     QTest::newRow("no final line end") << QStringLiteral("one\r\ntwo");
@@ -150,16 +151,22 @@ void TestTextBoxAccessible::inputMethodGetsTheCaretsLine_data()
     QTest::addColumn<int>("anchorInIt");
 
     const QString lines = QStringLiteral("rem one\r\ncaf\u00e9 \u20ac two\r\nthree\r\n");
-    QTest::newRow("middle line") << lines << 16 << -1 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 7;
-    QTest::newRow("selection on the line") << lines << 16 << 11 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 2;
-    QTest::newRow("anchor on another line") << lines << 16 << 2 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 0;
+    QTest::newRow("middle line") << lines << 16 << -1 << QStringLiteral("caf\u00e9 \u20ac two") << 7
+                                 << 7;
+    QTest::newRow("selection on the line")
+        << lines << 16 << 11 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 2;
+    QTest::newRow("anchor on another line")
+        << lines << 16 << 2 << QStringLiteral("caf\u00e9 \u20ac two") << 7 << 0;
     QTest::newRow("empty last line") << lines << int(lines.size()) << -1 << QString() << 0 << 0;
     // A line of a million characters: only the reach each side of the caret.
-    const QString longLine = QStringLiteral("echo ") + QString(1000000, QLatin1Char('a')) + QStringLiteral("\r\n");
+    const QString longLine =
+        QStringLiteral("echo ") + QString(1000000, QLatin1Char('a')) + QStringLiteral("\r\n");
     const int reach = platform::surroundingReach;
-    QTest::newRow("long line") << longLine << 500000 << -1 << QString(2 * reach, QLatin1Char('a')) << reach << reach;
-    QTest::newRow("long line, near its start") << longLine << 3 << -1
-                                               << QStringLiteral("echo ") + QString(3 + reach - 5, QLatin1Char('a')) << 3 << 3;
+    QTest::newRow("long line") << longLine << 500000 << -1 << QString(2 * reach, QLatin1Char('a'))
+                               << reach << reach;
+    QTest::newRow("long line, near its start")
+        << longLine << 3 << -1 << QStringLiteral("echo ") + QString(3 + reach - 5, QLatin1Char('a'))
+        << 3 << 3;
 }
 
 void TestTextBoxAccessible::inputMethodGetsTheCaretsLine()

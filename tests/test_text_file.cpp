@@ -124,10 +124,12 @@ void TestTextFile::lines_data()
     QTest::newRow("CR") << QByteArray("\r") << Lines{""};
     QTest::newRow("CRLF") << QByteArray("\r\n") << Lines{""};
     QTest::newRow("LF LF") << QByteArray("\n\n") << Lines{"", ""};
-    QTest::newRow("mixed") << QByteArray("one\r\ntwo\nthree\rfour") << Lines{"one", "two", "three", "four"};
+    QTest::newRow("mixed") << QByteArray("one\r\ntwo\nthree\rfour")
+                           << Lines{"one", "two", "three", "four"};
     QTest::newRow("NUL and high bytes") << QByteArray("x\0y\n\x80\xff\r\n", 8)
                                         << Lines{QByteArray("x\0y", 3), QByteArray("\x80\xff")};
-    QTest::newRow("REM header") << QByteArray("REM first\r\nREM second\r\n") << Lines{"REM first", "REM second"};
+    QTest::newRow("REM header") << QByteArray("REM first\r\nREM second\r\n")
+                                << Lines{"REM first", "REM second"};
 }
 
 void TestTextFile::lines()
@@ -261,11 +263,21 @@ void TestTextFile::randomContentMatchesReference()
         for (int i = 0; i < len; ++i)
             content += char('A' + rng.bounded(26));
         switch (rng.bounded(5)) {
-        case 0: content += "\r\n"; break;
-        case 1: content += '\n'; break;
-        case 2: content += '\r'; break;
-        case 3: content += "\n\r"; break;
-        default: content += "\r\r\n"; break;
+        case 0:
+            content += "\r\n";
+            break;
+        case 1:
+            content += '\n';
+            break;
+        case 2:
+            content += '\r';
+            break;
+        case 3:
+            content += "\n\r";
+            break;
+        default:
+            content += "\r\r\n";
+            break;
         }
     }
     const QString p = path(QStringLiteral("random.txt"));
@@ -284,7 +296,8 @@ void TestTextFile::missingFileIs53()
 void TestTextFile::missingDirectoryIs76()
 {
     QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no-such-dir/file.txt"))); }), 76);
-    QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no/such/dirs/file.txt"))); }), 76);
+    QCOMPARE(thrownNumber([&] { LineReader r(path(QStringLiteral("no/such/dirs/file.txt"))); }),
+             76);
 }
 
 void TestTextFile::fileAsDirectoryIs76()
@@ -436,7 +449,11 @@ void TestTextFile::readerClosesItsFile()
     // A failed open leaves nothing open either.
     const QString d = path(QStringLiteral("fd-dir"));
     QVERIFY(QDir().mkpath(d));
-    QVERIFY(thrownNumber([&] { LineReader r(d); r.atEnd(); }) > 0);
+    QVERIFY(thrownNumber([&] {
+                LineReader r(d);
+                r.atEnd();
+            })
+            > 0);
     QCOMPARE(openDescriptors(), before);
 }
 

@@ -17,9 +17,13 @@ qint64 instructions(int mib, const QString &step, bool accessible)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("callgrind.out"));
-    QStringList args{QStringLiteral("--tool=callgrind"), QStringLiteral("--instr-atstart=no"),
-                     QStringLiteral("--collect-atstart=no"), QStringLiteral("--callgrind-out-file=") + out,
-                     QStringLiteral(TYPING_COST_CHILD), QString::number(mib), step};
+    QStringList args{QStringLiteral("--tool=callgrind"),
+                     QStringLiteral("--instr-atstart=no"),
+                     QStringLiteral("--collect-atstart=no"),
+                     QStringLiteral("--callgrind-out-file=") + out,
+                     QStringLiteral(TYPING_COST_CHILD),
+                     QString::number(mib),
+                     step};
     if (accessible)
         args << QStringLiteral("accessible");
     QProcess child;
@@ -28,7 +32,8 @@ qint64 instructions(int mib, const QString &step, bool accessible)
     child.setProcessEnvironment(env);
     child.setProcessChannelMode(QProcess::ForwardedErrorChannel);
     child.start(QStringLiteral("valgrind"), args);
-    if (!child.waitForFinished(240000) || child.exitStatus() != QProcess::NormalExit || child.exitCode() != 0)
+    if (!child.waitForFinished(240000) || child.exitStatus() != QProcess::NormalExit
+        || child.exitCode() != 0)
         return 0;
     QFile file(out);
     if (!file.open(QIODevice::ReadOnly))
@@ -79,7 +84,8 @@ void TestTypingCost::keyCostsTheSameAtAnySize()
     qInfo("%s: %lld instructions at 1 MB, %lld at 16 MB", qPrintable(step), small, large);
     // Some costs follow the text's size a little (the scroll bar's range, a line count); a count
     // from the start of the text would make it 16 times.
-    QVERIFY2(large < small * 3 / 2, qPrintable(QStringLiteral("%1 at 16 MB against %2 at 1 MB").arg(large).arg(small)));
+    QVERIFY2(large < small * 3 / 2,
+             qPrintable(QStringLiteral("%1 at 16 MB against %2 at 1 MB").arg(large).arg(small)));
 }
 
 QTEST_GUILESS_MAIN(TestTypingCost)

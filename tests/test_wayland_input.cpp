@@ -25,11 +25,11 @@ class FakeCompositor {
 public:
     explicit FakeCompositor(bool seat) : display_(wl_display_create())
     {
-        wl_global_create(display_, &wl_compositor_interface, 4, const_cast<wl_interface *>(&wl_compositor_interface),
-                         bindNothing);
+        wl_global_create(display_, &wl_compositor_interface, 4,
+                         const_cast<wl_interface *>(&wl_compositor_interface), bindNothing);
         if (seat)
-            wl_global_create(display_, &wl_seat_interface, 7, const_cast<wl_interface *>(&wl_seat_interface),
-                             bindNothing);
+            wl_global_create(display_, &wl_seat_interface, 7,
+                             const_cast<wl_interface *>(&wl_seat_interface), bindNothing);
         const char *socket = wl_display_add_socket_auto(display_);
         name_ = socket ? QByteArray(socket) : QByteArray();
         loop_ = std::thread([this] {
@@ -62,11 +62,16 @@ private:
     std::thread loop_;
 };
 
-enum class Compositor { None, WithSeat, WithoutSeat };
+enum class Compositor {
+    None,
+    WithSeat,
+    WithoutSeat
+};
 
 QString said(std::optional<bool> seat)
 {
-    return seat ? (*seat ? QStringLiteral("a seat") : QStringLiteral("no seat")) : QStringLiteral("no answer");
+    return seat ? (*seat ? QStringLiteral("a seat") : QStringLiteral("no seat"))
+                : QStringLiteral("no answer");
 }
 
 const bool qtAsksMissingSeat = QLibraryInfo::version() < QVersionNumber(6, 5, 3);
@@ -130,20 +135,24 @@ void TestWaylandInput::inputContext_data()
 
     const QByteArray compose = qtAsksMissingSeat ? QByteArray("compose") : unset;
     const QByteArray wayland("wayland");
-    QTest::newRow("Wayland, no seat") << wayland << QString() << unset << Compositor::WithoutSeat << compose;
-    QTest::newRow("Wayland, a seat") << wayland << QString() << unset << Compositor::WithSeat << unset;
-    QTest::newRow("Wayland, no compositor") << wayland << QString() << unset << Compositor::None << unset;
+    QTest::newRow("Wayland, no seat")
+        << wayland << QString() << unset << Compositor::WithoutSeat << compose;
+    QTest::newRow("Wayland, a seat")
+        << wayland << QString() << unset << Compositor::WithSeat << unset;
+    QTest::newRow("Wayland, no compositor")
+        << wayland << QString() << unset << Compositor::None << unset;
     QTest::newRow("the user's input method") << wayland << QString() << QByteArray("ibus")
                                              << Compositor::WithoutSeat << QByteArray("ibus");
-    QTest::newRow("an empty QT_IM_MODULE") << wayland << QString() << QByteArray("") << Compositor::WithoutSeat
-                                           << compose;
-    QTest::newRow("-platform wayland-egl") << QByteArray("xcb") << QStringLiteral("wayland-egl") << unset
-                                           << Compositor::WithoutSeat << compose;
-    QTest::newRow("with options, in a list") << QByteArray("wayland:nodecoration;xcb") << QString() << unset
-                                             << Compositor::WithoutSeat << compose;
-    QTest::newRow("X11") << QByteArray("xcb") << QString() << unset << Compositor::WithoutSeat << unset;
-    QTest::newRow("-platform xcb") << wayland << QStringLiteral("xcb") << unset << Compositor::WithoutSeat
-                                   << unset;
+    QTest::newRow("an empty QT_IM_MODULE")
+        << wayland << QString() << QByteArray("") << Compositor::WithoutSeat << compose;
+    QTest::newRow("-platform wayland-egl") << QByteArray("xcb") << QStringLiteral("wayland-egl")
+                                           << unset << Compositor::WithoutSeat << compose;
+    QTest::newRow("with options, in a list") << QByteArray("wayland:nodecoration;xcb") << QString()
+                                             << unset << Compositor::WithoutSeat << compose;
+    QTest::newRow("X11") << QByteArray("xcb") << QString() << unset << Compositor::WithoutSeat
+                         << unset;
+    QTest::newRow("-platform xcb")
+        << wayland << QStringLiteral("xcb") << unset << Compositor::WithoutSeat << unset;
 }
 
 void TestWaylandInput::inputContext()

@@ -63,7 +63,8 @@ private slots:
         // No answer: the client area is centred.
         const QRect screen = window.screen()->geometry();
         QCOMPARE(window.geometry().topLeft(),
-                 screen.topLeft() + QPoint((screen.width() - 375) / 2, (screen.height() - 392) / 2));
+                 screen.topLeft()
+                     + QPoint((screen.width() - 375) / 2, (screen.height() - 392) / 2));
     }
 
     void askedEarlyAndNotAgain()
@@ -87,7 +88,8 @@ private slots:
         QCOMPARE(asked, 0);
         const QRect screen = window.screen()->geometry();
         QTRY_COMPARE(window.geometry().topLeft(),
-                     screen.topLeft() + QPoint((screen.width() - 200) / 2, (screen.height() - 100) / 2));
+                     screen.topLeft()
+                         + QPoint((screen.width() - 200) / 2, (screen.height() - 100) / 2));
     }
 
     void aCentredDialogIsTransientForNoWindow()

@@ -33,6 +33,7 @@ struct PanelRow {
     const char *caption;
 };
 
+// clang-format off
 const PanelRow panels[] = {
     {{0, 0, 470, 250}, Bevel::Raised, Bevel::None, 2, Qt::AlignLeft | Qt::AlignTop, Shading::Plain, " "},
     {{10, 10, 140, 50}, Bevel::Raised, Bevel::None, 1, Qt::AlignCenter, Shading::Plain, "Raised 1"},
@@ -46,8 +47,9 @@ const PanelRow panels[] = {
     {{10, 130, 140, 60}, Bevel::Inset, Bevel::Raised, 1, Qt::AlignLeft | Qt::AlignVCenter, Shading::InsetLight,
      "A long caption wrapped at word boundaries"},
 };
-const PanelRow groupRow = {{160, 130, 300, 60}, Bevel::Inset, Bevel::None, 1, Qt::AlignLeft | Qt::AlignTop,
-                           Shading::Plain, "Group"};
+// clang-format on
+const PanelRow groupRow = {{160, 130, 300, 60},          Bevel::Inset,   Bevel::None, 1,
+                           Qt::AlignLeft | Qt::AlignTop, Shading::Plain, "Group"};
 
 Panel3D *addPanel(QWidget *window, const PanelRow &row)
 {

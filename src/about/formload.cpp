@@ -20,6 +20,7 @@ using Row = platform::ControlRow<formLoad>;
 
 constexpr platform::TwipsRect designedClientArea{3495, 2790, 4440, 3690};
 
+// clang-format off
 const Row controls[] = {
     {&formLoad::pnlLoad, "pnlLoad", {240, 840, 3975, 2055}, " ", 1,
      {.font = platform::FontSpec{9.75, true}, .back = colour::lightGrey, .outer = Bevel::Raised,
@@ -28,6 +29,7 @@ const Row controls[] = {
     {&formLoad::cmdOK, "cmdOK", {1680, 3000, 1215, 375}, "OK", 0},
     {&formLoad::Image1, "Image1", {0, 0, 4455, 1455}, "", -1, {.picture = images::kestrova}},
 };
+// clang-format on
 
 constexpr const char *programLine = "Kestrova 1.0";
 // The maker's name and the two lines of its address.

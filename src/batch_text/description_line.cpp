@@ -26,7 +26,7 @@ bool isDescriptionLine(QByteArrayView start)
     if (mark != "REM" && mark != "Rem" && mark != "rem")
         return false;
     return start.size() == markLength || isDelimiter(start[markLength]) || start[markLength] == '\r'
-        || start[markLength] == '\n';
+           || start[markLength] == '\n';
 }
 
 std::optional<QByteArray> descriptionIn(QByteArrayView line)
@@ -36,11 +36,12 @@ std::optional<QByteArray> descriptionIn(QByteArrayView line)
     return line.size() > markLength + 1 ? line.sliced(markLength + 1).toByteArray() : QByteArray();
 }
 
-std::optional<QString> readDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
-                                       qint64 from, qint64 to)
+std::optional<QString> readDescription(platform::LineSearch &file,
+                                       const std::atomic<bool> &abandoned, qint64 from, qint64 to)
 {
     static const QList<QByteArray> marks{"REM", "Rem", "rem"};
-    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, isDescriptionLine, abandoned, from, to);
+    const auto line = file.find(marks, markLength + 1 + maxDescriptionLength, isDescriptionLine,
+                                abandoned, from, to);
     // The search asked the same rule of the line's first bytes.
     const auto description = line ? descriptionIn(*line) : std::nullopt;
     if (!description)

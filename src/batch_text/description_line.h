@@ -41,7 +41,8 @@ std::optional<QString> readDescription(const QString &path);
 
 // The same on a file already open, from any thread, among the lines that begin at from or later and
 // before to; nullopt too once abandoned is true.
-std::optional<QString> readDescription(platform::LineSearch &file, const std::atomic<bool> &abandoned,
-                                       qint64 from = 0, qint64 to = std::numeric_limits<qint64>::max());
+std::optional<QString> readDescription(platform::LineSearch &file,
+                                       const std::atomic<bool> &abandoned, qint64 from = 0,
+                                       qint64 to = std::numeric_limits<qint64>::max());
 
 } // namespace description_line

@@ -27,7 +27,8 @@ Counts countLineEnds(const unsigned char *d, qsizetype n)
             Bytes here, next;
             std::memcpy(&here, d + i, width);
             std::memcpy(&next, d + i + 1, width);
-            const Bytes isCr = Bytes(here == cr), isLf = Bytes(here == lf), nextLf = Bytes(next == lf);
+            const Bytes isCr = Bytes(here == cr), isLf = Bytes(here == lf),
+                        nextLf = Bytes(next == lf);
             crs -= isCr;
             lfs -= isLf;
             pairs -= isCr & nextLf;
@@ -50,7 +51,8 @@ Counts countLineEnds(const unsigned char *d, qsizetype n)
 
 QByteArrayView commonestIn(QByteArrayView text)
 {
-    const Counts c = countLineEnds(reinterpret_cast<const unsigned char *>(text.data()), text.size());
+    const Counts c =
+        countLineEnds(reinterpret_cast<const unsigned char *>(text.data()), text.size());
     const qint64 loneCr = c.cr - c.crLf, loneLf = c.lf - c.crLf;
     if (c.crLf >= loneLf && c.crLf >= loneCr)
         return crLf;

@@ -52,9 +52,11 @@ std::optional<QByteArray> descriptionLineOf(QStringView body)
         qsizetype n = 0;
         for (; n < kept && start + n < end && body[start + n].unicode() < 0x80; ++n)
             head[n] = char(body[start + n].unicode());
-        if (n == qMin(kept, end - start) && description_line::isDescriptionLine(QByteArrayView(head, n)))
+        if (n == qMin(kept, end - start)
+            && description_line::isDescriptionLine(QByteArrayView(head, n)))
             return platform::encode8bit(body.sliced(start, end - start));
-        start = end + (end + 1 < body.size() && body[end] == u'\r' && body[end + 1] == u'\n' ? 2 : 1);
+        start =
+            end + (end + 1 < body.size() && body[end] == u'\r' && body[end + 1] == u'\n' ? 2 : 1);
     }
     return std::nullopt;
 }
@@ -86,7 +88,8 @@ Pieces::Pieces(QByteArrayView body, std::optional<QByteArrayView> description, P
         if (const auto line = descriptionLine(body))
             readBack_ = description_line::descriptionIn(line->in(body).first(
                 qMin(line->end - line->start, kept + description_line::maxDescriptionLength)));
-    } else if (const auto line = placement == Placement::IntoDescriptionLine ? descriptionLine(body) : std::nullopt) {
+    } else if (const auto line = placement == Placement::IntoDescriptionLine ? descriptionLine(body)
+                                                                             : std::nullopt) {
         // The line keeps its own line end.
         const qsizetype head = qMin(kept, line->end - line->start);
         if (head < kept)

@@ -9,7 +9,6 @@
 #include "platform/controls/help_line.h"
 #include "platform/look/look.h"
 
-
 using platform::Look;
 namespace colour = platform::colour;
 
@@ -21,6 +20,7 @@ const platform::FontSpec regular{8.25, false};
 const platform::FontSpec large{9.75, true};
 constexpr Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
 
+// clang-format off
 const Row controls[] = {
     {&formSetup::fileSetup, "fileSetup", {2880, 480, 2415, 3345}, "", 5,
      {.back = colour::teal, .accessibleName = "Batch files in directory"}},
@@ -39,8 +39,10 @@ const Row controls[] = {
     {&formSetup::lblSetupPath, "lblSetupPath", {120, 5040, 5175, 375}, "", 4,
      {.font = large, .text = colour::yellow, .transparent = true, .align = leftTop, .border = true, .wrap = false}},
 };
+// clang-format on
 
 // The help line's text for each control that has one.
+// clang-format off
 const platform::HelpRow helpTexts[] = {
     {"cmdCancelS", "Press Cancel to close the this window without selecting a directory."},
     {"cmdOKSetup", "Press the OK button when you have selected the directory you want."},
@@ -49,6 +51,7 @@ const platform::HelpRow helpTexts[] = {
     {"lblSetupPath",
      "The directory you select will be shown here.  The default is your Windows directory."},
 };
+// clang-format on
 
 } // namespace
 

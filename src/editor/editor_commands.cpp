@@ -31,7 +31,8 @@ qsizetype firstUnencodable(QStringView text)
     if (platform::encodable8bit(text))
         return -1;
     for (qsizetype i = 0; i < text.size(); ++i) {
-        const bool pair = text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
+        const bool pair =
+            text[i].isHighSurrogate() && i + 1 < text.size() && text[i + 1].isLowSurrogate();
         if (!platform::encodable8bit(text.sliced(i, pair ? 2 : 1)))
             return i;
         if (pair)
@@ -44,28 +45,34 @@ qsizetype firstUnencodable(QStringView text)
 QString characterAt(QStringView text, qsizetype i)
 {
     const char32_t code = text[i].isHighSurrogate() && i + 1 < text.size()
-        ? QChar::surrogateToUcs4(text[i], text[i + 1])
-        : char32_t(text[i].unicode());
+                              ? QChar::surrogateToUcs4(text[i], text[i + 1])
+                              : char32_t(text[i].unicode());
     const QString shown = QChar::isSurrogate(code) ? QString() : QString::fromUcs4(&code, 1);
-    return QStringLiteral("\"%1\" (U+%2)").arg(shown).arg(uint(code), 4, 16, QLatin1Char('0')).toUpper();
+    return QStringLiteral("\"%1\" (U+%2)")
+        .arg(shown)
+        .arg(uint(code), 4, 16, QLatin1Char('0'))
+        .toUpper();
 }
 
 // A batch file holds one byte a character: text with a character it has no byte for is refused
 // rather than written with a '?' in its place. Says which character, and where, when it does.
 bool fitsTheCodePage(const QString &body, const QString &description)
 {
-    const QString nothingSaved = QStringLiteral("a character that batch files cannot hold.  Nothing was saved.");
+    const QString nothingSaved =
+        QStringLiteral("a character that batch files cannot hold.  Nothing was saved.");
     if (const qsizetype i = firstUnencodable(body); i >= 0) {
         const QStringView before = QStringView(body).first(i);
         const qsizetype line = before.count(QLatin1Char('\n')) + before.count(QLatin1Char('\r'))
-            - before.count(crLf) + 1;
+                               - before.count(crLf) + 1;
         platform::current().MsgBox(
-            QStringLiteral("Line %1 holds %2, ").arg(line).arg(characterAt(body, i)) + nothingSaved);
+            QStringLiteral("Line %1 holds %2, ").arg(line).arg(characterAt(body, i))
+            + nothingSaved);
         return false;
     }
     if (const qsizetype i = firstUnencodable(description); i >= 0) {
         platform::current().MsgBox(
-            QStringLiteral("The description holds %1, ").arg(characterAt(description, i)) + nothingSaved);
+            QStringLiteral("The description holds %1, ").arg(characterAt(description, i))
+            + nothingSaved);
         return false;
     }
     return true;
@@ -78,8 +85,10 @@ void formEditor::connectCommands()
     onEvent(cmdSave, &QPushButton::clicked, this, &formEditor::cmdSave_Click);
     onEvent(mnuSave, &QAction::triggered, this, &formEditor::cmdSave_Click);
     // The keys every editor has; they run what the popup menu's entries run, in every mode.
-    onEvent(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this, &formEditor::cmdSave_Click);
-    onEvent(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this, &formEditor::cmdPrint_Click);
+    onEvent(new QShortcut(QKeySequence::Save, this), &QShortcut::activated, this,
+            &formEditor::cmdSave_Click);
+    onEvent(new QShortcut(QKeySequence::Print, this), &QShortcut::activated, this,
+            &formEditor::cmdPrint_Click);
     onEvent(cmdPrint, &QPushButton::clicked, this, &formEditor::cmdPrint_Click);
     onEvent(mnuPrint, &QAction::triggered, this, &formEditor::cmdPrint_Click);
     onEvent(cmdCut, &QPushButton::clicked, this, &formEditor::cmdCut_Click);
@@ -110,7 +119,8 @@ QList<QWidget *> formEditor::txtEditParts() const
 
 bool formEditor::eventFilter(QObject *watched, QEvent *event)
 {
-    if (event->type() == QEvent::MouseButtonPress && txtEditParts().contains(qobject_cast<QWidget *>(watched))) {
+    if (event->type() == QEvent::MouseButtonPress
+        && txtEditParts().contains(qobject_cast<QWidget *>(watched))) {
         const auto *press = static_cast<QMouseEvent *>(event);
         if (press->button() == Qt::RightButton) {
             // Taken here, so the selection the menu's commands act on stays as it was.
@@ -159,7 +169,8 @@ void formEditor::cmdPaste_Click()
     auto &system = platform::current();
     txtEdit->setFocus();
     QWidget *focused = focusWidget();
-    const bool textBox = qobject_cast<QLineEdit *>(focused) || qobject_cast<platform::TextBox *>(focused);
+    const bool textBox =
+        qobject_cast<QLineEdit *>(focused) || qobject_cast<platform::TextBox *>(focused);
     if (textBox && system.ClipboardHasText())
         txtEdit->insertPlainText(system.ClipboardGetText());
 }
@@ -177,7 +188,8 @@ bool formEditor::Save()
     // otherwise only a box changed from what it was opened with (its blank for a file without
     // one, too). An emptied box takes nothing away.
     const QString box = txtDescription->text();
-    const QString description = !box.isEmpty() && (newMode_ || box != openedDescription_) ? box : QString();
+    const QString description =
+        !box.isEmpty() && (newMode_ || box != openedDescription_) ? box : QString();
     // The body goes straight into bytes, the text box's own when they are ASCII; only text that
     // does not fit is looked at again, to say where. Held across the questions and the dialog
     // below: they are modal, so the text cannot change meanwhile.
@@ -196,7 +208,7 @@ bool formEditor::Save()
     bool asked = false;
     if (newMode_) {
         DialogEditor.flags = platform::OFN_EXTENSIONDIFFERENT | platform::OFN_PATHMUSTEXIST
-            | platform::OFN_OVERWRITEPROMPT;
+                             | platform::OFN_OVERWRITEPROMPT;
         DialogEditor.initialDir = BatchPath;
         system.ShowSave(DialogEditor);
         if (!DialogEditor.fileName.isEmpty()) {
@@ -205,18 +217,22 @@ bool formEditor::Save()
         }
     } else if (!target.isEmpty() && !platform::fileExists(target)
                && platform::fileExists(platform::parentFolder(target))) {
-        const QString question = platform::displayPath(target) + crLf
-            + QStringLiteral("This file is no longer there: another program may have deleted it.") + crLf
-            + QStringLiteral("Save it anew?");
+        const QString question =
+            platform::displayPath(target) + crLf
+            + QStringLiteral("This file is no longer there: another program may have deleted it.")
+            + crLf + QStringLiteral("Save it anew?");
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
             return false;
         asked = true;
-    } else if (const QString link = linkTarget(target); !link.isEmpty() && link != openedLinkTarget_) {
+    } else if (const QString link = linkTarget(target);
+               !link.isEmpty() && link != openedLinkTarget_) {
         // Saved through, the link would overwrite a file the user has never seen here.
         const QString shown = platform::displayPath(link);
-        const QString question = platform::displayPath(target) + crLf
-            + QStringLiteral("Another program has put a link to %1 in this file's place.").arg(shown) + crLf
-            + QStringLiteral("Save into %1?").arg(shown);
+        const QString question =
+            platform::displayPath(target) + crLf
+            + QStringLiteral("Another program has put a link to %1 in this file's place.")
+                  .arg(shown)
+            + crLf + QStringLiteral("Save into %1?").arg(shown);
         if (system.MsgBox(question, platform::MB_YESNO) != platform::IDYES)
             return false;
         asked = true;
@@ -230,8 +246,8 @@ bool formEditor::Save()
     std::optional<QByteArray> line;
     if (!description.isEmpty())
         line = platform::encode8bit(description);
-    const auto placement = saved_text::placementOf(*body, line, newMode_ ? std::nullopt : openedLine_,
-                                                   txtDescription->maxLength());
+    const auto placement = saved_text::placementOf(
+        *body, line, newMode_ ? std::nullopt : openedLine_, txtDescription->maxLength());
     const saved_text::Pieces saved(*body, line, placement, {txtEdit->lineEnd(), lastLineEnded_});
     platform::writeFileAtomically(target, saved.views());
     fileOnDisk_.saved(target, saved.views());
@@ -244,7 +260,8 @@ bool formEditor::Save()
     // New mode keeps to the box: the description shown is the one typed, when there is one.
     std::optional<QString> shown;
     if (!newMode_)
-        shown = saved.readBack() ? platform::decode8bit(*saved.readBack()) : description_line::noDescription;
+        shown = saved.readBack() ? platform::decode8bit(*saved.readBack())
+                                 : description_line::noDescription;
     else if (!description.isEmpty())
         shown = description;
     emit this->saved(target, shown, named, newMode_);

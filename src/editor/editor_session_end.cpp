@@ -13,8 +13,8 @@
 void formEditor::connectSessionEnd()
 {
     recovery_ = new RecoveryCopy(
-        txtEdit, txtDescription, [this] { return EditFile; }, [this] { return !closed_ && hasUnsavedChanges(); },
-        this);
+        txtEdit, txtDescription, [this] { return EditFile; },
+        [this] { return !closed_ && hasUnsavedChanges(); }, this);
     connect(qApp, &QGuiApplication::commitDataRequest, this, &formEditor::commitDataRequest);
 }
 

@@ -39,14 +39,17 @@ constexpr platform::TwipsRect designedClientArea{1650, 1350, 7815, 5940};
 struct Proportion {
     template <class Widget>
     Proportion(Widget *formEditor::*slot, int left, int top, int width, int height)
-        : control([slot](const formEditor &form) -> QWidget * { return form.*slot; }), left(left),
-          top(top), width(width), height(height)
-    {
-    }
+        : control([slot](const formEditor &form) -> QWidget * { return form.*slot; }),
+          left(left),
+          top(top),
+          width(width),
+          height(height)
+    { }
     std::function<QWidget *(const formEditor &)> control;
     int left, top, width, height;
 };
 
+// clang-format off
 const Proportion proportions[] = {
     {&formEditor::txtEdit, 0, 6, 100, 75},
     {&formEditor::cmdAbout, 78, 0, 11, 6},
@@ -60,6 +63,7 @@ const Proportion proportions[] = {
     {&formEditor::pnlHelp, 0, 94, 100, 6},
     {&formEditor::txtDescription, 3, 85, 94, 6},
 };
+// clang-format on
 
 // hundredths × size, rounded to the nearest pixel
 int part(int hundredths, int size)
@@ -113,7 +117,8 @@ formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
     bool loaded = false;
     Reporting([&] {
         // Told by its size alone, before a byte is read.
-        if (const auto refusal = opening.newMode ? std::optional<QString>() : loaded_text::tooLargeToEdit(opening.file)) {
+        if (const auto refusal = opening.newMode ? std::optional<QString>()
+                                                 : loaded_text::tooLargeToEdit(opening.file)) {
             platform::current().MsgBox(*refusal);
             return;
         }
@@ -204,7 +209,8 @@ bool formEditor::hasUnsavedChanges() const
 
 QString formEditor::nameForQuestion() const
 {
-    return EditFile.isEmpty() ? QStringLiteral("the new batch file") : platform::displayPath(EditFile);
+    return EditFile.isEmpty() ? QStringLiteral("the new batch file")
+                              : platform::displayPath(EditFile);
 }
 
 bool formEditor::confirmClose()

@@ -92,7 +92,8 @@ signals:
     // A Save wrote path. description: what the main window's description line is to show for it
     // (nullopt: leave it as it is); newName: the name was chosen by this Save; newMode: the editor
     // was opened in new mode.
-    void saved(const QString &path, const std::optional<QString> &description, bool newName, bool newMode);
+    void saved(const QString &path, const std::optional<QString> &description, bool newName,
+               bool newMode);
     // The closing steps ran: the window that opened the editor is to be set back to normal. Sent
     // once, also when the file could not be opened.
     void closed();

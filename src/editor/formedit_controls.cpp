@@ -21,6 +21,7 @@ using MenuRow = platform::MenuRow<formEditor>;
 
 const platform::FontSpec regular{8.25, false};
 
+// clang-format off
 const Row controls[] = {
     {&formEditor::pnlHelp, "pnlHelp", {0, 5565, 7815, 375}, " ", 10,
      {.font = regular, .back = colour::lightGrey, .outer = Bevel::Raised, .inner = Bevel::Raised,
@@ -40,7 +41,9 @@ const Row controls[] = {
      {.font = platform::FontSpec{9.75, true}, .text = colour::yellow, .transparent = true,
       .align = Qt::AlignHCenter | Qt::AlignTop, .accessibleDescription = "Heading of the description box"}},
 };
+// clang-format on
 
+// clang-format off
 const MenuRow fileMenu[] = {
     {&formEditor::mnuSave, "mnuSave", "Save the File"},
     {&formEditor::mnuPrint, "mnuPrint", "Print the File"},
@@ -51,10 +54,12 @@ const MenuRow fileMenu[] = {
     {nullptr, "xx"},
     {&formEditor::mnuAbout, "mnuAbout", "About Kestrova"},
 };
+// clang-format on
 
 constexpr int descriptionLength = 256;
 
 // pnlHelp's text for the control under the pointer.
+// clang-format off
 const platform::HelpRow helpTable[] = {
     {"cmdSave", "Save changes made to file."},
     {"cmdPrint", "Print the file."},
@@ -67,6 +72,7 @@ const platform::HelpRow helpTable[] = {
     {"txtDescription", "The description is written as a REM statement. It will be placed on the top line."},
     {"pnlHelp", "This is this panel."},
 };
+// clang-format on
 
 } // namespace
 

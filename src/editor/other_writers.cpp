@@ -21,11 +21,13 @@ bool formEditor::mayWriteOver(const QString &target)
 {
     if (!fileOnDisk_.changedSince(target))
         return true;
-    const QString question = QStringLiteral("%1 has been changed by another program since it was opened. "
-                                            "Save your text over it?")
-                                 .arg(platform::displayPath(target));
+    const QString question =
+        QStringLiteral("%1 has been changed by another program since it was opened. "
+                       "Save your text over it?")
+            .arg(platform::displayPath(target));
     // No, the default, loses nothing: the other program's text stays, and so does the user's.
-    return platform::current().MsgBox(question, platform::MB_YESNO | platform::MB_DEFBUTTON2) == platform::IDYES;
+    return platform::current().MsgBox(question, platform::MB_YESNO | platform::MB_DEFBUTTON2)
+           == platform::IDYES;
 }
 
 void formEditor::Form_Activate()
@@ -33,9 +35,10 @@ void formEditor::Form_Activate()
     // With unsaved text, the next Save asks instead: the user's text is never replaced.
     if (closed_ || newMode_ || hasUnsavedChanges() || !fileOnDisk_.changedSinceLastLook(EditFile))
         return;
-    const QString question = QStringLiteral("%1 has been changed by another program since it was opened. "
-                                            "Show the new text?")
-                                 .arg(platform::displayPath(EditFile));
+    const QString question =
+        QStringLiteral("%1 has been changed by another program since it was opened. "
+                       "Show the new text?")
+            .arg(platform::displayPath(EditFile));
     if (platform::current().MsgBox(question, platform::MB_YESNO) != platform::IDYES)
         return;
     // Typed into meanwhile (the box is modal, but a window may be reached around it): kept.
@@ -56,7 +59,8 @@ void formEditor::showNewText()
     const QByteArray body = loaded_text::readBody8bit(EditFile);
     // The description read from the same bytes, by the same rule as the main window's.
     openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
-    const auto description = openedLine_ ? description_line::descriptionIn(*openedLine_) : std::nullopt;
+    const auto description =
+        openedLine_ ? description_line::descriptionIn(*openedLine_) : std::nullopt;
     txtEdit->setText8bit(body);
     fileOnDisk_.loaded(EditFile, identity);
     openedLinkTarget_ = linkTarget(EditFile);

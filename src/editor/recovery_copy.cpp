@@ -38,7 +38,8 @@ void changeBodyTo(platform::TextBox &box, const QByteArray &wanted)
     const QByteArray middle = wanted.mid(head, wanted.size() - head - tail);
     box.SendScintilla(Sci::SCI_SETTARGETRANGE, static_cast<unsigned long>(head),
                       static_cast<long>(now.size() - tail));
-    box.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(middle.size()), middle.constData());
+    box.SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(middle.size()),
+                      middle.constData());
     box.SendScintilla(Sci::SCI_GOTOPOS, static_cast<unsigned long>(head + middle.size()));
 }
 
@@ -51,9 +52,13 @@ QString asSentenceStart(QString text)
 
 } // namespace
 
-RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description, std::function<QString()> file,
-                           std::function<bool()> unsaved, QObject *parent)
-    : QObject(parent), body_(body), description_(description), file_(std::move(file)),
+RecoveryCopy::RecoveryCopy(platform::TextBox *body, QLineEdit *description,
+                           std::function<QString()> file, std::function<bool()> unsaved,
+                           QObject *parent)
+    : QObject(parent),
+      body_(body),
+      description_(description),
+      file_(std::move(file)),
       unsaved_(std::move(unsaved))
 {
     if (const QString folder = platform::current().recoveryFolder(); !folder.isEmpty())
@@ -129,11 +134,12 @@ void RecoveryCopy::offer()
             return;
         }
     }
-    const QString name = file.isEmpty() ? QStringLiteral("the new batch file") : platform::displayPath(file);
+    const QString name =
+        file.isEmpty() ? QStringLiteral("the new batch file") : platform::displayPath(file);
     const QString when = copy->written.toLocalTime().toString(QStringLiteral("yyyy-MM-dd hh:mm"));
-    const QString question =
-        asSentenceStart(QStringLiteral("%1 has unsaved text from a session that ended on %2. Recover it?")
-                            .arg(name, when));
+    const QString question = asSentenceStart(
+        QStringLiteral("%1 has unsaved text from a session that ended on %2. Recover it?")
+            .arg(name, when));
     if (platform::current().MsgBox(question, platform::MB_YESNO) != platform::IDYES) {
         store_->remove(file);
         return;
@@ -191,14 +197,15 @@ void RecoveryCopy::writeLater()
     platform::recovery::Copy copy = snapshot();
     forgetOthers(copy.file);
     writing_ = true;
-    writer_ = platform::background::run([this, copy = std::move(copy), store = *store_](const std::atomic<bool> &) {
-        try {
-            store.write(copy);
-        } catch (const platform::PlatformError &) {
-            // A full or unwritable disk: the text is still in the window, and Save will say so.
-        }
-        writing_ = false;
-    });
+    writer_ = platform::background::run(
+        [this, copy = std::move(copy), store = *store_](const std::atomic<bool> &) {
+            try {
+                store.write(copy);
+            } catch (const platform::PlatformError &) {
+                // A full or unwritable disk: the text is still in the window, and Save will say so.
+            }
+            writing_ = false;
+        });
 }
 
 void RecoveryCopy::keepNow()
@@ -211,8 +218,7 @@ void RecoveryCopy::keepNow()
     forgetOthers(copy.file);
     try {
         store_->write(copy);
-    } catch (const platform::PlatformError &) {
-    }
+    } catch (const platform::PlatformError &) { }
 }
 
 void RecoveryCopy::discard()

@@ -100,7 +100,8 @@ void formBatch::cmdRunBatch_Click()
     const WaitPointer wait;
     // No entry highlighted gives an empty name, which fails to start and is reported.
     const QString name = fileBatch->fileName();
-    platform::current().StartProgram(name.isEmpty() ? name : listedFile(name), platform::WINDOW_NORMAL_FOCUS);
+    platform::current().StartProgram(name.isEmpty() ? name : listedFile(name),
+                                     platform::WINDOW_NORMAL_FOCUS);
 }
 
 // Steps 1 to 3 of View and Edit: the editor is given the highlighted file and the description shown
@@ -124,9 +125,9 @@ formEditor *formBatch::openEditor()
     // The editor takes the description shown: a search still running is waited for.
     awaitDescription();
     platform::current().SetWindowState(this, Qt::WindowMinimized);
-    const formEditor::Opening opening{.file = file,
-                                      .description = lblDescription->caption()};
-    return formEditor::ShowForm(opening, false, [this](formEditor *editor) { connectEditor(editor); });
+    const formEditor::Opening opening{.file = file, .description = lblDescription->caption()};
+    return formEditor::ShowForm(opening, false,
+                                [this](formEditor *editor) { connectEditor(editor); });
 }
 
 void formBatch::cmdView_Click()
@@ -150,8 +151,8 @@ void formBatch::connectEditor(formEditor *editor)
     connect(editor, &formEditor::closed, this, &formBatch::editorClosed);
 }
 
-void formBatch::editorSaved(const QString &path, const std::optional<QString> &description, bool newName,
-                                 bool newMode)
+void formBatch::editorSaved(const QString &path, const std::optional<QString> &description,
+                            bool newName, bool newMode)
 {
     // A file named just now is not the highlighted one; in edit and view mode the description
     // shown is the highlighted file's, which the user may have moved on from meanwhile.
@@ -174,7 +175,8 @@ void formBatch::cmdMakeBatch_Click()
     NewFileFlag = QStringLiteral("Yes");
     platform::current().SetWindowState(this, Qt::WindowMinimized);
     // An editor open already comes forward and stays as it is; the request returns at once.
-    formEditor::ShowForm({.newMode = true}, true, [this](formEditor *editor) { connectEditor(editor); });
+    formEditor::ShowForm({.newMode = true}, true,
+                         [this](formEditor *editor) { connectEditor(editor); });
     // A failed refresh is told, and Make still ends as it should.
     Reporting([this] { RefreshBatchList(); });
     NewFileFlag.clear();

@@ -19,10 +19,12 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
         entriesStale_ = true;
         changeHeard();
     });
-    connect(&watch_, &platform::DirectoryWatch::fileChanged, this, &BatchDirectoryWatch::changeHeard);
+    connect(&watch_, &platform::DirectoryWatch::fileChanged, this,
+            &BatchDirectoryWatch::changeHeard);
     connect(&watch_, &platform::DirectoryWatch::directoryLost, this, [this] { unlisted_ = true; });
     // What changed while the kernel's watch was being added went untold.
-    connect(&watch_, &platform::DirectoryWatch::kernelWatchBegun, this, [this] { checkSince(followedAt_); });
+    connect(&watch_, &platform::DirectoryWatch::kernelWatchBegun, this,
+            [this] { checkSince(followedAt_); });
     // Every listing, whoever asks for it (start-up, a directory change, Delete, the editor's Save),
     // takes the news first, so that one listing answers all that came before it.
     connect(window->fileBatch, &platform::FileListBox::listing, this, [this] {
@@ -37,9 +39,11 @@ BatchDirectoryWatch::BatchDirectoryWatch(formBatch *window) : QObject(window), w
     });
     // Every listing resets the list's model: the watch moves with it to whatever directory the
     // list now shows.
-    connect(window->fileBatch->model(), &QAbstractItemModel::modelReset, this, &BatchDirectoryWatch::followList);
+    connect(window->fileBatch->model(), &QAbstractItemModel::modelReset, this,
+            &BatchDirectoryWatch::followList);
     // Connected after the window's own handler, so the state is taken once the description is read.
-    connect(window->fileBatch, &platform::FileListBox::click, this, &BatchDirectoryWatch::noteHighlight);
+    connect(window->fileBatch, &platform::FileListBox::click, this,
+            &BatchDirectoryWatch::noteHighlight);
     followList();
     QTimer::singleShot(startMilliseconds, this, &BatchDirectoryWatch::start);
 }
@@ -77,7 +81,8 @@ void BatchDirectoryWatch::follow()
     if (!started_)
         return;
     // Named by its bytes (path_codec.h): the part after the directory, when it is in this one.
-    const QString prefix = directory_.endsWith(QLatin1Char('/')) ? directory_ : directory_ + QLatin1Char('/');
+    const QString prefix =
+        directory_.endsWith(QLatin1Char('/')) ? directory_ : directory_ + QLatin1Char('/');
     const QString name = described_.startsWith(prefix) ? described_.mid(prefix.size()) : QString();
     watch_.follow(directory_, name.contains(QLatin1Char('/')) ? QString() : name);
 }

@@ -7,6 +7,7 @@
 
 namespace {
 
+// clang-format off
 const platform::HelpRow helpTable[] = {
     {"lblResource", "Available Resources"},
     {"cmdReboot", "Reboot PC"},
@@ -27,6 +28,7 @@ const platform::HelpRow helpTable[] = {
     {"cmdRunBatch", "Run the highlighted batch file."},
     {"lblPath", "This is the path to your batch files."},
 };
+// clang-format on
 
 } // namespace
 

@@ -19,7 +19,8 @@ struct DescriptionScan::State {
     DescriptionScan *owner = nullptr; // cleared, under mutex, when the scan goes
 };
 
-DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from, QObject *parent)
+DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from,
+                                 QObject *parent)
     : QObject(parent), state_(std::make_shared<State>())
 {
     state_->file = std::move(file);
@@ -33,7 +34,8 @@ void DescriptionScan::run(const std::shared_ptr<State> &state, const std::atomic
 {
     Outcome outcome;
     try {
-        outcome.description = description_line::readDescription(*state->file, abandoned, state->from);
+        outcome.description =
+            description_line::readDescription(*state->file, abandoned, state->from);
     } catch (const platform::PlatformError &) {
         outcome.failed = true;
     }

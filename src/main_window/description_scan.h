@@ -30,7 +30,8 @@ public:
 
     // Starts searching the open file, among the lines that begin at from or later; finished() comes
     // on this object's thread once it is done.
-    DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from, QObject *parent = nullptr);
+    DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from,
+                    QObject *parent = nullptr);
     ~DescriptionScan() override;
 
     // Waits until the search has ended, and gives what it found.

@@ -118,7 +118,7 @@ private:
     class formEditor *openEditor();
     void connectEditor(class formEditor *editor);
     void editorSaved(const QString &path, const std::optional<QString> &description, bool newName,
-                          bool newMode);
+                     bool newMode);
     void editorClosed();
     bool editorMayClose();
 

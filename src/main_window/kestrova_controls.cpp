@@ -24,10 +24,13 @@ const platform::FontSpec large{9.75, true};
 constexpr Qt::Alignment centreTop = Qt::AlignHCenter | Qt::AlignTop;
 constexpr Qt::Alignment leftTop = Qt::AlignLeft | Qt::AlignTop;
 
+// clang-format off
 const Look heading{.text = colour::black, .back = colour::lightGrey, .outer = Bevel::Raised,
                    .inner = Bevel::None, .bevelWidth = 1, .shading = Shading::RaisedHeavy,
                    .align = centreTop};
+// clang-format on
 
+// clang-format off
 const Row controls[] = {
     {&formBatch::lblResource, "lblResource", {3720, 4440, 495, 375}, "65", 18,
      {.text = colour::red, .back = colour::lightGrey, .outer = Bevel::Inset, .bevelWidth = 2}},
@@ -63,7 +66,9 @@ const Row controls[] = {
      {.font = large, .text = colour::black, .back = colour::lightGrey, .align = leftTop,
       .border = true}},
 };
+// clang-format on
 
+// clang-format off
 const MenuRow optionsMenu[] = {
     {nullptr, "XXXXX"},
     {&formBatch::mnuPIF, "mnuPIF", "PIF Editor"},
@@ -79,6 +84,7 @@ const MenuRow optionsMenu[] = {
     {nullptr, "XX"},
     {&formBatch::mnuAbout, "mnuAbout", "About Kestrova"},
 };
+// clang-format on
 
 } // namespace
 

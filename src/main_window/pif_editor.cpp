@@ -14,7 +14,8 @@
 
 namespace {
 const QString noEntryText = QStringLiteral("Select a batch file first.");
-const QString promptText = QStringLiteral("PIF Editor not found.  Enter the path to the PIF Editor.");
+const QString promptText =
+    QStringLiteral("PIF Editor not found.  Enter the path to the PIF Editor.");
 const QString promptTitle = QStringLiteral("PIF Path");
 const QString presetAnswer = QStringLiteral("C:\\windows\\pifedit.exe");
 const QString pifEditorName = QStringLiteral("pifedit.exe");

@@ -41,9 +41,11 @@ void formBatch::cmdRestart_Click()
 void formBatch::Timer1_Timer()
 {
     // One reading a tick: the title and the meter show the same figure.
-    const QString figure = QString::number(platform::current().GetFreeSystemResources(systemResources))
-                           + QLatin1Char('%');
-    setWindowTitle(isMinimized() ? QStringLiteral("Resources: ") + figure : QStringLiteral("Kestrova"));
+    const QString figure =
+        QString::number(platform::current().GetFreeSystemResources(systemResources))
+        + QLatin1Char('%');
+    setWindowTitle(isMinimized() ? QStringLiteral("Resources: ") + figure
+                                 : QStringLiteral("Kestrova"));
     lblResource->setCaption(figure);
 }
 

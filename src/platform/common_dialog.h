@@ -8,9 +8,10 @@
 namespace platform {
 
 // Flags of the Save As dialog.
-constexpr int OFN_OVERWRITEPROMPT = 0x2;      // ask before replacing an existing file
-constexpr int OFN_EXTENSIONDIFFERENT = 0x400; // set by the dialog when the name's extension is not defaultExt
-constexpr int OFN_PATHMUSTEXIST = 0x800;      // a typed directory must exist
+constexpr int OFN_OVERWRITEPROMPT = 0x2; // ask before replacing an existing file
+constexpr int OFN_EXTENSIONDIFFERENT =
+    0x400; // set by the dialog when the name's extension is not defaultExt
+constexpr int OFN_PATHMUSTEXIST = 0x800; // a typed directory must exist
 
 struct CommonDialog {
     QString title;

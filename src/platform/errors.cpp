@@ -13,6 +13,7 @@ struct ErrorEntry {
 };
 
 // The one table of error numbers and their texts.
+// clang-format off
 constexpr ErrorEntry errorTable[] = {
     {ERR_ILLEGAL_FUNCTION_CALL, "Illegal function call"},
     {ERR_OUT_OF_MEMORY, "Out of memory"},
@@ -39,6 +40,7 @@ constexpr ErrorEntry errorTable[] = {
                          "! # $ & ' ( ) - @ ^ _ ` { } ~ before .BAT, unique in any letter case, in "
                          "folders without \" or %"},
 };
+// clang-format on
 
 constexpr const char *unknownErrorText = "Application-defined or object-defined error";
 
@@ -101,10 +103,9 @@ int errorFromErrno(int err, bool lookingForDirectory)
 }
 
 PlatformError::PlatformError(int number)
-    : number_(number)
-    , what_(QStringLiteral("error %1: %2").arg(number).arg(errorText(number)).toUtf8())
-{
-}
+    : number_(number),
+      what_(QStringLiteral("error %1: %2").arg(number).arg(errorText(number)).toUtf8())
+{ }
 
 const char *PlatformError::what() const noexcept
 {

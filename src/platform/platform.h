@@ -16,8 +16,18 @@ namespace platform {
 struct CommonDialog;
 
 // Button sets and answers of the message box, with the values the windows compare.
-enum MsgBoxButtons : int { MB_OK = 0, MB_OKCANCEL = 1, MB_YESNOCANCEL = 3, MB_YESNO = 4 };
-enum MsgBoxAnswer : int { IDOK = 1, IDCANCEL = 2, IDYES = 6, IDNO = 7 };
+enum MsgBoxButtons : int {
+    MB_OK = 0,
+    MB_OKCANCEL = 1,
+    MB_YESNOCANCEL = 3,
+    MB_YESNO = 4
+};
+enum MsgBoxAnswer : int {
+    IDOK = 1,
+    IDCANCEL = 2,
+    IDYES = 6,
+    IDNO = 7
+};
 // Added to a button set: its second button is the default instead of its first.
 constexpr int MB_DEFBUTTON2 = 0x100;
 
@@ -35,7 +45,10 @@ constexpr uint16_t SWP_NOACTIVATE = 0x10;
 constexpr uint16_t SWP_SHOWWINDOW = 0x40;
 
 // Pointer codes of the whole program.
-enum PointerCode : int { POINTER_DEFAULT = 0, POINTER_HOURGLASS = 11 };
+enum PointerCode : int {
+    POINTER_DEFAULT = 0,
+    POINTER_HOURGLASS = 11
+};
 
 // Window mode of a started program: normal size, activated.
 constexpr int WINDOW_NORMAL_FOCUS = 1;
@@ -49,7 +62,8 @@ public:
     // Modal message box; buttons is one of MsgBoxButtons, its first button the default unless
     // MB_DEFBUTTON2 is added; an empty
     // title shows the program's title. Escape, or closing the box, answers Cancel where there is one.
-    virtual int MsgBox(const QString &text, int buttons = MB_OK, const QString &title = QString()) = 0;
+    virtual int MsgBox(const QString &text, int buttons = MB_OK,
+                       const QString &title = QString()) = 0;
 
     // Modal input box with a prompt, a title (empty: the program's) and a preset answer. Returns the
     // answer as typed, or an empty text when the user cancels.

@@ -18,8 +18,7 @@ inline ::formLoad *formLoad = nullptr;
 
 // A form's member that holds its name for the form's lifetime:
 //     forms::Instance<formBatch> instance_{forms::formBatch, this};
-template <class Form>
-class Instance {
+template <class Form> class Instance {
 public:
     Instance(Form *&name, Form *form) : name_(name), form_(form) { name_ = form_; }
     ~Instance()

@@ -12,8 +12,7 @@
 #include <utility>
 
 // Runs body; a failure is shown with ReportError.
-template <class Body>
-void Reporting(Body &&body)
+template <class Body> void Reporting(Body &&body)
 {
     try {
         std::forward<Body>(body)();
@@ -23,19 +22,16 @@ void Reporting(Body &&body)
 }
 
 // Runs body; a failure ends it without a word.
-template <class Body>
-void Silently(Body &&body)
+template <class Body> void Silently(Body &&body)
 {
     try {
         std::forward<Body>(body)();
-    } catch (const platform::PlatformError &) {
-    }
+    } catch (const platform::PlatformError &) { }
 }
 
 // Runs body; a failure ends it and is kept in failure, unless an earlier one is kept there already,
 // so that a sequence of steps can go on and report its first failure at the end.
-template <class Body>
-void Noting(std::optional<platform::PlatformError> &failure, Body &&body)
+template <class Body> void Noting(std::optional<platform::PlatformError> &failure, Body &&body)
 {
     try {
         std::forward<Body>(body)();
@@ -50,5 +46,6 @@ void Noting(std::optional<platform::PlatformError> &failure, Body &&body)
 template <class Sender, class Signal, class Form>
 QMetaObject::Connection onEvent(Sender *sender, Signal signal, Form *form, void (Form::*handler)())
 {
-    return QObject::connect(sender, signal, form, [form, handler] { Reporting([&] { (form->*handler)(); }); });
+    return QObject::connect(sender, signal, form,
+                            [form, handler] { Reporting([&] { (form->*handler)(); }); });
 }

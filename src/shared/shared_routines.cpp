@@ -14,10 +14,12 @@ struct Advice {
     const char *text;
 };
 
+// clang-format off
 constexpr Advice adviceTable[] = {
     {platform::ERR_PATH_NOT_FOUND, "The path is invalid.  Check the path then try again."},
     {platform::ERR_FILE_NOT_FOUND, "File not found. Locate the file then try again."},
 };
+// clang-format on
 constexpr const char *otherAdvice = "Program will continue without Performing the procedure.";
 
 QString adviceFor(int number)

@@ -12,6 +12,7 @@ struct QtOption {
     const char *name;
     bool takesValue;
 };
+// clang-format off
 constexpr QtOption qtOptions[] = {
     {"platform", true},     {"platformpluginpath", true}, {"platformtheme", true}, {"plugin", true},
     {"qmljsdebugger", true}, {"qwindowgeometry", true},   {"qwindowicon", true},   {"qwindowtitle", true},
@@ -20,6 +21,7 @@ constexpr QtOption qtOptions[] = {
     {"stylesheet", true},   {"reverse", false},           {"widgetcount", false},  {"nograb", false},
     {"dograb", false},      {"sync", false},
 };
+// clang-format on
 
 QString programName()
 {
@@ -66,13 +68,15 @@ CommandLineAnswer readCommandLine(const QStringList &arguments)
     }
     if (parser.isSet(version)) {
         answer.exitStatus = 0;
-        answer.out = programName() + QLatin1Char(' ') + QCoreApplication::applicationVersion() + QLatin1Char('\n');
+        answer.out = programName() + QLatin1Char(' ') + QCoreApplication::applicationVersion()
+                     + QLatin1Char('\n');
         return answer;
     }
     // It opens the batch directory it remembers: a file or folder named here would be ignored.
     if (!parser.positionalArguments().isEmpty()) {
         answer.exitStatus = 2;
-        answer.err = refused.arg(QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
+        answer.err = refused.arg(
+            QStringLiteral("unexpected argument '%1'.").arg(parser.positionalArguments().first()));
         return answer;
     }
     answer.platform = parser.value(QStringLiteral("platform"));

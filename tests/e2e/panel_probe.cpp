@@ -57,7 +57,8 @@ int main(int argc, char *argv[])
     platform::installAccessibility();
 
     const QStringList args = QApplication::arguments();
-    ProbeWindow window(args.value(1, QStringLiteral("Ready")), args.value(2, QStringLiteral("Busy")));
+    ProbeWindow window(args.value(1, QStringLiteral("Ready")),
+                       args.value(2, QStringLiteral("Busy")));
     window.show();
     return app.exec();
 }

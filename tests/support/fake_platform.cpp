@@ -60,11 +60,14 @@ int FakePlatform::MsgBox(const QString &text, int buttons, const QString &title)
     const int set = buttons & ~platform::MB_DEFBUTTON2;
     const bool yesFirst = set == platform::MB_YESNO || set == platform::MB_YESNOCANCEL;
     if (buttons & platform::MB_DEFBUTTON2)
-        return yesFirst ? platform::IDNO : set == platform::MB_OKCANCEL ? platform::IDCANCEL : platform::IDOK;
+        return yesFirst                       ? platform::IDNO
+               : set == platform::MB_OKCANCEL ? platform::IDCANCEL
+                                              : platform::IDOK;
     return yesFirst ? platform::IDYES : platform::IDOK;
 }
 
-QString FakePlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+QString FakePlatform::InputBox(const QString &prompt, const QString &title,
+                               const QString &defaultAnswer)
 {
     inputBoxes.append({prompt, title, defaultAnswer});
     if (inputBoxAnswers.isEmpty())
@@ -80,7 +83,8 @@ void FakePlatform::SetMousePointer(int code)
 qint64 FakePlatform::StartProgram(const QString &name, int windowMode)
 {
     programsStarted.append({name, windowMode, pointerCodes});
-    const int error = startProgramErrors.isEmpty() ? startProgramError : startProgramErrors.takeFirst();
+    const int error =
+        startProgramErrors.isEmpty() ? startProgramError : startProgramErrors.takeFirst();
     if (error)
         platform::raise(error);
     return 1000 + programsStarted.size();

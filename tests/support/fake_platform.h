@@ -20,21 +20,21 @@ public:
     ~FakePlatform() override;
 
     // Script
-    std::optional<QByteArray> windowsDirectory; // nullopt: the query fails
+    std::optional<QByteArray> windowsDirectory;     // nullopt: the query fails
     std::optional<uint16_t> windowsDirectoryLength; // a length to report instead of the true one
     uint16_t freeResources = 65;
-    uint16_t exitWindowsResult = 0;             // 0: the system refuses to exit
-    QList<int> msgBoxAnswers;                   // taken in turn; the default button when empty
-    QStringList inputBoxAnswers;                // taken in turn (Cancel: ""); the preset when empty
-    std::optional<QString> clipboard;           // its text; nullopt: it holds no text
-    int startProgramError = 0;                  // an error number StartProgram throws; 0: it starts
-    QStringList saveAsAnswers;                  // taken in turn: the path chosen, "" to cancel; cancel when empty
-    QList<bool> printDialogAnswers;             // taken in turn: false cancels; OK when empty
-    int printerError = 0;                       // an error number PrinterEndDoc throws; 0: it prints
-    QList<int> startProgramErrors;              // taken in turn first, one a start (0: it starts)
-    QStringList drives{QStringLiteral("/")};    // mount points, as Drives() reports them
-    std::function<void()> whileMsgBoxShows;     // run as each box is shown, before its answer
-    QString recoveryPath;                     // where recovery copies go; empty: none are kept
+    uint16_t exitWindowsResult = 0;   // 0: the system refuses to exit
+    QList<int> msgBoxAnswers;         // taken in turn; the default button when empty
+    QStringList inputBoxAnswers;      // taken in turn (Cancel: ""); the preset when empty
+    std::optional<QString> clipboard; // its text; nullopt: it holds no text
+    int startProgramError = 0;        // an error number StartProgram throws; 0: it starts
+    QStringList saveAsAnswers; // taken in turn: the path chosen, "" to cancel; cancel when empty
+    QList<bool> printDialogAnswers;          // taken in turn: false cancels; OK when empty
+    int printerError = 0;                    // an error number PrinterEndDoc throws; 0: it prints
+    QList<int> startProgramErrors;           // taken in turn first, one a start (0: it starts)
+    QStringList drives{QStringLiteral("/")}; // mount points, as Drives() reports them
+    std::function<void()> whileMsgBoxShows;  // run as each box is shown, before its answer
+    QString recoveryPath;                    // where recovery copies go; empty: none are kept
 
     // Record
     struct MsgBoxCall {
@@ -65,17 +65,17 @@ public:
         int windowMode;
         QList<int> pointerAtStart; // the pointer codes set until the program was started
     };
-    QList<StartProgramCall> programsStarted;   // the attempts, failed ones included
-    QList<int> pointerCodes;                   // every SetMousePointer, in order
+    QList<StartProgramCall> programsStarted;     // the attempts, failed ones included
+    QList<int> pointerCodes;                     // every SetMousePointer, in order
     QList<platform::CommonDialog> saveAsDialogs; // each Save As dialog as it was opened
     int printDialogs = 0;
-    QString printing;                          // the document being made
-    QStringList printed;                       // each document that reached the printer
+    QString printing;    // the document being made
+    QStringList printed; // each document that reached the printer
     int endProgramCalls = 0;
     // Called at EndProgram, where the real platform leaves the event loops.
     std::function<void()> onEndProgram;
-    QList<bool> shutdownHolds;                  // every holdShutdown, in order
-    std::function<void()> sessionEndHandler;    // as the editor set it; a test runs it for a signal
+    QList<bool> shutdownHolds;               // every holdShutdown, in order
+    std::function<void()> sessionEndHandler; // as the editor set it; a test runs it for a signal
     QStringList chDirCalls; // every ChDir, the failed ones too; a successful one really changes it
 
     uint16_t GetWindowsDirectory(char *buffer, uint16_t size) override;
@@ -85,7 +85,8 @@ public:
     void SetWindowPos(QWidget *window, int insertAfter, int x, int y, int cx, int cy,
                       uint16_t flags) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
-    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    QString InputBox(const QString &prompt, const QString &title,
+                     const QString &defaultAnswer) override;
     void ClipboardClear() override { clipboard.reset(); }
     void ClipboardSetText(const QString &text) override { clipboard = text; }
     bool ClipboardHasText() override { return clipboard.has_value(); }
@@ -102,7 +103,10 @@ public:
     void ChDir(const QString &directory) override;
     QString recoveryFolder() override { return recoveryPath; }
     void holdShutdown(bool hold) override { shutdownHolds.append(hold); }
-    void setSessionEndHandler(std::function<void()> keep) override { sessionEndHandler = std::move(keep); }
+    void setSessionEndHandler(std::function<void()> keep) override
+    {
+        sessionEndHandler = std::move(keep);
+    }
 
 private:
     platform::DriveDirectories driveDirectories_;

@@ -57,11 +57,18 @@ QString differencesFromGolden(const QImage &actualImage, const QString &goldenPa
         map = differenceMap(actual, expected, &count, &box);
         what = actual.size() != expected.size()
                    ? QStringLiteral("the grab is %1 x %2 pixels, %3 is %4 x %5")
-                         .arg(actual.width()).arg(actual.height()).arg(goldenPath)
-                         .arg(expected.width()).arg(expected.height())
+                         .arg(actual.width())
+                         .arg(actual.height())
+                         .arg(goldenPath)
+                         .arg(expected.width())
+                         .arg(expected.height())
                    : QStringLiteral("%1 pixels differ from %2, within x %3..%4, y %5..%6")
-                         .arg(count).arg(goldenPath).arg(box.left()).arg(box.right())
-                         .arg(box.top()).arg(box.bottom());
+                         .arg(count)
+                         .arg(goldenPath)
+                         .arg(box.left())
+                         .arg(box.right())
+                         .arg(box.top())
+                         .arg(box.bottom());
     }
 
     QTemporaryDir keep(QDir::tempPath() + QStringLiteral("/kestrova-golden-XXXXXX"));

@@ -14,8 +14,7 @@
 #include <QFile>
 #include <QtTest>
 
-template <class Platform = FakePlatform>
-struct BasicInstallation {
+template <class Platform = FakePlatform> struct BasicInstallation {
     TempDir root;
     QString winDir = root.filePath("config/kestrova");
     QString batchDir;
@@ -40,7 +39,8 @@ struct BasicInstallation {
     // The settings file names directory (the batch directory, with its "/", when none is given).
     void storeBatchDir(const QString &directory = QString())
     {
-        writeFile(ini, settingsRecord(QFile::encodeName(directory.isNull() ? batchDir + "/" : directory)));
+        writeFile(ini, settingsRecord(
+                           QFile::encodeName(directory.isNull() ? batchDir + "/" : directory)));
     }
     QByteArray stored() const { return readFile(ini); }
 };

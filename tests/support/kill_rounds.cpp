@@ -36,8 +36,10 @@ void killOnce(KillRounds &tally, int round, int wholeMs, const QString &path, QB
         current = next;
         return;
     }
-    QVERIFY2(now == current,
-             qPrintable(QStringLiteral("round %1: %2 bytes, neither old nor new").arg(round).arg(now.size())));
+    QVERIFY2(
+        now == current,
+        qPrintable(
+            QStringLiteral("round %1: %2 bytes, neither old nor new").arg(round).arg(now.size())));
     ++tally.old;
 }
 

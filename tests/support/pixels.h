@@ -32,8 +32,7 @@ inline QString colourName(QRgb c)
 }
 
 // The bounding box of the pixels within `area` for which `match` holds; null if there are none.
-template <typename Match>
-QRect boundsOf(const QImage &img, const QRect &area, Match match)
+template <typename Match> QRect boundsOf(const QImage &img, const QRect &area, Match match)
 {
     QRect box;
     const QRect r = area & img.rect();
@@ -98,14 +97,21 @@ inline QString enlargementMismatch(const QImage &small, const QImage &big, int f
     const QImage b = big.convertToFormat(QImage::Format_ARGB32);
     if (b.size() != a.size() * factor)
         return QStringLiteral("%1x%2 is not %3 times %4x%5")
-            .arg(b.width()).arg(b.height()).arg(factor).arg(a.width()).arg(a.height());
+            .arg(b.width())
+            .arg(b.height())
+            .arg(factor)
+            .arg(a.width())
+            .arg(a.height());
     for (int y = 0; y < b.height(); ++y)
         for (int x = 0; x < b.width(); ++x)
             if (b.pixel(x, y) != a.pixel(x / factor, y / factor))
                 return QStringLiteral("pixel (%1,%2) is #%3, not #%4 of (%5,%6)")
-                    .arg(x).arg(y).arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))
+                    .arg(x)
+                    .arg(y)
+                    .arg(b.pixel(x, y), 8, 16, QLatin1Char('0'))
                     .arg(a.pixel(x / factor, y / factor), 8, 16, QLatin1Char('0'))
-                    .arg(x / factor).arg(y / factor);
+                    .arg(x / factor)
+                    .arg(y / factor);
     return {};
 }
 

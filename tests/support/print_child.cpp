@@ -29,7 +29,8 @@ void answerPrintDialog(bool ok, const QString &file, int tries = 1000)
                 answerPrintDialog(ok, file, tries - 1);
             return;
         }
-        if (auto *name = box->findChild<QLineEdit *>(QStringLiteral("filename")); name && !file.isEmpty())
+        if (auto *name = box->findChild<QLineEdit *>(QStringLiteral("filename"));
+            name && !file.isEmpty())
             name->setText(file);
         auto *buttons = box->findChild<QDialogButtonBox *>();
         QPushButton *press = nullptr;

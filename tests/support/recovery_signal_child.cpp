@@ -26,7 +26,8 @@ int main(int argc, char **argv)
     platform::LinuxPlatform system(QStringLiteral("KESTROVA"));
     platform::install(&system);
     system.watchSessionEnd();
-    formEditor *editor = formEditor::ShowForm({false, QString::fromLocal8Bit(argv[1]), QString()}, false);
+    formEditor *editor =
+        formEditor::ShowForm({false, QString::fromLocal8Bit(argv[1]), QString()}, false);
     if (!editor)
         return 3;
     editor->txtEdit->SendScintilla(QsciScintillaBase::SCI_DOCUMENTEND);

@@ -11,11 +11,12 @@
 // (in place, then its times set back as `cp -p` or `touch -r` would, which only its bytes tell).
 inline void secondProcessWrites(const QString &path, const QByteArray &bytes, const QString &how)
 {
-    const QString script = how == "rename"
-        ? QStringLiteral("printf '%s' \"$2\" > \"$1.new\" && mv \"$1.new\" \"$1\"")
-        : how == "in place" ? QStringLiteral("printf '%s' \"$2\" > \"$1\"")
-                            : QStringLiteral("cp -p \"$1\" \"$1.ref\" && printf '%s' \"$2\" > \"$1\" && "
-                                             "touch -r \"$1.ref\" \"$1\" && rm \"$1.ref\"");
+    const QString script =
+        how == "rename" ? QStringLiteral("printf '%s' \"$2\" > \"$1.new\" && mv \"$1.new\" \"$1\"")
+        : how == "in place"
+            ? QStringLiteral("printf '%s' \"$2\" > \"$1\"")
+            : QStringLiteral("cp -p \"$1\" \"$1.ref\" && printf '%s' \"$2\" > \"$1\" && "
+                             "touch -r \"$1.ref\" \"$1\" && rm \"$1.ref\"");
     QProcess sh;
     sh.start(QStringLiteral("/bin/sh"), {QStringLiteral("-c"), script, QStringLiteral("sh"), path,
                                          QString::fromLatin1(bytes)});

@@ -9,7 +9,9 @@
 inline QByteArray settingsRecord(const QByteArray &directory, bool padded = true)
 {
     QByteArray record;
-    record.append(char(directory.size() & 0xFF)).append(char(directory.size() >> 8)).append(directory);
+    record.append(char(directory.size() & 0xFF))
+        .append(char(directory.size() >> 8))
+        .append(directory);
     if (padded && record.size() < 128)
         record.append(QByteArray(128 - record.size(), '\0'));
     return record;

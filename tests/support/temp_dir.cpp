@@ -27,14 +27,15 @@ bool removeContents(int fd)
         const char *name = entry->d_name;
         if (std::strcmp(name, ".") == 0 || std::strcmp(name, "..") == 0)
             continue;
-        struct stat st {};
+        struct stat st { };
         if (::fstatat(::dirfd(dir), name, &st, AT_SYMLINK_NOFOLLOW) != 0) {
             ok = false;
             continue;
         }
         if (S_ISDIR(st.st_mode)) {
             ::fchmodat(::dirfd(dir), name, 0700, 0);
-            const int child = ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
+            const int child =
+                ::openat(::dirfd(dir), name, O_RDONLY | O_DIRECTORY | O_NOFOLLOW | O_CLOEXEC);
             ok = (child >= 0 && removeContents(child)) && ok;
             ok = ::unlinkat(::dirfd(dir), name, AT_REMOVEDIR) == 0 && ok;
         } else {
@@ -65,7 +66,7 @@ void unmountBelow(const QByteArray &root)
 
 bool removeNativeTree(const QByteArray &native)
 {
-    struct stat st {};
+    struct stat st { };
     if (::lstat(native.constData(), &st) != 0)
         return errno == ENOENT;
     if (!S_ISDIR(st.st_mode))
@@ -82,8 +83,7 @@ TempDir::TempDir()
     setAutoRemove(false);
 }
 
-TempDir::TempDir(const QString &templatePath)
-    : QTemporaryDir(templatePath)
+TempDir::TempDir(const QString &templatePath) : QTemporaryDir(templatePath)
 {
     setAutoRemove(false);
 }

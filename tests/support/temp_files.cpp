@@ -13,7 +13,8 @@
 void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions permissions)
 {
     QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate), qPrintable(path + ": " + f.errorString()));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Truncate),
+             qPrintable(path + ": " + f.errorString()));
     QCOMPARE(f.write(bytes), bytes.size());
     f.close();
     if (permissions)
@@ -23,7 +24,8 @@ void writeFile(const QString &path, const QByteArray &bytes, QFile::Permissions 
 void appendFile(const QString &path, const QByteArray &bytes)
 {
     QFile f(path);
-    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Append), qPrintable(path + ": " + f.errorString()));
+    QVERIFY2(f.open(QIODevice::WriteOnly | QIODevice::Append),
+             qPrintable(path + ": " + f.errorString()));
     QCOMPARE(f.write(bytes), bytes.size());
 }
 

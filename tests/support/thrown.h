@@ -7,8 +7,7 @@
 #include <utility>
 
 // The number of the PlatformError f throws, or -1 when it throws nothing.
-template <typename F>
-int thrownNumber(F &&f)
+template <typename F> int thrownNumber(F &&f)
 {
     try {
         f();
@@ -19,8 +18,7 @@ int thrownNumber(F &&f)
 }
 
 // The same, with 0 for a call that throws nothing (no error has the number 0).
-template <typename F>
-int errorOf(F &&f)
+template <typename F> int errorOf(F &&f)
 {
     const int number = thrownNumber(std::forward<F>(f));
     return number < 0 ? 0 : number;

@@ -20,7 +20,8 @@ TmpfsMount::TmpfsMount(const QString &dir, qint64 sizeBytes)
     if (::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs", MS_NOSUID | MS_NODEV,
                 options_.toLatin1().constData())
         != 0) {
-        why_ = QStringLiteral("mounting a tmpfs was refused: %1").arg(QString::fromLocal8Bit(std::strerror(errno)));
+        why_ = QStringLiteral("mounting a tmpfs was refused: %1")
+                   .arg(QString::fromLocal8Bit(std::strerror(errno)));
         return;
     }
     mounted_ = true;
@@ -42,7 +43,8 @@ void TmpfsMount::unmount()
 bool TmpfsMount::makeReadOnly()
 {
     return mounted_
-        && ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
-                   MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV, options_.toLatin1().constData())
-        == 0;
+           && ::mount("tmpfs", QFile::encodeName(dir_).constData(), "tmpfs",
+                      MS_REMOUNT | MS_RDONLY | MS_NOSUID | MS_NODEV,
+                      options_.toLatin1().constData())
+                  == 0;
 }

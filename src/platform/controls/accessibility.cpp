@@ -24,10 +24,7 @@ namespace {
 
 class PanelAccessible : public QAccessibleWidget {
 public:
-    explicit PanelAccessible(Panel3D *panel)
-        : QAccessibleWidget(panel, QAccessible::StaticText)
-    {
-    }
+    explicit PanelAccessible(Panel3D *panel) : QAccessibleWidget(panel, QAccessible::StaticText) { }
 
     Panel3D *panel() const { return static_cast<Panel3D *>(widget()); }
 
@@ -54,7 +51,7 @@ public:
 
 class WindowAccessible : public QAccessibleWidget {
 public:
-    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) {}
+    explicit WindowAccessible(QWidget *window) : QAccessibleWidget(window, QAccessible::Window) { }
 
     QString text(QAccessible::Text t) const override
     {

@@ -59,7 +59,8 @@ void paintFrame(QPainter &p, const QRect &r, int width)
         const QRect ring = r.adjusted(i, i, -i, -i);
         const int cut = i == 0 ? 1 : 0;
         p.fillRect(QRect(ring.left() + cut, ring.top(), ring.width() - 2 * cut, 1), bevel::frame);
-        p.fillRect(QRect(ring.left() + cut, ring.bottom(), ring.width() - 2 * cut, 1), bevel::frame);
+        p.fillRect(QRect(ring.left() + cut, ring.bottom(), ring.width() - 2 * cut, 1),
+                   bevel::frame);
         p.fillRect(QRect(ring.left(), ring.top() + cut, 1, ring.height() - 2 * cut), bevel::frame);
         p.fillRect(QRect(ring.right(), ring.top() + cut, 1, ring.height() - 2 * cut), bevel::frame);
     }

@@ -12,12 +12,16 @@ class QPainter;
 
 namespace platform {
 
-enum class Bevel { None, Raised, Inset };
+enum class Bevel {
+    None,
+    Raised,
+    Inset
+};
 
 namespace bevel {
 inline const QColor &highlight = colour::white; // lit edges, the highlight of shaded text
-inline const QColor &shadow = colour::darkGrey;  // shaded edges, the shadow of shaded text
-inline const QColor &frame = colour::black;      // a push button's frame
+inline const QColor &shadow = colour::darkGrey; // shaded edges, the shadow of shaded text
+inline const QColor &frame = colour::black;     // a push button's frame
 } // namespace bevel
 
 // An outer and an inner bevel, each `width` pixels wide, just inside `r`, with a 1-px gap between

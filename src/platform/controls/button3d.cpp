@@ -31,10 +31,7 @@ void drawFocusRect(QPainter &p, const QRect &r, const QColor &colour)
 
 } // namespace
 
-Button3D::Button3D(QWidget *parent)
-    : QPushButton(parent)
-{
-}
+Button3D::Button3D(QWidget *parent) : QPushButton(parent) { }
 
 void Button3D::setBevelWidth(int pixels)
 {
@@ -62,10 +59,12 @@ QSize Button3D::sizeHint() const
     const int border = 2 + bevelWidth_ + 1;
     QSize content;
     if (!picture_.isNull()) {
-        content = picture_.deviceIndependentSize().toSize() + QSize(2 * (focusMarginX + 1), 2 * (focusMarginY + 1));
+        content = picture_.deviceIndependentSize().toSize()
+                  + QSize(2 * (focusMarginX + 1), 2 * (focusMarginY + 1));
     } else {
         const QString caption = text().isEmpty() ? QStringLiteral("X") : text();
-        content = fontMetrics().size(Qt::TextShowMnemonic, caption) + QSize(2 * (focusMarginX + 4), 2 * (focusMarginY + 2));
+        content = fontMetrics().size(Qt::TextShowMnemonic, caption)
+                  + QSize(2 * (focusMarginX + 4), 2 * (focusMarginY + 2));
     }
     return content + QSize(2 * border, 2 * border);
 }
@@ -134,9 +133,10 @@ void Button3D::paintEvent(QPaintEvent *)
     }
 
     if (hasFocus()) {
-        const QRect around = focusAround.isValid()
-            ? focusAround.adjusted(-focusMarginX, -focusMarginY, focusMarginX, focusMarginY)
-            : content.adjusted(2, 2, -2, -2);
+        const QRect around =
+            focusAround.isValid()
+                ? focusAround.adjusted(-focusMarginX, -focusMarginY, focusMarginX, focusMarginY)
+                : content.adjusted(2, 2, -2, -2);
         drawFocusRect(p, around & visible, pal.color(QPalette::Active, QPalette::ButtonText));
     }
 }

@@ -14,7 +14,9 @@ QPixmap screenPicture(const char *const *xpm)
 {
     const QPixmap drawn(xpm);
     const int factor = wholeScale();
-    return factor == 1 ? drawn : drawn.scaled(drawn.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    return factor == 1
+               ? drawn
+               : drawn.scaled(drawn.size() * factor, Qt::IgnoreAspectRatio, Qt::FastTransformation);
 }
 } // namespace
 
@@ -24,7 +26,8 @@ void applyLook(QWidget *w, const Look &look)
     QPalette p = w->palette();
     if (look.text) {
         for (auto role : {QPalette::WindowText, QPalette::Text, QPalette::ButtonText})
-            p.setColor(QPalette::Active, role, *look.text), p.setColor(QPalette::Inactive, role, *look.text);
+            p.setColor(QPalette::Active, role, *look.text),
+                p.setColor(QPalette::Inactive, role, *look.text);
     }
     if (look.back) {
         p.setColor(QPalette::Window, *look.back);

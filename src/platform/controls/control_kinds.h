@@ -25,19 +25,19 @@ struct FontSpec {
 };
 
 struct Look {
-    std::optional<FontSpec> font;  // the default control font when absent
-    std::optional<QColor> text;    // the standard colour when absent
-    std::optional<QColor> back;    // the standard colour when absent
-    bool transparent = false;      // the container shows through
+    std::optional<FontSpec> font; // the default control font when absent
+    std::optional<QColor> text;   // the standard colour when absent
+    std::optional<QColor> back;   // the standard colour when absent
+    bool transparent = false;     // the container shows through
     // 3-D panels
     Panel3D::Bevel outer = Panel3D::Bevel::Raised;
     Panel3D::Bevel inner = Panel3D::Bevel::None;
-    int bevelWidth = 1;            // also the 3-D push button's
+    int bevelWidth = 1; // also the 3-D push button's
     Panel3D::Shading shading = Panel3D::Shading::Plain;
     // panels and labels
     Qt::Alignment align = Qt::AlignCenter;
-    bool border = false;           // labels: a single-line border
-    bool wrap = true;              // labels: wrap at word boundaries
+    bool border = false;                  // labels: a single-line border
+    bool wrap = true;                     // labels: wrap at word boundaries
     const char *const *picture = nullptr; // 3-D push buttons and pictures: an XPM image
     const char *accessibleName = nullptr; // a picture button's spoken name
     // What a screen reader says a label is for. A label's name is its text, so it gets no name.
@@ -54,8 +54,7 @@ void applyLook(QAbstractItemView *w, const Look &look);
 void applyLook(QComboBox *w, const Look &look);
 
 // Kinds with a text of their own show the caption; the others ignore it.
-template <class Widget>
-void setCaption(Widget *w, const QString &caption)
+template <class Widget> void setCaption(Widget *w, const QString &caption)
 {
     if constexpr (requires { w->setCaption(caption); })
         w->setCaption(caption);

@@ -107,7 +107,10 @@ public:
     }
     int indexOf(int row) const { return row - depth_ - 1; }
     QString pathAt(int row) const { return entries_[row].path; }
-    int subdirectoryCount() const { return path_.isEmpty() ? 0 : int(entries_.size()) - depth_ - 1; }
+    int subdirectoryCount() const
+    {
+        return path_.isEmpty() ? 0 : int(entries_.size()) - depth_ - 1;
+    }
 
     QIcon openIcon, closedIcon;
 
@@ -131,10 +134,13 @@ DirListBox::DirListBox(QWidget *parent) : QListView(parent), model_(new Director
     setTextElideMode(Qt::ElideNone);
     connect(this, &QAbstractItemView::doubleClicked, this, &DirListBox::open);
     // A screen reader selects an entry without moving the caret; Enter opens what is highlighted.
-    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this, [this](const QItemSelection &selected) {
-        if (!selected.isEmpty() && selectionModel()->currentIndex() != selected.indexes().constFirst())
-            selectionModel()->setCurrentIndex(selected.indexes().constFirst(), QItemSelectionModel::NoUpdate);
-    });
+    connect(selectionModel(), &QItemSelectionModel::selectionChanged, this,
+            [this](const QItemSelection &selected) {
+                if (!selected.isEmpty()
+                    && selectionModel()->currentIndex() != selected.indexes().constFirst())
+                    selectionModel()->setCurrentIndex(selected.indexes().constFirst(),
+                                                      QItemSelectionModel::NoUpdate);
+            });
 }
 
 // An entry is as wide as its name, and the list does not scroll sideways: a long name's place is

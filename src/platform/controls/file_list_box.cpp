@@ -45,7 +45,8 @@ namespace {
 // is estimated from its characters' advances and only the widest estimate is measured as a whole.
 // An ASCII name is estimated from its bytes; only a name beyond ASCII is decoded for it.
 // Only names at or after the offset from are estimated, the widest before being widestBefore.
-int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype from = 0, int widestBefore = 0)
+int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype from = 0,
+               int widestBefore = 0)
 {
     std::array<int, 256> latin1{};
     latin1.fill(-1);
@@ -83,8 +84,8 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype
         }
         if (widest.at < 0)
             return widestBefore;
-        return qMax(widestBefore,
-                    qMax(widestEstimate, metrics.horizontalAdvance(displayPath(decodePath(names.bytesAt(widest))))));
+        return qMax(widestBefore, qMax(widestEstimate, metrics.horizontalAdvance(displayPath(
+                                                           decodePath(names.bytesAt(widest))))));
     }
 
     int widestEstimate = 0;
@@ -108,7 +109,9 @@ int widestName(const ScannedNames &names, const QFontMetrics &metrics, qsizetype
             widest = i;
         }
     }
-    return widest >= 0 ? qMax(widestBefore, qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))))
+    return widest >= 0 ? qMax(
+               widestBefore,
+               qMax(widestEstimate, metrics.horizontalAdvance(displayPath(names.name(widest)))))
                        : widestBefore;
 }
 
@@ -190,7 +193,8 @@ void FileListBox::startListing(const QString &directory, const QString &keep)
             directory, pattern_,
             [this, generation] {
                 QMetaObject::invokeMethod(
-                    this, [this, generation] {
+                    this,
+                    [this, generation] {
                         if (generation == scanGeneration_ && scan_)
                             takeScanned();
                     },
@@ -249,7 +253,8 @@ void FileListBox::takeScanned()
         emit listed();
 }
 
-void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep, bool continuing)
+void FileListBox::display(const QString &directory, ScannedNames names, const QString &keep,
+                          bool continuing)
 {
     // The same names again keep their entries: a screen reader holding one keeps its place.
     const bool same = directory == path_ && sameNames(model_.names(), names);
@@ -308,7 +313,8 @@ void FileListBox::keyPressEvent(QKeyEvent *event)
 {
     // Qt's list put its caret on the first entry when it took the focus, so its Down would
     // highlight the second, and in a list of one no arrow would highlight anything.
-    if (listIndex() < 0 && listCount() > 0 && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
+    if (listIndex() < 0 && listCount() > 0
+        && (event->modifiers() & ~Qt::KeypadModifier) == Qt::NoModifier) {
         int row = -1;
         switch (event->key()) {
         case Qt::Key_Home:
@@ -376,8 +382,9 @@ void FileListBox::mousePressEvent(QMouseEvent *event)
 void FileListBox::measureEntries(bool continuing)
 {
     const ScannedNames &names = model_.names();
-    delegate_->widestText = continuing ? widestName(names, fontMetrics(), measuredBytes_, delegate_->widestText)
-                                       : widestName(names, fontMetrics());
+    delegate_->widestText =
+        continuing ? widestName(names, fontMetrics(), measuredBytes_, delegate_->widestText)
+                   : widestName(names, fontMetrics());
     measuredBytes_ = names.byteSize();
     scheduleDelayedItemsLayout();
 }

@@ -65,8 +65,8 @@ protected:
     void focusInEvent(QFocusEvent *event) override;
     void focusOutEvent(QFocusEvent *event) override;
     // Neither Ctrl nor a press below the entries takes the highlight off.
-    QItemSelectionModel::SelectionFlags selectionCommand(const QModelIndex &index,
-                                                         const QEvent *event = nullptr) const override;
+    QItemSelectionModel::SelectionFlags
+    selectionCommand(const QModelIndex &index, const QEvent *event = nullptr) const override;
     // Each entry's full name is its tooltip.
     bool viewportEvent(QEvent *event) override;
     void changeEvent(QEvent *event) override;
@@ -78,7 +78,8 @@ private:
     void goOnScanning();
     static constexpr int goOnUnpaintedMilliseconds = 200;
     // continuing: names handed over earlier in the same scan are among these and measured already.
-    void display(const QString &directory, ScannedNames names, const QString &keep, bool continuing = false);
+    void display(const QString &directory, ScannedNames names, const QString &keep,
+                 bool continuing = false);
     void measureEntries(bool continuing = false);
 
     QString path_;

@@ -17,7 +17,8 @@ int FileNameModel::rowCount(const QModelIndex &parent) const
 
 QVariant FileNameModel::data(const QModelIndex &index, int role) const
 {
-    if (index.row() < 0 || index.row() >= rowCount() || (role != Qt::DisplayRole && role != Qt::EditRole))
+    if (index.row() < 0 || index.row() >= rowCount()
+        || (role != Qt::DisplayRole && role != Qt::EditRole))
         return QVariant();
     return names_.name(index.row());
 }

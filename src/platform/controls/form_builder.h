@@ -20,8 +20,7 @@
 
 namespace platform {
 
-template <class Form>
-struct ControlRow {
+template <class Form> struct ControlRow {
     template <class Widget>
     ControlRow(Widget *Form::*slot, const char *name, TwipsRect rect, const char *caption = "",
                int tab = -1, Look look = {}, Panel3D *Form::*container = nullptr)
@@ -35,9 +34,13 @@ struct ControlRow {
               applyLook(control, look);
               setCaption(control, caption);
           }),
-          name(name), rect(rect), caption(caption), tab(tab), look(look), container(container)
-    {
-    }
+          name(name),
+          rect(rect),
+          caption(caption),
+          tab(tab),
+          look(look),
+          container(container)
+    { }
 
     std::function<QWidget *(Form &, QWidget *)> create;
     std::function<void(QWidget *, const Look &, const QString &)> style;
@@ -49,8 +52,7 @@ struct ControlRow {
     Panel3D *Form::*container; // the panel it lies in, when not the client area
 };
 
-template <class Form>
-struct MenuRow {
+template <class Form> struct MenuRow {
     QAction *Form::*slot; // nullptr for a separator
     const char *name;
     const char *caption = nullptr;
@@ -79,14 +81,13 @@ void buildControls(Form &form, QWidget *client, std::span<const ControlRow<Form>
     awaitClassicLook();
 }
 
-template <class Form>
-void buildMenu(Form &form, QMenu *menu, std::span<const MenuRow<Form>> rows)
+template <class Form> void buildMenu(Form &form, QMenu *menu, std::span<const MenuRow<Form>> rows)
 {
     // The menu may open with a separator; Qt would hide it.
     menu->setSeparatorsCollapsible(false);
     for (const MenuRow<Form> &row : rows) {
-        QAction *action = row.slot ? menu->addAction(QString::fromLatin1(row.caption))
-                                   : menu->addSeparator();
+        QAction *action =
+            row.slot ? menu->addAction(QString::fromLatin1(row.caption)) : menu->addSeparator();
         action->setObjectName(QLatin1String(row.name));
         if (row.slot)
             form.*row.slot = action;

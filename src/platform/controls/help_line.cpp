@@ -16,8 +16,7 @@ class PointerMoveFilter : public QObject {
 public:
     PointerMoveFilter(QWidget *w, std::function<void()> handler)
         : QObject(w), handler_(std::move(handler))
-    {
-    }
+    { }
 
     bool eventFilter(QObject *, QEvent *event) override
     {

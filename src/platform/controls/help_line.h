@@ -32,7 +32,8 @@ void installContextHelp(QWidget *form, std::function<void(const QString &)> show
 template <class Line>
 void installContextHelp(QWidget *form, Line *line, std::span<const HelpRow> rows)
 {
-    installContextHelp(form, [line](const QString &text) { setCaption(line, text); }, rows);
+    installContextHelp(
+        form, [line](const QString &text) { setCaption(line, text); }, rows);
 }
 
 } // namespace platform

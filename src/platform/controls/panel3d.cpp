@@ -14,8 +14,7 @@ constexpr int captionMargin = 2;
 
 } // namespace
 
-Panel3D::Panel3D(QWidget *parent)
-    : QWidget(parent)
+Panel3D::Panel3D(QWidget *parent) : QWidget(parent)
 {
     // paintEvent fills the whole panel: what lies beneath it need not be painted first.
     setAttribute(Qt::WA_OpaquePaintEvent);
@@ -78,7 +77,8 @@ void Panel3D::setShading(Shading s)
 QRect Panel3D::captionRect() const
 {
     const QRect inside = insideBevels(rect(), outer_, inner_, bevelWidth_);
-    const QRect caption = inside.adjusted(captionMargin, captionMargin, -captionMargin, -captionMargin);
+    const QRect caption =
+        inside.adjusted(captionMargin, captionMargin, -captionMargin, -captionMargin);
     return caption.isValid() ? caption : QRect(inside.center(), QSize(0, 0));
 }
 

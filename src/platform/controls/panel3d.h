@@ -16,7 +16,13 @@ class Panel3D : public QWidget {
 
 public:
     using Bevel = platform::Bevel;
-    enum class Shading { Plain, RaisedLight, RaisedHeavy, InsetLight, InsetHeavy };
+    enum class Shading {
+        Plain,
+        RaisedLight,
+        RaisedHeavy,
+        InsetLight,
+        InsetHeavy
+    };
 
     explicit Panel3D(QWidget *parent = nullptr);
 

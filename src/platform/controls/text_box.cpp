@@ -97,7 +97,8 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
 void TextBox::setWrapMode(WrapMode mode)
 {
     QsciScintilla::setWrapMode(mode);
-    SendScintilla(Sci::SCI_SETLAYOUTCACHE, mode == WrapNone ? Sci::SC_CACHE_PAGE : Sci::SC_CACHE_DOCUMENT);
+    SendScintilla(Sci::SCI_SETLAYOUTCACHE,
+                  mode == WrapNone ? Sci::SC_CACHE_PAGE : Sci::SC_CACHE_DOCUMENT);
 }
 
 // The font and colours the form gave the widget, for Scintilla's styles: it draws with its own.
@@ -114,7 +115,8 @@ void TextBox::takeLook()
     setSelectionBackgroundColor(p.color(QPalette::Highlight));
     setCaretForegroundColor(p.color(QPalette::Text));
     // Scintilla counts tab stops in blanks.
-    setTabWidth(qMax(1, qRound(double(tabStop) / qMax(1, fontMetrics().horizontalAdvance(QLatin1Char(' '))))));
+    setTabWidth(qMax(
+        1, qRound(double(tabStop) / qMax(1, fontMetrics().horizontalAdvance(QLatin1Char(' '))))));
     fitClassicLook();
     takingLook_ = false;
 }
@@ -132,12 +134,14 @@ bool TextBox::event(QEvent *event)
         const auto *key = static_cast<QKeyEvent *>(event);
         const bool plain = !(key->modifiers() & (Qt::ControlModifier | Qt::AltModifier));
         if (plain && (key->key() == Qt::Key_Tab || key->key() == Qt::Key_Backtab)) {
-            const bool back = key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
+            const bool back =
+                key->key() == Qt::Key_Backtab || (key->modifiers() & Qt::ShiftModifier);
             QWidget::focusNextPrevChild(!back);
             return true;
         }
     }
-    const bool handled = (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
+    const bool handled =
+        (event->type() == QEvent::KeyPress && clipboardKey(static_cast<QKeyEvent *>(event)))
         || QsciScintilla::event(event);
     // What the event changed is told as it ends.
     if (watch_)
@@ -239,8 +243,8 @@ QByteArrayView TextBox::buffer() const
     const long length = SendScintilla(Sci::SCI_GETLENGTH);
     if (length == 0)
         return {};
-    const auto *text = reinterpret_cast<const char *>(
-        SendScintilla(Sci::SCI_GETRANGEPOINTER, 0UL, length));
+    const auto *text =
+        reinterpret_cast<const char *>(SendScintilla(Sci::SCI_GETRANGEPOINTER, 0UL, length));
     return {text, length};
 }
 
@@ -284,7 +288,8 @@ void TextBox::insertPlainText(const QString &text)
     const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
     SendScintilla(Sci::SCI_BEGINUNDOACTION);
     SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
-    SendScintilla(Sci::SCI_SETTARGETEND, static_cast<unsigned long>(SendScintilla(Sci::SCI_GETSELECTIONEND)));
+    SendScintilla(Sci::SCI_SETTARGETEND,
+                  static_cast<unsigned long>(SendScintilla(Sci::SCI_GETSELECTIONEND)));
     // By length, not as a C string: a NUL is kept.
     SendScintilla(Sci::SCI_REPLACETARGET, static_cast<uintptr_t>(utf8.size()), utf8.constData());
     SendScintilla(Sci::SCI_ENDUNDOACTION);

@@ -29,8 +29,8 @@ QString spokenRange(const TextBox *box, long start, long end)
 {
     if (end <= start)
         return QString();
-    const auto *bytes = reinterpret_cast<const char *>(
-        box->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+    const auto *bytes = reinterpret_cast<const char *>(box->SendScintilla(
+        Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     QString text = QString::fromUtf8(bytes, end - start);
     text.replace(QChar(0), QChar(0x2400));
     return text;
@@ -50,7 +50,8 @@ int offsetOfPosition(const TextBox *box, long position)
     position = std::clamp(position, 0L, send(box, Sci::SCI_GETLENGTH));
     const long line = send(box, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
     const long start = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
-    return int(send(box, Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), Sci::SC_LINECHARACTERINDEX_UTF16)
+    return int(send(box, Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+                    Sci::SC_LINECHARACTERINDEX_UTF16)
                + send(box, Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
 }
 
@@ -59,13 +60,17 @@ long positionOfOffset(const TextBox *box, int offset)
     keepCharacterIndex(box);
     if (offset <= 0)
         return 0;
-    const long line = send(box, Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset), Sci::SC_LINECHARACTERINDEX_UTF16);
-    const long lineOffset = send(box, Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line), Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long line = send(box, Sci::SCI_LINEFROMINDEXPOSITION, static_cast<unsigned long>(offset),
+                           Sci::SC_LINECHARACTERINDEX_UTF16);
+    const long lineOffset =
+        send(box, Sci::SCI_INDEXPOSITIONFROMLINE, static_cast<unsigned long>(line),
+             Sci::SC_LINECHARACTERINDEX_UTF16);
     const long start = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long length = send(box, Sci::SCI_GETLENGTH);
     if (offset <= lineOffset)
         return start;
-    const long position = send(box, Sci::SCI_POSITIONRELATIVECODEUNITS, static_cast<unsigned long>(start), offset - lineOffset);
+    const long position = send(box, Sci::SCI_POSITIONRELATIVECODEUNITS,
+                               static_cast<unsigned long>(start), offset - lineOffset);
     // Scintilla answers 0 for an offset past the end.
     return position > 0 ? position : length;
 }
@@ -79,8 +84,10 @@ QVariant inputMethodAnswer(const TextBox *box, Qt::InputMethodQuery query)
     const long lineStart = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
     const long lineEnd = send(box, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
     // Scintilla answers with the text's start or end when it runs out of characters.
-    long start = send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -surroundingReach);
-    long end = send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), surroundingReach);
+    long start =
+        send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), -surroundingReach);
+    long end =
+        send(box, Sci::SCI_POSITIONRELATIVE, static_cast<unsigned long>(caret), surroundingReach);
     start = start < lineStart ? lineStart : start;
     end = (end == 0 || end > lineEnd) ? lineEnd : end;
     const auto place = [&](long position) {
@@ -89,8 +96,8 @@ QVariant inputMethodAnswer(const TextBox *box, Qt::InputMethodQuery query)
     };
     switch (query) {
     case Qt::ImSurroundingText: {
-        const auto *bytes = reinterpret_cast<const char *>(
-            box->SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
+        const auto *bytes = reinterpret_cast<const char *>(box->SendScintilla(
+            Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
         return QString::fromUtf8(bytes, end - start);
     }
     case Qt::ImCursorPosition:
@@ -110,7 +117,7 @@ class TextBoxAccessible : public QAccessibleWidget,
 public:
     // Qt makes the interface at the first accessibility event of the box (its name being set),
     // reader or not: the character index waits for the first question.
-    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText) {}
+    explicit TextBoxAccessible(TextBox *box) : QAccessibleWidget(box, QAccessible::EditableText) { }
 
     TextBox *box() const { return static_cast<TextBox *>(widget()); }
 
@@ -148,19 +155,25 @@ public:
     }
     int selectionCount() const override
     {
-        return send(box(), Sci::SCI_GETSELECTIONSTART) != send(box(), Sci::SCI_GETSELECTIONEND) ? 1 : 0;
+        return send(box(), Sci::SCI_GETSELECTIONSTART) != send(box(), Sci::SCI_GETSELECTIONEND) ? 1
+                                                                                                : 0;
     }
-    void addSelection(int startOffset, int endOffset) override { setSelection(0, startOffset, endOffset); }
+    void addSelection(int startOffset, int endOffset) override
+    {
+        setSelection(0, startOffset, endOffset);
+    }
     void removeSelection(int index) override
     {
         if (index == 0)
-            send(box(), Sci::SCI_SETEMPTYSELECTION, static_cast<unsigned long>(send(box(), Sci::SCI_GETCURRENTPOS)));
+            send(box(), Sci::SCI_SETEMPTYSELECTION,
+                 static_cast<unsigned long>(send(box(), Sci::SCI_GETCURRENTPOS)));
     }
     void setSelection(int index, int startOffset, int endOffset) override
     {
         if (index != 0)
             return;
-        send(box(), Sci::SCI_SETSEL, static_cast<unsigned long>(positionOfOffset(box(), startOffset)),
+        send(box(), Sci::SCI_SETSEL,
+             static_cast<unsigned long>(positionOfOffset(box(), startOffset)),
              positionOfOffset(box(), endOffset));
         send(box(), Sci::SCI_CHOOSECARETX);
     }
@@ -180,24 +193,28 @@ public:
     // Text.
     QString text(int startOffset, int endOffset) const override
     {
-        return spokenRange(box(), positionOfOffset(box(), startOffset), positionOfOffset(box(), endOffset));
+        return spokenRange(box(), positionOfOffset(box(), startOffset),
+                           positionOfOffset(box(), endOffset));
     }
     int characterCount() const override
     {
         return offsetOfPosition(box(), send(box(), Sci::SCI_GETLENGTH));
     }
 
-    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset) const override
+    QString textBeforeOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                             int *endOffset) const override
     {
         *startOffset = *endOffset = -1;
         long start = 0, end = 0;
         if (!boundaries(positionOfOffset(box(), offset), type, &start, &end) || start == 0)
             return QString();
-        if (!boundaries(send(box(), Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start)), type, &start, &end))
+        if (!boundaries(send(box(), Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start)),
+                        type, &start, &end))
             return QString();
         return answer(start, end, startOffset, endOffset);
     }
-    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset) const override
+    QString textAfterOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                            int *endOffset) const override
     {
         *startOffset = *endOffset = -1;
         long start = 0, end = 0;
@@ -208,7 +225,8 @@ public:
             return QString();
         return answer(start, end, startOffset, endOffset);
     }
-    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset, int *endOffset) const override
+    QString textAtOffset(int offset, QAccessible::TextBoundaryType type, int *startOffset,
+                         int *endOffset) const override
     {
         *startOffset = *endOffset = -1;
         long start = 0, end = 0;
@@ -240,12 +258,14 @@ public:
     int offsetAtPoint(const QPoint &point) const override
     {
         const QPoint p = box()->viewport()->mapFromGlobal(point);
-        const long position = send(box(), Sci::SCI_CHARPOSITIONFROMPOINTCLOSE, static_cast<unsigned long>(p.x()), p.y());
+        const long position = send(box(), Sci::SCI_CHARPOSITIONFROMPOINTCLOSE,
+                                   static_cast<unsigned long>(p.x()), p.y());
         return position < 0 ? -1 : offsetOfPosition(box(), position);
     }
     void scrollToSubstring(int startIndex, int endIndex) override
     {
-        send(box(), Sci::SCI_SCROLLRANGE, static_cast<unsigned long>(positionOfOffset(box(), endIndex)),
+        send(box(), Sci::SCI_SCROLLRANGE,
+             static_cast<unsigned long>(positionOfOffset(box(), endIndex)),
              positionOfOffset(box(), startIndex));
     }
     // One font and colour throughout: no attributes, in one run over the whole text.
@@ -258,13 +278,17 @@ public:
     }
 
     // Editing, each as one step to undo.
-    void deleteText(int startOffset, int endOffset) override { replaceText(startOffset, endOffset, QString()); }
+    void deleteText(int startOffset, int endOffset) override
+    {
+        replaceText(startOffset, endOffset, QString());
+    }
     void insertText(int offset, const QString &text) override { replaceText(offset, offset, text); }
     void replaceText(int startOffset, int endOffset, const QString &text) override
     {
         if (send(box(), Sci::SCI_GETREADONLY))
             return;
-        send(box(), Sci::SCI_SETSEL, static_cast<unsigned long>(positionOfOffset(box(), startOffset)),
+        send(box(), Sci::SCI_SETSEL,
+             static_cast<unsigned long>(positionOfOffset(box(), startOffset)),
              positionOfOffset(box(), endOffset));
         box()->insertPlainText(text);
     }
@@ -297,7 +321,8 @@ private:
         case QAccessible::SentenceBoundary:
         case QAccessible::ParagraphBoundary:
         case QAccessible::LineBoundary: {
-            const long line = send(b, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
+            const long line =
+                send(b, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(position));
             *start = send(b, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
             *end = send(b, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
             if (*end < *start)
@@ -322,7 +347,8 @@ private:
 
 QAccessibleInterface *textBoxFactory(const QString &className, QObject *object)
 {
-    if (className == QLatin1String(TextBox::staticMetaObject.className()) && object && object->isWidgetType())
+    if (className == QLatin1String(TextBox::staticMetaObject.className()) && object
+        && object->isWidgetType())
         return new TextBoxAccessible(static_cast<TextBox *>(object));
     return nullptr;
 }
@@ -346,7 +372,9 @@ TextBoxWatch::TextBoxWatch(TextBox *box) : QObject(box), box_(box)
     // character up to the change's position.
     send(box, Sci::SCI_SETMODEVENTMASK, Sci::SC_MOD_BEFOREINSERT | Sci::SC_MOD_BEFOREDELETE);
     connect(box, &QsciScintillaBase::SCN_MODIFIED, this,
-            [this](int position, int type, const char *text, int length) { beforeChange(position, type, text, length); });
+            [this](int position, int type, const char *text, int length) {
+                beforeChange(position, type, text, length);
+            });
     connect(box, &QsciScintillaBase::SCN_UPDATEUI, this, [this] { flush(); });
 }
 
@@ -360,7 +388,8 @@ void TextBoxWatch::beforeChange(int position, int type, const char *, int length
     resolveInsert();
     changed_ = true;
     if (heard()) {
-        Change change{bool(type & Sci::SC_MOD_BEFOREINSERT), offsetOfPosition(box_, position), position, length, QString()};
+        Change change{bool(type & Sci::SC_MOD_BEFOREINSERT), offsetOfPosition(box_, position),
+                      position, length, QString()};
         // What is about to go can only be read now; what comes in, once it is there.
         if (!change.inserted)
             change.text = spokenRange(box_, position, long(position) + length);
@@ -368,7 +397,8 @@ void TextBoxWatch::beforeChange(int position, int type, const char *, int length
     }
     if (!flushQueued_) {
         flushQueued_ = true;
-        QMetaObject::invokeMethod(this, [this] { flush(); }, Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this] { flush(); }, Qt::QueuedConnection);
     }
 }
 

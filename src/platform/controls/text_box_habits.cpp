@@ -28,8 +28,10 @@ struct KeptKey {
     Qt::KeyboardModifiers modifiers;
     int command;
 };
-constexpr Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier, ctrl = Qt::ControlModifier,
+constexpr Qt::KeyboardModifiers none = Qt::NoModifier, shift = Qt::ShiftModifier,
+                                ctrl = Qt::ControlModifier,
                                 ctrlShift = Qt::ControlModifier | Qt::ShiftModifier;
+// clang-format off
 const KeptKey keptKeys[] = {
     {Qt::Key_Left, none, Sci::SCI_CHARLEFT},
     {Qt::Key_Left, shift, Sci::SCI_CHARLEFTEXTEND},
@@ -72,48 +74,65 @@ const KeptKey keptKeys[] = {
     {Qt::Key_Z, ctrlShift, Sci::SCI_REDO},
     {Qt::Key_A, ctrl, Sci::SCI_SELECTALL},
 };
+// clang-format on
 
 // Scintilla's code for a Qt key, as QsciScintillaBase hands keys on; 0 for one it does not take.
 int scintillaKey(Qt::Key key)
 {
     switch (key) {
-    case Qt::Key_Down: return Sci::SCK_DOWN;
-    case Qt::Key_Up: return Sci::SCK_UP;
-    case Qt::Key_Left: return Sci::SCK_LEFT;
-    case Qt::Key_Right: return Sci::SCK_RIGHT;
-    case Qt::Key_Home: return Sci::SCK_HOME;
-    case Qt::Key_End: return Sci::SCK_END;
-    case Qt::Key_PageUp: return Sci::SCK_PRIOR;
-    case Qt::Key_PageDown: return Sci::SCK_NEXT;
-    case Qt::Key_Delete: return Sci::SCK_DELETE;
-    case Qt::Key_Insert: return Sci::SCK_INSERT;
-    case Qt::Key_Escape: return Sci::SCK_ESCAPE;
-    case Qt::Key_Backspace: return Sci::SCK_BACK;
-    case Qt::Key_Tab: return Sci::SCK_TAB;
+    case Qt::Key_Down:
+        return Sci::SCK_DOWN;
+    case Qt::Key_Up:
+        return Sci::SCK_UP;
+    case Qt::Key_Left:
+        return Sci::SCK_LEFT;
+    case Qt::Key_Right:
+        return Sci::SCK_RIGHT;
+    case Qt::Key_Home:
+        return Sci::SCK_HOME;
+    case Qt::Key_End:
+        return Sci::SCK_END;
+    case Qt::Key_PageUp:
+        return Sci::SCK_PRIOR;
+    case Qt::Key_PageDown:
+        return Sci::SCK_NEXT;
+    case Qt::Key_Delete:
+        return Sci::SCK_DELETE;
+    case Qt::Key_Insert:
+        return Sci::SCK_INSERT;
+    case Qt::Key_Escape:
+        return Sci::SCK_ESCAPE;
+    case Qt::Key_Backspace:
+        return Sci::SCK_BACK;
+    case Qt::Key_Tab:
+        return Sci::SCK_TAB;
     case Qt::Key_Return:
-    case Qt::Key_Enter: return Sci::SCK_RETURN;
-    default: return key <= 0x7f ? int(key) : 0;
+    case Qt::Key_Enter:
+        return Sci::SCK_RETURN;
+    default:
+        return key <= 0x7f ? int(key) : 0;
     }
 }
 
 int scintillaModifiers(Qt::KeyboardModifiers modifiers)
 {
-    return (modifiers & Qt::ShiftModifier ? Sci::SCMOD_SHIFT : 0) |
-           (modifiers & Qt::ControlModifier ? Sci::SCMOD_CTRL : 0) |
-           (modifiers & Qt::AltModifier ? Sci::SCMOD_ALT : 0) |
-           (modifiers & Qt::MetaModifier ? Sci::SCMOD_META : 0);
+    return (modifiers & Qt::ShiftModifier ? Sci::SCMOD_SHIFT : 0)
+           | (modifiers & Qt::ControlModifier ? Sci::SCMOD_CTRL : 0)
+           | (modifiers & Qt::AltModifier ? Sci::SCMOD_ALT : 0)
+           | (modifiers & Qt::MetaModifier ? Sci::SCMOD_META : 0);
 }
 
 // Keys held with Ctrl, Alt or the logo key type nothing in the plain box.
-constexpr Qt::KeyboardModifiers commandModifiers = Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
+constexpr Qt::KeyboardModifiers commandModifiers =
+    Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier;
 
 // The mouse as the plain box knows it: Shift extends a selection; Ctrl and Alt, with which
 // Scintilla selects a rectangle or adds a selection, change nothing.
-template <typename Handler>
-void withPlainMouse(const QMouseEvent *event, Handler handle)
+template <typename Handler> void withPlainMouse(const QMouseEvent *event, Handler handle)
 {
-    QMouseEvent plain(event->type(), event->position(), event->scenePosition(), event->globalPosition(),
-                      event->button(), event->buttons(), event->modifiers() & ~commandModifiers);
+    QMouseEvent plain(event->type(), event->position(), event->scenePosition(),
+                      event->globalPosition(), event->button(), event->buttons(),
+                      event->modifiers() & ~commandModifiers);
     handle(&plain);
 }
 
@@ -125,7 +144,8 @@ void TextBox::keepClassicHabits()
     SendScintilla(Sci::SCI_CLEARALLCMDKEYS);
     const auto assign = [this](Qt::Key key, Qt::KeyboardModifiers modifiers, int command) {
         if (const int code = scintillaKey(key))
-            SendScintilla(Sci::SCI_ASSIGNCMDKEY, static_cast<unsigned long>(code | scintillaModifiers(modifiers) << 16),
+            SendScintilla(Sci::SCI_ASSIGNCMDKEY,
+                          static_cast<unsigned long>(code | scintillaModifiers(modifiers) << 16),
                           long(command));
     };
     for (const KeptKey &kept : keptKeys)
@@ -181,8 +201,8 @@ void TextBox::keyPressEvent(QKeyEvent *event)
         return;
     }
     // Scintilla types the key's text when no command takes it: Ctrl+= would type "=".
-    QKeyEvent bare(event->type(), event->key(), event->modifiers(), QString(), event->isAutoRepeat(),
-                   ushort(event->count()));
+    QKeyEvent bare(event->type(), event->key(), event->modifiers(), QString(),
+                   event->isAutoRepeat(), ushort(event->count()));
     QsciScintilla::keyPressEvent(&bare);
     event->setAccepted(bare.isAccepted());
 }
@@ -199,7 +219,8 @@ void TextBox::mousePressEvent(QMouseEvent *event)
 
 void TextBox::mouseDoubleClickEvent(QMouseEvent *event)
 {
-    withPlainMouse(event, [this](QMouseEvent *plain) { QsciScintilla::mouseDoubleClickEvent(plain); });
+    withPlainMouse(event,
+                   [this](QMouseEvent *plain) { QsciScintilla::mouseDoubleClickEvent(plain); });
 }
 
 void TextBox::mouseMoveEvent(QMouseEvent *event)
@@ -215,9 +236,10 @@ void TextBox::mouseReleaseEvent(QMouseEvent *event)
 void TextBox::wheelEvent(QWheelEvent *event)
 {
     // Ctrl with the wheel scrolls, as without it; QsciScintilla would zoom.
-    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(), event->angleDelta(),
-                      event->buttons(), event->modifiers() & ~Qt::ControlModifier, event->phase(),
-                      event->inverted(), event->source(), event->pointingDevice());
+    QWheelEvent plain(event->position(), event->globalPosition(), event->pixelDelta(),
+                      event->angleDelta(), event->buttons(),
+                      event->modifiers() & ~Qt::ControlModifier, event->phase(), event->inverted(),
+                      event->source(), event->pointingDevice());
     QsciScintillaBase::wheelEvent(&plain);
     event->setAccepted(plain.isAccepted());
 }
@@ -242,14 +264,17 @@ void TextBox::hideSelectedLineEnds()
     const long pitch = SendScintilla(Sci::SCI_TEXTHEIGHT, 0UL);
     QPainter painter(viewport());
     const QColor paper = this->paper();
-    for (long line = qMax(first, SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
+    for (long line = qMax(
+             first, SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start)));
          line <= last; ++line) {
-        const long next = SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
+        const long next =
+            SendScintilla(Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line + 1));
         if (next > end)
             break;
         if (next <= start)
             continue;
-        const long lineEnd = SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long lineEnd =
+            SendScintilla(Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
         const int x = int(SendScintilla(Sci::SCI_POINTXFROMPOSITION, 0UL, lineEnd));
         const int y = int(SendScintilla(Sci::SCI_POINTYFROMPOSITION, 0UL, lineEnd));
         const int left = qMax(x, int(SendScintilla(Sci::SCI_GETMARGINLEFT)));

@@ -56,7 +56,8 @@ public:
         if (type == QEvent::Show && !shown_) {
             // Sent before the map, once the window has its final size.
             shown_ = true;
-            if (const std::optional<QMargins> frame = frameForecast ? frameForecast(window_) : std::nullopt) {
+            if (const std::optional<QMargins> frame =
+                    frameForecast ? frameForecast(window_) : std::nullopt) {
                 placeInFrame(window_, *frame);
                 done();
             }

@@ -101,7 +101,7 @@ constexpr qsizetype writebackChunk = 4 << 20;
 
 class ChunkWriter {
 public:
-    explicit ChunkWriter(int fd) : fd_(fd) {}
+    explicit ChunkWriter(int fd) : fd_(fd) { }
 
     void write(QByteArrayView bytes)
     {
@@ -146,8 +146,7 @@ class OldFile {
 public:
     explicit OldFile(const NativePath &path)
         : fd_(::open(path.constData(), O_RDONLY | O_NONBLOCK | O_NOCTTY | O_CLOEXEC))
-    {
-    }
+    { }
     ~OldFile()
     {
         if (fd_ >= 0)
@@ -186,8 +185,7 @@ void syncFolder(const NativePath &folder)
         const int fd = detail::openFile(folder, O_RDONLY | O_DIRECTORY);
         ::fsync(fd);
         ::close(fd);
-    } catch (const PlatformError &) {
-    }
+    } catch (const PlatformError &) { }
 }
 
 qint64 totalSize(std::span<const QByteArrayView> pieces)
@@ -295,8 +293,8 @@ void replaceFile(const NativePath &path, std::span<const QByteArrayView> pieces)
         if (old.st_uid != ::geteuid() || old.st_gid != ::getegid()) {
             // Only root may give a file away; anyone may keep a group they belong to.
             // Failing both, the new file is the user's own, as any file they write.
-            if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0 && ::fchown(temp.fd(), uid_t(-1), old.st_gid) != 0) {
-            }
+            if (::fchown(temp.fd(), old.st_uid, old.st_gid) != 0
+                && ::fchown(temp.fd(), uid_t(-1), old.st_gid) != 0) { }
         }
         // After fchown, which clears the set-id bits.
         if (::fchmod(temp.fd(), old.st_mode & 07777) != 0)

@@ -10,7 +10,11 @@
 namespace platform::background {
 
 struct Job::Task {
-    enum State { Queued, Running, Done };
+    enum State {
+        Queued,
+        Running,
+        Done
+    };
 
     Work work;
     std::atomic<bool> abandoned{false};

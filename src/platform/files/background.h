@@ -36,7 +36,7 @@ public:
 
 private:
     friend Job run(Work work);
-    explicit Job(std::shared_ptr<Task> task) : task_(std::move(task)) {}
+    explicit Job(std::shared_ptr<Task> task) : task_(std::move(task)) { }
     std::shared_ptr<Task> task_;
 };
 

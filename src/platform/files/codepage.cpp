@@ -43,7 +43,8 @@ constexpr auto reverseTable = [] {
 static_assert(reverseTable.front().ch == 0x0152 && reverseTable.back().ch == 0x2122);
 
 // Which of U+0080 to U+009F have a byte: only the five unassigned bytes decode to them.
-constexpr uint32_t c1Encodable = (1u << 0x01) | (1u << 0x0D) | (1u << 0x0F) | (1u << 0x10) | (1u << 0x1D);
+constexpr uint32_t c1Encodable =
+    (1u << 0x01) | (1u << 0x0D) | (1u << 0x0F) | (1u << 0x10) | (1u << 0x1D);
 
 // The byte of a UTF-16 unit, or -1 when the code page has none.
 inline int byteOf(char16_t c)
@@ -107,7 +108,8 @@ qsizetype firstNonAscii(const char *d, qsizetype n)
     qsizetype i = 0;
 #ifdef __SSE2__
     for (; i + 16 <= n; i += 16) {
-        const int high = _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i)));
+        const int high =
+            _mm_movemask_epi8(_mm_loadu_si128(reinterpret_cast<const __m128i *>(d + i)));
         if (high != 0)
             return i + __builtin_ctz(unsigned(high));
     }

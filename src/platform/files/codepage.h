@@ -24,7 +24,7 @@ bool encodable8bit(QStringView text);
 // The bytes of a text in the code page.
 class Bytes8bit {
 public:
-    explicit Bytes8bit(QByteArray bytes) : raw_(std::move(bytes)) {}
+    explicit Bytes8bit(QByteArray bytes) : raw_(std::move(bytes)) { }
 
     QByteArrayView bytes() const { return raw_; }
 

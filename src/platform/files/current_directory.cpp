@@ -41,7 +41,7 @@ QString absolutePath(const QString &path)
     // UTF-8; cleaning is plain string work.
     const QString joined = path.startsWith(QLatin1Char('/')) ? path
                            : path.isEmpty()                  ? currentDirectory()
-                                                             : currentDirectory() + QLatin1Char('/') + path;
+                                            : currentDirectory() + QLatin1Char('/') + path;
     QString clean = QDir::cleanPath(joined);
     // The root is its own parent, which cleanPath leaves unsaid.
     while (clean.startsWith(QLatin1String("/../")))
@@ -54,7 +54,8 @@ QString canonicalPath(const QString &path)
     bool ok = false;
     const QByteArray native = encodePath(path, &ok);
     if (ok && !native.isEmpty() && !native.contains('\0')) {
-        std::unique_ptr<char, decltype(&std::free)> resolved(::realpath(native.constData(), nullptr), &std::free);
+        std::unique_ptr<char, decltype(&std::free)> resolved(
+            ::realpath(native.constData(), nullptr), &std::free);
         if (resolved)
             return decodePath(QByteArrayView(resolved.get()));
     }

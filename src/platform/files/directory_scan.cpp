@@ -48,7 +48,8 @@ FilePattern::FilePattern(const QString &pattern) : pattern_(pattern)
     if (pattern.startsWith(QLatin1Char('*')) && !rest.contains(QLatin1Char('*'))
         && !rest.contains(QLatin1Char('?'))) {
         suffix_ = rest.toString();
-        if (std::all_of(suffix_.begin(), suffix_.end(), [](QChar c) { return c.unicode() < 0x80; })) {
+        if (std::all_of(suffix_.begin(), suffix_.end(),
+                        [](QChar c) { return c.unicode() < 0x80; })) {
             asciiSuffix_ = suffix_.toLatin1();
             onAsciiBytes_ = true;
         }
@@ -130,8 +131,7 @@ public:
     }
     bool empty() const { return size_ == 0; }
     size_t size() const { return size_; }
-    template<typename Visit>
-    void forEach(Visit visit) const
+    template <typename Visit> void forEach(Visit visit) const
     {
         for (size_t offset = 0; offset < size_;) {
             const auto *entry = reinterpret_cast<const dirent64 *>(data_.get() + offset);
@@ -252,7 +252,8 @@ public:
         // last: merging stays n log n in all, and most of it is done while the kernel reads.
         runStarts_.push_back(first);
         while (runStarts_.size() > 1
-               && runStarts_.back() - runStarts_[runStarts_.size() - 2] <= found_.size() - runStarts_.back())
+               && runStarts_.back() - runStarts_[runStarts_.size() - 2]
+                      <= found_.size() - runStarts_.back())
             mergeLastRuns();
     }
 
@@ -263,7 +264,8 @@ public:
         std::vector<size_t> starts = runStarts_;
         while (starts.size() > 1) {
             std::inplace_merge(sorted.begin() + qsizetype(starts[starts.size() - 2]),
-                               sorted.begin() + qsizetype(starts.back()), sorted.end(), Before{this});
+                               sorted.begin() + qsizetype(starts.back()), sorted.end(),
+                               Before{this});
             starts.pop_back();
         }
         std::vector<ScannedNames::Span> spans;
@@ -289,8 +291,8 @@ private:
     void mergeLastRuns()
     {
         const auto begin = found_.begin();
-        std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]), begin + qsizetype(runStarts_.back()),
-                           found_.end(), Before{this});
+        std::inplace_merge(begin + qsizetype(runStarts_[runStarts_.size() - 2]),
+                           begin + qsizetype(runStarts_.back()), found_.end(), Before{this});
         runStarts_.pop_back();
     }
 
@@ -336,8 +338,14 @@ private:
         found_.push_back(f);
     }
 
-    std::string_view key(const Found &f) const { return std::string_view(keys_).substr(size_t(f.keyAt), f.keySize); }
-    QByteArrayView name(const Found &f) const { return QByteArrayView(names_).sliced(f.nameAt, f.nameSize); }
+    std::string_view key(const Found &f) const
+    {
+        return std::string_view(keys_).substr(size_t(f.keyAt), f.keySize);
+    }
+    QByteArrayView name(const Found &f) const
+    {
+        return QByteArrayView(names_).sliced(f.nameAt, f.nameSize);
+    }
 
     struct Before {
         const Admitted *a;
@@ -352,7 +360,8 @@ private:
             // Names of equal keys go in the order of their UTF-16 units; ASCII bytes are in that
             // order already.
             if (x.ascii && y.ascii)
-                return std::string_view(a->name(x).data(), x.nameSize) < std::string_view(a->name(y).data(), y.nameSize);
+                return std::string_view(a->name(x).data(), x.nameSize)
+                       < std::string_view(a->name(y).data(), y.nameSize);
             return decodePath(a->name(x)) < decodePath(a->name(y));
         }
     };
@@ -384,12 +393,10 @@ public:
                   }
               } catch (...) {
                   failure_ = std::current_exception();
-                  while (!queue_.pop().empty()) {
-                  }
+                  while (!queue_.pop().empty()) { }
               }
           })
-    {
-    }
+    { }
     ~AdmittingThread()
     {
         if (thread_.joinable()) {
@@ -418,8 +425,7 @@ private:
 struct NameScan::State {
     State(int fd, const FilePattern &pattern, std::optional<ByteWeights> weights)
         : fd(fd), pattern(pattern), admitted(fd, this->pattern, weights)
-    {
-    }
+    { }
     ~State() { ::close(fd); }
     const int fd;
     const FilePattern pattern;
@@ -445,7 +451,8 @@ NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function
     state_->admitted.add(first);
     // Only an empty read tells that all was read: a directory of a few thousand is read whole
     // while the caller waits.
-    EntryBlock next = first.empty() ? EntryBlock() : EntryBlock::read(fd, EntryBlock::firstCapacity);
+    EntryBlock next =
+        first.empty() ? EntryBlock() : EntryBlock::read(fd, EntryBlock::firstCapacity);
     if (next.empty()) {
         state_->names = state_->admitted.take();
         state_->fresh = state_->finished = true;
@@ -487,8 +494,8 @@ void NameScan::goOn()
                 handOver(state->admitted.snapshot(), false);
             });
             worker.add(std::move(second));
-            for (EntryBlock block = EntryBlock::read(state->fd); !block.empty() && !state->abandoned;
-                 block = EntryBlock::read(state->fd))
+            for (EntryBlock block = EntryBlock::read(state->fd);
+                 !block.empty() && !state->abandoned; block = EntryBlock::read(state->fd))
                 worker.add(std::move(block));
             worker.finish();
         } catch (...) {
@@ -505,7 +512,8 @@ NameScan::~NameScan()
             const std::lock_guard lock(state_->mutex);
             state_->abandoned = true;
         }
-        thread_.detach(); // it holds what it works on, and leaves as soon as it sees it is abandoned
+        thread_
+            .detach(); // it holds what it works on, and leaves as soon as it sees it is abandoned
     }
 }
 

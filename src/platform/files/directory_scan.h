@@ -29,7 +29,7 @@ public:
 
 private:
     QString pattern_;
-    QString suffix_; // set for the common "*.ext" form, which skips the regular expression
+    QString suffix_;         // set for the common "*.ext" form, which skips the regular expression
     QByteArray asciiSuffix_; // the same as bytes when it is ASCII
     bool onAsciiBytes_ = false;
     std::function<bool(QStringView)> general_;
@@ -50,20 +50,26 @@ public:
         std::vector<Span> beyondAscii; // the names it could not weigh, in the order they were read
     };
     ScannedNames() = default;
-    ScannedNames(QByteArray bytes, std::vector<Span> spans, std::optional<Weighed> weighed = std::nullopt)
+    ScannedNames(QByteArray bytes, std::vector<Span> spans,
+                 std::optional<Weighed> weighed = std::nullopt)
         : bytes_(std::move(bytes)), spans_(std::move(spans)), weighed_(std::move(weighed))
-    {
-    }
+    { }
 
     qsizetype size() const { return qsizetype(spans_.size()); }
     // Where the name's bytes stand in the scan's buffer: a name handed over later in a scan that
     // goes on stands after every name handed over before.
     qsizetype offset(qsizetype i) const { return spans_[size_t(i)].at; }
     qsizetype byteSize() const { return bytes_.size(); }
-    QByteArrayView bytesAt(Span span) const { return QByteArrayView(bytes_).sliced(span.at, span.size); }
+    QByteArrayView bytesAt(Span span) const
+    {
+        return QByteArrayView(bytes_).sliced(span.at, span.size);
+    }
     // Null unless the scan was given weights.
     const Weighed *weighed() const { return weighed_ ? &*weighed_ : nullptr; }
-    QByteArrayView bytes(qsizetype i) const { return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size); }
+    QByteArrayView bytes(qsizetype i) const
+    {
+        return QByteArrayView(bytes_).sliced(spans_[size_t(i)].at, spans_[size_t(i)].size);
+    }
     // The name as decodePath gives it (path_codec.h).
     QString name(qsizetype i) const;
     // The index of the name, -1 when it is not listed.

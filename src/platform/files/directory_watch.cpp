@@ -15,11 +15,12 @@ namespace {
 
 // Entries coming and going, and the directory's own fate; a child's writes and attributes only
 // so that the followed file's are heard of even when it is a name among millions.
-constexpr std::uint32_t directoryMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO | IN_ATTRIB
-                                        | IN_CLOSE_WRITE | IN_MODIFY | IN_DELETE_SELF | IN_MOVE_SELF
-                                        | IN_ONLYDIR | IN_EXCL_UNLINK;
+constexpr std::uint32_t directoryMask = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO
+                                        | IN_ATTRIB | IN_CLOSE_WRITE | IN_MODIFY | IN_DELETE_SELF
+                                        | IN_MOVE_SELF | IN_ONLYDIR | IN_EXCL_UNLINK;
 // The file itself, wherever its links lead.
-constexpr std::uint32_t fileMask = IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
+constexpr std::uint32_t fileMask =
+    IN_MODIFY | IN_ATTRIB | IN_CLOSE_WRITE | IN_DELETE_SELF | IN_MOVE_SELF;
 constexpr std::uint32_t entryEvents = IN_CREATE | IN_DELETE | IN_MOVED_FROM | IN_MOVED_TO;
 constexpr std::uint32_t goneEvents = IN_DELETE_SELF | IN_MOVE_SELF | IN_UNMOUNT | IN_IGNORED;
 
@@ -116,8 +117,9 @@ void DirectoryWatch::requestDirectoryWatch()
     const int fd = fd_;
     runOnWorker([this, generation, path, fd] {
         const int wd = fd < 0 ? -1 : addWatch.load()(fd, path.constData(), directoryMask);
-        QMetaObject::invokeMethod(this, [this, generation, wd] { directoryWatchAdded(generation, wd); },
-                                  Qt::QueuedConnection);
+        QMetaObject::invokeMethod(
+            this, [this, generation, wd] { directoryWatchAdded(generation, wd); },
+            Qt::QueuedConnection);
     });
 }
 

@@ -55,7 +55,7 @@ std::optional<FileStat> statOfFile(const NativePath &path)
 
 class Descriptor {
 public:
-    explicit Descriptor(int fd) : fd_(fd) {}
+    explicit Descriptor(int fd) : fd_(fd) { }
     ~Descriptor() { ::close(fd_); }
     Descriptor(const Descriptor &) = delete;
     Descriptor &operator=(const Descriptor &) = delete;
@@ -135,7 +135,8 @@ std::optional<FileIdentity> identifyFile(const QString &path, qint64 readUpTo)
     return identityOfFile(NativePath(path), readUpTo);
 }
 
-std::optional<FileIdentity> identifyWritten(const QString &path, std::span<const QByteArrayView> pieces)
+std::optional<FileIdentity> identifyWritten(const QString &path,
+                                            std::span<const QByteArrayView> pieces)
 {
     const std::optional<FileStat> stat = statFile(path);
     if (!stat)
@@ -153,7 +154,8 @@ bool holdsTheSameBytes(const QString &path, const FileIdentity &remembered)
     try {
         const std::optional<FileIdentity> now =
             identityOfFile(NativePath(path), remembered.stat.size);
-        return now && now->stat.size == remembered.stat.size && now->fingerprint == remembered.fingerprint;
+        return now && now->stat.size == remembered.stat.size
+               && now->fingerprint == remembered.fingerprint;
     } catch (const PlatformError &) {
         return false;
     }

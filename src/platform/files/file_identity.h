@@ -55,7 +55,8 @@ std::optional<FileStat> statFile(const QString &path);
 std::optional<FileIdentity> identifyFile(const QString &path, qint64 readUpTo);
 
 // The file at path as just written with pieces: looked up on disk, fingerprinted from the pieces.
-std::optional<FileIdentity> identifyWritten(const QString &path, std::span<const QByteArrayView> pieces);
+std::optional<FileIdentity> identifyWritten(const QString &path,
+                                            std::span<const QByteArrayView> pieces);
 
 // Whether the regular file at path holds the bytes that remembered was taken of: the same size and
 // fingerprint. Read only when the size is the same; false when it cannot be read, or there is no

@@ -45,7 +45,8 @@ qsizetype findCandidate(const unsigned char *d, qsizetype from, qsizetype n, con
 // The searches findCandidate chooses from, each giving the same answers: byte by byte, sixteen
 // bytes a step, and thirty-two (AVX2). Named, so that tests and fuzzers hold them against each
 // other; only those this processor can run are listed.
-using CandidateSearch = qsizetype (*)(const unsigned char *d, qsizetype from, qsizetype n, const Firsts &firsts);
+using CandidateSearch = qsizetype (*)(const unsigned char *d, qsizetype from, qsizetype n,
+                                      const Firsts &firsts);
 struct NamedSearch {
     const char *name;
     CandidateSearch search;

@@ -55,8 +55,10 @@ qsizetype LineSearch::readAt(char *to, qsizetype n, qint64 offset) const
     return got;
 }
 
-std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks,
-                                             qsizetype keep, Accepts accepts, const std::function<bool()> &stop) const
+std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end,
+                                             const QList<QByteArray> &marks, qsizetype keep,
+                                             Accepts accepts,
+                                             const std::function<bool()> &stop) const
 {
     const qsizetype markLength = marks.first().size();
     const detail::Firsts firsts(marks);
@@ -136,13 +138,16 @@ std::optional<QByteArray> LineSearch::findIn(qint64 begin, qint64 end, const QLi
     }
 }
 
-std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep, Accepts accepts,
-                                           const std::atomic<bool> &abandoned, qint64 from, qint64 to)
+std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsizetype keep,
+                                           Accepts accepts, const std::atomic<bool> &abandoned,
+                                           qint64 from, qint64 to)
 {
-    Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty() && marks.first().size() <= 16);
+    Q_ASSERT(!marks.isEmpty() && marks.size() <= 4 && !marks.first().isEmpty()
+             && marks.first().size() <= 16);
     auto stop = [&] { return abandoned.load(std::memory_order_relaxed); };
     const qint64 span = qMin(to, size_) - from;
-    const int parts = span < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
+    const int parts =
+        span < searchedInParts ? 1 : qBound(1, int(std::thread::hardware_concurrency()), maxParts);
     if (parts == 1)
         return findIn(from, to, marks, keep, accepts, stop);
     // The start alone first: a line near it is found without a thread or a block more.
@@ -152,8 +157,9 @@ std::optional<QByteArray> LineSearch::find(const QList<QByteArray> &marks, qsize
     return findInParts(head, to, parts, marks, keep, accepts, abandoned);
 }
 
-std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int parts, const QList<QByteArray> &marks,
-                                                  qsizetype keep, Accepts accepts,
+std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int parts,
+                                                  const QList<QByteArray> &marks, qsizetype keep,
+                                                  Accepts accepts,
                                                   const std::atomic<bool> &abandoned) const
 {
     // Each part on a thread of its own: the first line found in the earliest part is the one. A
@@ -173,13 +179,14 @@ std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int pa
     std::atomic<int> earliest{parts};
     auto search = [&](int k) {
         try {
-            found[size_t(k)].line = findIn(bounds[size_t(k)], bounds[size_t(k) + 1], marks, keep, accepts, [&] {
-                return abandoned.load(std::memory_order_relaxed) || earliest.load(std::memory_order_relaxed) < k;
-            });
+            found[size_t(k)].line =
+                findIn(bounds[size_t(k)], bounds[size_t(k) + 1], marks, keep, accepts, [&] {
+                    return abandoned.load(std::memory_order_relaxed)
+                           || earliest.load(std::memory_order_relaxed) < k;
+                });
             if (found[size_t(k)].line) {
                 int e = earliest.load();
-                while (k < e && !earliest.compare_exchange_weak(e, k)) {
-                }
+                while (k < e && !earliest.compare_exchange_weak(e, k)) { }
             }
         } catch (const PlatformError &e) {
             found[size_t(k)].error = e.number();
@@ -198,7 +205,8 @@ std::optional<QByteArray> LineSearch::findInParts(qint64 from, qint64 to, int pa
     {
         Parts started;
         for (int k = 1; k < parts; ++k)
-            started.jobs.push_back(background::run([&search, k](const std::atomic<bool> &) { search(k); }));
+            started.jobs.push_back(
+                background::run([&search, k](const std::atomic<bool> &) { search(k); }));
         search(0);
     }
     if (abandoned.load())

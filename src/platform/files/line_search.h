@@ -40,7 +40,8 @@ public:
     // read. Any thread may search, one at a time.
     static constexpr qint64 toTheEnd = std::numeric_limits<qint64>::max();
     std::optional<QByteArray> find(const QList<QByteArray> &marks, qsizetype keep, Accepts accepts,
-                                   const std::atomic<bool> &abandoned, qint64 from = 0, qint64 to = toTheEnd);
+                                   const std::atomic<bool> &abandoned, qint64 from = 0,
+                                   qint64 to = toTheEnd);
 
     // The first block is small, so that a line near the start costs little; the others are large,
     // yet small enough to be searched while they are still in the processor's cache.
@@ -55,10 +56,13 @@ public:
 private:
     qsizetype readAt(char *to, qsizetype n, qint64 offset) const;
     // The line found among those that begin in [begin, end); stop() is asked before each block.
-    std::optional<QByteArray> findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks, qsizetype keep,
-                                     Accepts accepts, const std::function<bool()> &stop) const;
-    std::optional<QByteArray> findInParts(qint64 from, qint64 to, int parts, const QList<QByteArray> &marks,
-                                          qsizetype keep, Accepts accepts, const std::atomic<bool> &abandoned) const;
+    std::optional<QByteArray> findIn(qint64 begin, qint64 end, const QList<QByteArray> &marks,
+                                     qsizetype keep, Accepts accepts,
+                                     const std::function<bool()> &stop) const;
+    std::optional<QByteArray> findInParts(qint64 from, qint64 to, int parts,
+                                          const QList<QByteArray> &marks, qsizetype keep,
+                                          Accepts accepts,
+                                          const std::atomic<bool> &abandoned) const;
 
     int fd_ = -1;
     qint64 size_ = 0;

@@ -37,7 +37,7 @@ void putField(QByteArray &out, const char *name, QByteArrayView bytes)
 
 class Reader {
 public:
-    explicit Reader(const QByteArray &bytes) : bytes_(bytes) {}
+    explicit Reader(const QByteArray &bytes) : bytes_(bytes) { }
 
     std::optional<QByteArray> field(const char *name)
     {
@@ -48,7 +48,8 @@ public:
         if (lineEnd < 0)
             return std::nullopt;
         bool ok = false;
-        const qsizetype size = bytes_.mid(at_ + head.size(), lineEnd - at_ - head.size()).toLongLong(&ok);
+        const qsizetype size =
+            bytes_.mid(at_ + head.size(), lineEnd - at_ - head.size()).toLongLong(&ok);
         const qsizetype start = lineEnd + 1;
         if (!ok || size < 0 || size > bytes_.size() - start - 1 || bytes_.at(start + size) != '\n')
             return std::nullopt;
@@ -157,7 +158,8 @@ void Store::write(const Copy &copy) const
     makeFolder(nativeFolder_);
     const QByteArray file = encodePath(copy.file);
     const QByteArray target = nativeFolder_ + '/' + copyName(file);
-    const QByteArray temporary = target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '~';
+    const QByteArray temporary =
+        target + '.' + QByteArray::number(QRandomGenerator::global()->generate64(), 36) + '~';
     const int fd = ::open(temporary.constData(), O_WRONLY | O_CREAT | O_EXCL | O_CLOEXEC, 0600);
     if (fd < 0)
         raiseFromErrno(errno);

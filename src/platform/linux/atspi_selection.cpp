@@ -33,13 +33,16 @@ const char selectionXml[] =
     "    <property name=\"NSelectedChildren\" type=\"i\" access=\"read\"/>\n"
     "    <method name=\"GetSelectedChild\"><arg direction=\"in\" type=\"i\"/>"
     "<arg direction=\"out\" type=\"(so)\"/></method>\n"
-    "    <method name=\"SelectChild\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" type=\"b\"/></method>\n"
+    "    <method name=\"SelectChild\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" "
+    "type=\"b\"/></method>\n"
     "    <method name=\"DeselectSelectedChild\"><arg direction=\"in\" type=\"i\"/>"
     "<arg direction=\"out\" type=\"b\"/></method>\n"
-    "    <method name=\"IsChildSelected\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" type=\"b\"/></method>\n"
+    "    <method name=\"IsChildSelected\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" "
+    "type=\"b\"/></method>\n"
     "    <method name=\"SelectAll\"><arg direction=\"out\" type=\"b\"/></method>\n"
     "    <method name=\"ClearSelection\"><arg direction=\"out\" type=\"b\"/></method>\n"
-    "    <method name=\"DeselectChild\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" type=\"b\"/></method>\n"
+    "    <method name=\"DeselectChild\"><arg direction=\"in\" type=\"i\"/><arg direction=\"out\" "
+    "type=\"b\"/></method>\n"
     "  </interface>\n";
 
 QAccessibleInterface *interfaceAt(const QString &path)
@@ -106,7 +109,8 @@ QStringList interfacesOf(QAccessibleInterface *iface)
 
 class SelectionAdaptor : public QDBusVirtualObject {
 public:
-    SelectionAdaptor(QDBusVirtualObject *qt, QObject *parent) : QDBusVirtualObject(parent), qt_(qt) {}
+    SelectionAdaptor(QDBusVirtualObject *qt, QObject *parent) : QDBusVirtualObject(parent), qt_(qt)
+    { }
 
     QDBusVirtualObject *qt() const { return qt_; }
 
@@ -124,7 +128,8 @@ public:
             if (message.interface() == propertiesInterface
                 && message.arguments().value(0).toString() == selectionInterface)
                 return answerProperty(view, message, connection);
-            if (message.interface() == accessibleInterface && message.member() == QLatin1String("GetInterfaces")) {
+            if (message.interface() == accessibleInterface
+                && message.member() == QLatin1String("GetInterfaces")) {
                 connection.send(message.createReply(interfacesOf(interfaceAt(message.path()))));
                 return true;
             }
@@ -133,7 +138,8 @@ public:
     }
 
 private:
-    bool answerSelection(QAbstractItemView *view, const QDBusMessage &message, const QDBusConnection &connection)
+    bool answerSelection(QAbstractItemView *view, const QDBusMessage &message,
+                         const QDBusConnection &connection)
     {
         const QString member = message.member();
         const int n = message.arguments().value(0).toInt();
@@ -143,21 +149,27 @@ private:
         if (member == QLatin1String("GetSelectedChild")) {
             const QList<int> rows = selectedRows(view);
             QAccessibleInterface *list = QAccessible::queryAccessibleInterface(view);
-            QAccessibleInterface *child = n >= 0 && n < rows.size() ? list->child(rows[n]) : nullptr;
+            QAccessibleInterface *child =
+                n >= 0 && n < rows.size() ? list->child(rows[n]) : nullptr;
             QDBusArgument reference;
             reference.beginStructure();
             reference << (child ? connection.baseService() : QString())
-                      << QDBusObjectPath(child ? pathOf(child) : QStringLiteral("/org/a11y/atspi/null"));
+                      << QDBusObjectPath(child ? pathOf(child)
+                                               : QStringLiteral("/org/a11y/atspi/null"));
             reference.endStructure();
             answer = QVariant::fromValue(reference);
         } else if (member == QLatin1String("SelectChild")) {
             const QModelIndex index = entry(view, n);
             if (index.isValid())
-                selection->select(index, single ? QItemSelectionModel::ClearAndSelect : QItemSelectionModel::Select);
+                selection->select(index, single ? QItemSelectionModel::ClearAndSelect
+                                                : QItemSelectionModel::Select);
             answer = index.isValid();
-        } else if (member == QLatin1String("DeselectChild") || member == QLatin1String("DeselectSelectedChild")) {
+        } else if (member == QLatin1String("DeselectChild")
+                   || member == QLatin1String("DeselectSelectedChild")) {
             const QList<int> rows = selectedRows(view);
-            const int row = member == QLatin1String("DeselectChild") ? n : (n >= 0 && n < rows.size() ? rows[n] : -1);
+            const int row = member == QLatin1String("DeselectChild")
+                                ? n
+                                : (n >= 0 && n < rows.size() ? rows[n] : -1);
             const bool selected = rows.contains(row);
             if (selected)
                 selection->select(entry(view, row), QItemSelectionModel::Deselect);
@@ -178,7 +190,8 @@ private:
         return true;
     }
 
-    bool answerProperty(QAbstractItemView *view, const QDBusMessage &message, const QDBusConnection &connection)
+    bool answerProperty(QAbstractItemView *view, const QDBusMessage &message,
+                        const QDBusConnection &connection)
     {
         const int count = int(selectedRows(view).size());
         if (message.member() == QLatin1String("Get")
@@ -187,7 +200,8 @@ private:
             return true;
         }
         if (message.member() == QLatin1String("GetAll")) {
-            connection.send(message.createReply(QVariantMap{{QStringLiteral("NSelectedChildren"), count}}));
+            connection.send(
+                message.createReply(QVariantMap{{QStringLiteral("NSelectedChildren"), count}}));
             return true;
         }
         return false;

@@ -65,7 +65,8 @@ xcb_connection_t *connection(Atoms *atoms)
         a.root = xcb_setup_roots_iterator(xcb_get_setup(c)).data->root;
         a.request = atom(c, "_NET_REQUEST_FRAME_EXTENTS");
         a.extents = atom(c, "_NET_FRAME_EXTENTS");
-        a.offered = property(c, a.root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(a.request);
+        a.offered =
+            property(c, a.root, atom(c, "_NET_SUPPORTED"), XCB_ATOM_ATOM, 1024).contains(a.request);
         return a;
     }();
     *atoms = known;
@@ -85,7 +86,8 @@ void askForFrame(QWidget *window)
     ask.format = 32;
     ask.window = xcb_window_t(window->winId());
     ask.type = atoms.request;
-    xcb_send_event(c, 0, atoms.root, XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
+    xcb_send_event(c, 0, atoms.root,
+                   XCB_EVENT_MASK_SUBSTRUCTURE_NOTIFY | XCB_EVENT_MASK_SUBSTRUCTURE_REDIRECT,
                    reinterpret_cast<const char *>(&ask));
     xcb_flush(c);
 }

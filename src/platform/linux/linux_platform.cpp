@@ -77,7 +77,7 @@ bool makePath(const QByteArray &dir)
 
 } // namespace
 
-LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) {}
+LinuxPlatform::LinuxPlatform(QString defaultTitle) : defaultTitle_(std::move(defaultTitle)) { }
 
 LinuxPlatform::~LinuxPlatform() = default;
 
@@ -110,7 +110,8 @@ uint16_t LinuxPlatform::ExitWindows(uint32_t exitCode, uint16_t)
     }
 }
 
-void LinuxPlatform::SetWindowPos(QWidget *window, int insertAfter, int, int, int, int, uint16_t flags)
+void LinuxPlatform::SetWindowPos(QWidget *window, int insertAfter, int, int, int, int,
+                                 uint16_t flags)
 {
     if (!window)
         return;
@@ -178,7 +179,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
         answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}};
         break;
     case MB_YESNOCANCEL:
-        answers = {{QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
+        answers = {
+            {QMessageBox::Yes, IDYES}, {QMessageBox::No, IDNO}, {QMessageBox::Cancel, IDCANCEL}};
         break;
     default:
         answers = {{QMessageBox::Ok, IDOK}};
@@ -186,7 +188,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     }
     for (const Answer &a : answers)
         box.addButton(a.button);
-    box.setDefaultButton(answers.at((buttons & MB_DEFBUTTON2) && answers.size() > 1 ? 1 : 0).button);
+    box.setDefaultButton(
+        answers.at((buttons & MB_DEFBUTTON2) && answers.size() > 1 ? 1 : 0).button);
     if (set != MB_YESNO)
         box.setEscapeButton(answers.last().button);
     box.exec();
@@ -199,7 +202,8 @@ int LinuxPlatform::MsgBox(const QString &text, int buttons, const QString &title
     return answers.last().value;
 }
 
-QString LinuxPlatform::InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer)
+QString LinuxPlatform::InputBox(const QString &prompt, const QString &title,
+                                const QString &defaultAnswer)
 {
     QString shown = prompt;
     shown.replace(QLatin1String("\r\n"), QLatin1String("\n"));

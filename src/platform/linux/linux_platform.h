@@ -33,7 +33,8 @@ public:
                       uint16_t flags) override;
     void SetWindowState(QWidget *window, Qt::WindowStates state) override;
     int MsgBox(const QString &text, int buttons, const QString &title) override;
-    QString InputBox(const QString &prompt, const QString &title, const QString &defaultAnswer) override;
+    QString InputBox(const QString &prompt, const QString &title,
+                     const QString &defaultAnswer) override;
     void ClipboardClear() override;
     void ClipboardSetText(const QString &text) override;
     bool ClipboardHasText() override;

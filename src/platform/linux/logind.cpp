@@ -48,11 +48,13 @@ QString sessionId()
     if (!fromEnvironment.isEmpty())
         return fromEnvironment;
 
-    const QDBusMessage found = call(managerPath, managerInterface, QStringLiteral("GetSessionByPID"),
-                                    {QVariant::fromValue(quint32(::getpid()))});
+    const QDBusMessage found =
+        call(managerPath, managerInterface, QStringLiteral("GetSessionByPID"),
+             {QVariant::fromValue(quint32(::getpid()))});
     if (!succeeded(found, QStringLiteral("o")))
         return {};
-    const QString sessionPath = qvariant_cast<QDBusObjectPath>(found.arguments().constFirst()).path();
+    const QString sessionPath =
+        qvariant_cast<QDBusObjectPath>(found.arguments().constFirst()).path();
     if (sessionPath.isEmpty())
         return {};
 
@@ -69,7 +71,8 @@ QString sessionId()
 
 bool reboot()
 {
-    return succeeded(call(managerPath, managerInterface, QStringLiteral("Reboot"), {true}), QString());
+    return succeeded(call(managerPath, managerInterface, QStringLiteral("Reboot"), {true}),
+                     QString());
 }
 
 bool terminateSession()

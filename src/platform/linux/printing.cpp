@@ -50,7 +50,8 @@ void printText(QPrinter &printer, const QString &text)
 
     // A CUPS queue that has gone since the Print dialog takes the document without a word and prints
     // nothing; ask for it first.
-    if (printer.outputFormat() == QPrinter::NativeFormat && QPrinterInfo::printerInfo(printer.printerName()).isNull())
+    if (printer.outputFormat() == QPrinter::NativeFormat
+        && QPrinterInfo::printerInfo(printer.printerName()).isNull())
         raise(ERR_PRINTER);
     QPainter painter;
     if (!painter.begin(&printer))

@@ -101,9 +101,11 @@ StartCommand startCommandFor(const QString &name, const QString &currentDir, con
     if (name.isEmpty())
         raise(ERR_FILE_NOT_FOUND);
     // Absolute, so that no program can take a name beginning with '-' for an option.
-    const QString path = name.startsWith(QLatin1Char('/'))
-                             ? name
-                             : (currentDir.endsWith(QLatin1Char('/')) ? currentDir : currentDir + QLatin1Char('/')) + name;
+    const QString path =
+        name.startsWith(QLatin1Char('/'))
+            ? name
+            : (currentDir.endsWith(QLatin1Char('/')) ? currentDir : currentDir + QLatin1Char('/'))
+                  + name;
     const NativePath program(path);
     const QByteArray &native = program.bytes();
     struct stat st;

@@ -86,8 +86,7 @@ void EndSignals::readSignal()
 
 ShutdownInhibitor::ShutdownInhibitor(std::function<void()> beforeShutdown, QObject *parent)
     : QObject(parent), beforeShutdown_(std::move(beforeShutdown))
-{
-}
+{ }
 
 void ShutdownInhibitor::hold(bool hold)
 {
@@ -107,22 +106,25 @@ void ShutdownInhibitor::take()
     if (!bus.isConnected())
         return;
     if (!listening_)
-        listening_ = bus.connect(service, managerPath, managerInterface, QStringLiteral("PrepareForShutdown"),
-                                 this, SLOT(prepareForShutdown(bool)));
+        listening_ =
+            bus.connect(service, managerPath, managerInterface,
+                        QStringLiteral("PrepareForShutdown"), this, SLOT(prepareForShutdown(bool)));
     QDBusMessage message = QDBusMessage::createMethodCall(service, managerPath, managerInterface,
                                                           QStringLiteral("Inhibit"));
     message.setArguments({QStringLiteral("shutdown"), QStringLiteral("Kestrova"),
-                          QStringLiteral("Unsaved text in the batch editor"), QStringLiteral("delay")});
+                          QStringLiteral("Unsaved text in the batch editor"),
+                          QStringLiteral("delay")});
     asking_ = true;
     auto *answer = new QDBusPendingCallWatcher(bus.asyncCall(message, 5000), this);
-    connect(answer, &QDBusPendingCallWatcher::finished, this, [this](QDBusPendingCallWatcher *call) {
-        call->deleteLater();
-        asking_ = false;
-        const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
-        // Let go meanwhile: the descriptor goes with the reply.
-        if (reply.isValid() && wanted_)
-            descriptor_ = reply.value();
-    });
+    connect(answer, &QDBusPendingCallWatcher::finished, this,
+            [this](QDBusPendingCallWatcher *call) {
+                call->deleteLater();
+                asking_ = false;
+                const QDBusPendingReply<QDBusUnixFileDescriptor> reply = *call;
+                // Let go meanwhile: the descriptor goes with the reply.
+                if (reply.isValid() && wanted_)
+                    descriptor_ = reply.value();
+            });
 }
 
 void ShutdownInhibitor::prepareForShutdown(bool starting)

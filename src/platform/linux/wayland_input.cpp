@@ -22,8 +22,8 @@ QByteArray before;
 // Qt's platform names: "name:options", or a list of them tried in turn.
 bool opensWaylandClient(const QString &commandLinePlatform)
 {
-    const QString asked =
-        commandLinePlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM") : commandLinePlatform;
+    const QString asked = commandLinePlatform.isEmpty() ? qEnvironmentVariable("QT_QPA_PLATFORM")
+                                                        : commandLinePlatform;
     const QStringList names = asked.split(QLatin1Char(';'), Qt::SkipEmptyParts);
     return std::any_of(names.begin(), names.end(), [](const QString &name) {
         return name.trimmed().startsWith(QLatin1String("wayland"));
@@ -36,7 +36,7 @@ void noteGlobal(void *data, wl_registry *, uint32_t, const char *interface, uint
         *static_cast<bool *>(data) = true;
 }
 
-void noteGlobalRemoved(void *, wl_registry *, uint32_t) {}
+void noteGlobalRemoved(void *, wl_registry *, uint32_t) { }
 
 const wl_registry_listener registryListener = {noteGlobal, noteGlobalRemoved};
 

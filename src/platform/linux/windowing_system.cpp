@@ -27,7 +27,8 @@ void choose(const char *name)
 
 } // namespace
 
-bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why, const QString &pluginDirectory)
+bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
+                           const QString &pluginDirectory)
 {
     if (!commandLinePlatform.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
@@ -37,15 +38,17 @@ bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why, con
     }
     if (qEnvironmentVariableIsEmpty("WAYLAND_DISPLAY")) {
         if (why)
-            *why = QStringLiteral("kestrova: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
-                                  "start it from a graphical session.");
+            *why =
+                QStringLiteral("kestrova: no display (neither DISPLAY nor WAYLAND_DISPLAY is set); "
+                               "start it from a graphical session.");
         return false;
     }
     if (!waylandPluginInstalled(pluginDirectory)) {
         if (why)
-            *why = QStringLiteral("kestrova: this Wayland session has no XWayland (DISPLAY is not set), "
-                                  "and Qt's Wayland plug-in is not installed: install the package "
-                                  "qt6-wayland.");
+            *why = QStringLiteral(
+                "kestrova: this Wayland session has no XWayland (DISPLAY is not set), "
+                "and Qt's Wayland plug-in is not installed: install the package "
+                "qt6-wayland.");
         return false;
     }
     // Named rather than left to Qt's guess from the session type.

@@ -16,20 +16,12 @@ namespace platform {
 namespace {
 // A double chevron pointing right, black on nothing.
 const char *const chevron[] = {
-    "8 7 2 1",
-    "  c None",
-    "# c #000000",
-    "##  ##  ",
-    " ##  ## ",
-    "  ##  ##",
-    "   ##  #",
-    "  ##  ##",
-    " ##  ## ",
-    "##  ##  ",
+    "8 7 2 1",  "  c None", "# c #000000", "##  ##  ", " ##  ## ",
+    "  ##  ##", "   ##  #", "  ##  ##",    " ##  ## ", "##  ##  ",
 };
 } // namespace
 
-ClassicStyle::ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))) {}
+ClassicStyle::ClassicStyle() : QProxyStyle(QStyleFactory::create(QStringLiteral("Windows"))) { }
 
 QIcon ClassicStyle::standardIcon(StandardPixmap icon, const QStyleOption *option,
                                  const QWidget *widget) const
@@ -44,8 +36,10 @@ QIcon ClassicStyle::standardIcon(StandardPixmap icon, const QStyleOption *option
     case SP_DriveHDIcon:
         if (scale() > 1) {
             const int small = QProxyStyle::pixelMetric(PM_SmallIconSize, option, widget);
-            const QPixmap drawn = QProxyStyle::standardIcon(icon, option, widget).pixmap(small, small);
-            return QIcon(drawn.scaled(drawn.size() * scale(), Qt::IgnoreAspectRatio, Qt::FastTransformation));
+            const QPixmap drawn =
+                QProxyStyle::standardIcon(icon, option, widget).pixmap(small, small);
+            return QIcon(drawn.scaled(drawn.size() * scale(), Qt::IgnoreAspectRatio,
+                                      Qt::FastTransformation));
         }
         return QProxyStyle::standardIcon(icon, option, widget);
     default:
@@ -62,7 +56,8 @@ int ClassicStyle::scale() const
     return scale_;
 }
 
-int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption *option, const QWidget *widget) const
+int ClassicStyle::pixelMetric(PixelMetric metric, const QStyleOption *option,
+                              const QWidget *widget) const
 {
     const int value = QProxyStyle::pixelMetric(metric, option, widget);
     switch (metric) {

@@ -35,7 +35,8 @@ void registerFont(const QString &fontFile, const ReadFont &font, int factor)
     // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
     // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
     // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (font.kept.stamp && addRasterFaces(facesFor(fontFile, font.kept, faceCachePath(), factor)) == 0)
+    if (font.kept.stamp
+        && addRasterFaces(facesFor(fontFile, font.kept, faceCachePath(), factor)) == 0)
         QFontDatabase::addApplicationFont(fontFile);
     // Qt lists the system's fonts when a font is first looked up: here, not in front of the window.
     QFontDatabase::families();
@@ -66,16 +67,17 @@ void startReading(const QString &fontFile)
     // such objects) for the main thread: this one, then, before the reading thread starts.
     QThread::currentThread();
     try {
-        state.done = std::async(std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
-            const ReadFont font = readFont(fontFile);
-            int scale = 1;
-            try {
-                scale = factor.get();
-            } catch (const std::future_error &) {
-                return; // the program ended before its application object was made
-            }
-            registerFont(fontFile, font, scale);
-        });
+        state.done = std::async(
+            std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
+                const ReadFont font = readFont(fontFile);
+                int scale = 1;
+                try {
+                    scale = factor.get();
+                } catch (const std::future_error &) {
+                    return; // the program ended before its application object was made
+                }
+                registerFont(fontFile, font, scale);
+            });
     } catch (const std::system_error &) {
         // No thread to be had: startRegistering does it all itself.
     }

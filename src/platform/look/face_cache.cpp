@@ -39,8 +39,8 @@ quint64 checksum(const char *data, qsizetype size)
 void writeKey(QDataStream &out, const FaceCacheKey &key)
 {
     const FileStamp &s = key.source;
-    out << key.maker << qint64(s.size) << qint64(s.modifiedNs) << qint64(s.changedNs) << quint64(s.inode)
-        << quint64(s.device);
+    out << key.maker << qint64(s.size) << qint64(s.modifiedNs) << qint64(s.changedNs)
+        << quint64(s.inode) << quint64(s.device);
 }
 
 } // namespace
@@ -84,8 +84,9 @@ std::optional<CachedFaces> readFaceCache(const QString &path, const FaceCacheKey
     QByteArray storedKey;
     qint32 factors = 0, strikes = 0;
     in >> version >> storedKey >> factors >> strikes;
-    if (in.status() != QDataStream::Ok || head != magic || version != format || storedKey != expectedKey
-        || factors < 1 || strikes < 1 || qint64(factors) * strikes > maxFaces)
+    if (in.status() != QDataStream::Ok || head != magic || version != format
+        || storedKey != expectedKey || factors < 1 || strikes < 1
+        || qint64(factors) * strikes > maxFaces)
         return std::nullopt;
     CachedFaces cached{factors, strikes, {}};
     for (QList<QByteArray> *weight : {&cached.faces.regular, &cached.faces.bold}) {
@@ -105,8 +106,8 @@ std::optional<CachedFaces> readFaceCache(const QString &path, const FaceCacheKey
 bool writeFaceCache(const QString &path, const FaceCacheKey &key, const CachedFaces &cached)
 {
     const auto expected = qsizetype(cached.factors) * cached.strikes;
-    if (path.isEmpty() || cached.factors < 1 || cached.strikes < 1 || cached.faces.regular.size() != expected
-        || cached.faces.bold.size() != expected)
+    if (path.isEmpty() || cached.factors < 1 || cached.strikes < 1
+        || cached.faces.regular.size() != expected || cached.faces.bold.size() != expected)
         return false;
     QByteArray bytes;
     {
@@ -147,7 +148,8 @@ KeptFaces readKeptFaces(const QString &fontFile, const QString &cachePath)
     return kept;
 }
 
-RasterFaces facesFor(const QString &fontFile, const KeptFaces &kept, const QString &cachePath, int factor)
+RasterFaces facesFor(const QString &fontFile, const KeptFaces &kept, const QString &cachePath,
+                     int factor)
 {
     factor = std::max(1, factor);
     if (kept.cached && kept.cached->factors >= factor)

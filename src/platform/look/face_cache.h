@@ -16,8 +16,8 @@
 namespace platform {
 
 struct FaceCacheKey {
-    FileStamp source;  // the font file the faces were made of
-    QByteArray maker;  // the face-making code that made them
+    FileStamp source; // the font file the faces were made of
+    QByteArray maker; // the face-making code that made them
 };
 
 // The faces for the factors 1 to `factors`, `strikes` faces of each weight a factor, in the order
@@ -54,6 +54,7 @@ KeptFaces readKeptFaces(const QString &fontFile, const QString &cachePath);
 
 // The file's faces for the factors 1 to `factor`, as rasterFaces makes them: the kept ones when
 // they reach that far, else built from the file and kept for the next start.
-RasterFaces facesFor(const QString &fontFile, const KeptFaces &kept, const QString &cachePath, int factor);
+RasterFaces facesFor(const QString &fontFile, const KeptFaces &kept, const QString &cachePath,
+                     int factor);
 
 } // namespace platform

@@ -63,8 +63,8 @@ bool monoRows(FT_GlyphSlot slot, std::vector<unsigned char> &rows)
     const int rowBytes = (width + 7) / 8;
     rows.assign(size_t(rowBytes) * size_t(height), 0);
     for (int y = 0; y < height; ++y) {
-        const unsigned char *row = b.pitch >= 0 ? b.buffer + y * b.pitch
-                                                : b.buffer + (height - 1 - y) * -b.pitch;
+        const unsigned char *row =
+            b.pitch >= 0 ? b.buffer + y * b.pitch : b.buffer + (height - 1 - y) * -b.pitch;
         unsigned char *out = rows.data() + size_t(y) * size_t(rowBytes);
         if (b.pixel_mode == FT_PIXEL_MODE_MONO) {
             std::copy(row, row + rowBytes, out);

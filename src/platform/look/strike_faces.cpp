@@ -30,7 +30,8 @@ PcfGlyphs overstruck(const PcfGlyphs &plain)
         ++m.right;
         ++m.advance;
         const int outBytes = (m.right - m.left + 7) / 8;
-        const auto *in = reinterpret_cast<const unsigned char *>(plain.bits.data()) + plain.offsets[g];
+        const auto *in =
+            reinterpret_cast<const unsigned char *>(plain.bits.data()) + plain.offsets[g];
         rows.clear();
         for (int y = 0; y < m.ascent + m.descent; ++y) {
             const unsigned char *row = in + size_t(y) * size_t(rowBytes);
@@ -51,7 +52,8 @@ PcfGlyphs overstruck(const PcfGlyphs &plain)
 void spaceBoldEllipsis(PcfGlyphs &bold, std::vector<PcfCode> &codes)
 {
     const auto find = [&codes](std::uint16_t code) {
-        const auto it = std::find_if(codes.begin(), codes.end(), [code](const PcfCode &c) { return c.code == code; });
+        const auto it = std::find_if(codes.begin(), codes.end(),
+                                     [code](const PcfCode &c) { return c.code == code; });
         return it == codes.end() ? nullptr : &*it;
     };
     const PcfCode *stop = find('.');
@@ -66,14 +68,16 @@ void spaceBoldEllipsis(PcfGlyphs &bold, std::vector<PcfCode> &codes)
     m.advance = std::int16_t(3 * dot.advance);
     const int dotBytes = (dotWidth + 7) / 8;
     const int rowBytes = (m.right - m.left + 7) / 8;
-    const auto *in = reinterpret_cast<const unsigned char *>(bold.bits.data()) + bold.offsets[stop->glyph];
+    const auto *in =
+        reinterpret_cast<const unsigned char *>(bold.bits.data()) + bold.offsets[stop->glyph];
     std::vector<unsigned char> rows(size_t(rowBytes) * size_t(height), 0);
     for (int y = 0; y < height; ++y)
         for (int x = 0; x < dotWidth; ++x)
             if (in[y * dotBytes + x / 8] & (0x80 >> (x % 8)))
                 for (int copy = 0; copy < 3; ++copy) {
                     const int bx = x + copy * dot.advance;
-                    rows[size_t(y * rowBytes + bx / 8)] |= static_cast<unsigned char>(0x80 >> (bx % 8));
+                    rows[size_t(y * rowBytes + bx / 8)] |=
+                        static_cast<unsigned char>(0x80 >> (bx % 8));
                 }
     ellipsis->glyph = std::uint16_t(bold.metrics.size());
     bold.add(m, rows.data(), rows.size());
@@ -94,7 +98,8 @@ PcfGlyphs enlarged(const PcfGlyphs &glyphs, int factor)
         const int height = m.ascent + m.descent;
         const int rowBytes = (width + 7) / 8;
         const int bigRowBytes = (width * factor + 7) / 8;
-        const auto *in = reinterpret_cast<const unsigned char *>(glyphs.bits.data()) + glyphs.offsets[g];
+        const auto *in =
+            reinterpret_cast<const unsigned char *>(glyphs.bits.data()) + glyphs.offsets[g];
         rows.assign(size_t(bigRowBytes) * size_t(height * factor), 0);
         for (int y = 0; y < height; ++y) {
             unsigned char *out = rows.data() + size_t(y * factor) * size_t(bigRowBytes);
@@ -108,8 +113,9 @@ PcfGlyphs enlarged(const PcfGlyphs &glyphs, int factor)
                 std::copy(out, out + bigRowBytes, out + size_t(copy) * size_t(bigRowBytes));
         }
         const auto times = [factor](std::int16_t v) { return std::int16_t(v * factor); };
-        big.add({times(m.left), times(m.right), times(m.advance), times(m.ascent), times(m.descent)},
-                rows.data(), rows.size());
+        big.add(
+            {times(m.left), times(m.right), times(m.advance), times(m.ascent), times(m.descent)},
+            rows.data(), rows.size());
     }
     return big;
 }
