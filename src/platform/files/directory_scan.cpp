@@ -466,11 +466,13 @@ NameScan::NameScan(const QString &dir, const FilePattern &pattern, std::function
 
 void NameScan::goOn()
 {
-    if (thread_.joinable() || state_->second.empty())
+    if (!job_.isNull() || state_->second.empty())
         return;
-    // The rest on a thread of its own, the names handed over more rarely as they grow: each hand-over
-    // costs the window a look at all of them.
-    thread_ = std::thread([state = state_]() mutable {
+    // The rest off the window's thread, the names handed over more rarely as they grow: each
+    // hand-over costs the window a look at all of them. The reader and sorter pair inside keeps a
+    // thread of its own: a stage of the pipeline for as long as the scan lasts, which on the shared
+    // pool would hold a second of its threads (both, on two cores) for the whole of it.
+    job_ = background::run([state = state_](const std::atomic<bool> &) mutable {
         EntryBlock second = std::move(state->second);
         const std::function<void()> progressed = state->progressed;
         // Under the lock, so that once the scan is abandoned progressed is never called again.
@@ -507,14 +509,14 @@ void NameScan::goOn()
 
 NameScan::~NameScan()
 {
-    if (thread_.joinable()) {
-        {
-            const std::lock_guard lock(state_->mutex);
-            state_->abandoned = true;
-        }
-        thread_
-            .detach(); // it holds what it works on, and leaves as soon as it sees it is abandoned
+    if (job_.isNull())
+        return;
+    {
+        const std::lock_guard lock(state_->mutex);
+        state_->abandoned = true;
     }
+    // Not waited for: it holds what it works on, and leaves as soon as it sees it is abandoned.
+    job_.abandon();
 }
 
 std::optional<ScannedNames> NameScan::takeNames(bool *finished)

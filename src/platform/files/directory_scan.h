@@ -2,6 +2,8 @@
 #pragma once
 // Reading the names of a directory's files that match a DOS wildcard pattern.
 
+#include "background.h"
+
 #include <QByteArray>
 
 #include <array>
@@ -10,7 +12,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <thread>
 #include <vector>
 
 namespace platform {
@@ -91,8 +92,8 @@ using ByteWeights = std::array<int, 128>;
 ScannedNames scanNames(const QString &dir, const FilePattern &pattern);
 
 // The same scan, given out as it goes: the directory is opened and its first entries read at once
-// (throwing as scanNames does), the rest, once goOn is called, on a thread of its own, which calls
-// progressed (on that thread) whenever more names can be taken, and a last time when all can.
+// (throwing as scanNames does), the rest, once goOn is called, in a background job, which calls
+// progressed (on its thread) whenever more names can be taken, and a last time when all can.
 class NameScan {
 public:
     // Given weights, the names it hands over carry the heaviest one (ScannedNames::weighed), found
@@ -104,8 +105,8 @@ public:
     NameScan(const NameScan &) = delete;
     NameScan &operator=(const NameScan &) = delete;
 
-    // Reads the rest on a thread of its own. Until this is called the scan waits, so that the
-    // caller's own work (a window being put on the screen) is not slowed by it.
+    // Reads the rest off the caller's thread (a background job). Until this is called the scan
+    // waits, so that the caller's own work (a window being put on the screen) is not slowed by it.
     void goOn();
 
     // The names read so far, sorted, when more have come since they were last taken; finished says
@@ -115,7 +116,7 @@ public:
 private:
     struct State;
     std::shared_ptr<State> state_;
-    std::thread thread_;
+    background::Job job_;
 };
 
 } // namespace platform

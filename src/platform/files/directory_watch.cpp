@@ -52,13 +52,8 @@ DirectoryWatch::DirectoryWatch(QObject *parent) : QObject(parent)
 
 DirectoryWatch::~DirectoryWatch()
 {
-    {
-        const std::lock_guard lock(mutex_);
-        stopping_ = true;
-    }
-    wake_.notify_all();
-    if (worker_.joinable())
-        worker_.join();
+    // A call still to come, or under way, may answer this object: it ends first.
+    last_.wait();
     notifier_.reset();
     if (fd_ >= 0)
         ::close(fd_);
@@ -258,28 +253,11 @@ void DirectoryWatch::look()
 
 void DirectoryWatch::runOnWorker(std::function<void()> job)
 {
-    {
-        const std::lock_guard lock(mutex_);
-        jobs_.push_back(std::move(job));
-    }
-    if (!worker_.joinable())
-        worker_ = std::thread([this] { workerLoop(); });
-    wake_.notify_one();
-}
-
-void DirectoryWatch::workerLoop()
-{
-    std::unique_lock lock(mutex_);
-    for (;;) {
-        wake_.wait(lock, [this] { return stopping_ || !jobs_.empty(); });
-        if (stopping_)
-            return;
-        std::function<void()> job = std::move(jobs_.front());
-        jobs_.pop_front();
-        lock.unlock();
+    last_ = background::run([before = last_, job = std::move(job)](const std::atomic<bool> &) mutable {
+        before.wait();
+        before = {};
         job();
-        lock.lock();
-    }
+    });
 }
 
 } // namespace platform

@@ -5,18 +5,16 @@
 // looked at every two seconds until it can again. The kernel's watch on a directory is added on a
 // thread of its own: for a directory of millions it takes the kernel most of a second.
 
+#include "background.h"
+
 #include <QObject>
 #include <QSocketNotifier>
 #include <QString>
 #include <QTimer>
 
-#include <condition_variable>
 #include <cstdint>
-#include <deque>
 #include <functional>
 #include <memory>
-#include <mutex>
-#include <thread>
 
 namespace platform {
 
@@ -78,7 +76,6 @@ private:
 
     // Kernel calls a slow directory may make slow, in order, on the worker thread.
     void runOnWorker(std::function<void()> job);
-    void workerLoop();
 
     int fd_ = -1;
     std::unique_ptr<QSocketNotifier> notifier_;
@@ -91,11 +88,9 @@ private:
     bool adding_ = false;
     Signature directorySeen_, fileSeen_;
 
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    std::deque<std::function<void()>> jobs_;
-    bool stopping_ = false;
-    std::thread worker_;
+    // The last of the kernel's calls handed off, each waiting for the one before: they run one
+    // after another, in the order asked.
+    background::Job last_;
 };
 
 } // namespace platform

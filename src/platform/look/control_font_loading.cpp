@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "control_font_loading.h"
 
+#include "platform/files/background.h"
+
 #include "face_cache.h"
 #include "raster_font.h"
 
@@ -43,10 +45,8 @@ void registerFont(const QString &fontFile, const ReadFont &font, int factor)
 }
 
 struct Loading {
-    // Declared first, destroyed last: a program that ends before handing over the factor breaks
-    // the promise below, which ends the thread, which this then waits for.
-    std::future<void> done;
     std::promise<int> factor;
+    background::Job done;
     bool handedOver = false;
 };
 
@@ -61,32 +61,29 @@ Loading &loading()
 void startReading(const QString &fontFile)
 {
     Loading &state = loading();
-    if (state.done.valid())
+    if (!state.done.isNull())
         return;
     // Qt takes the first thread that makes an object of its own (the reading thread's files are
     // such objects) for the main thread: this one, then, before the reading thread starts.
     QThread::currentThread();
-    try {
-        state.done = std::async(
-            std::launch::async, [fontFile, factor = state.factor.get_future()]() mutable {
-                const ReadFont font = readFont(fontFile);
-                int scale = 1;
-                try {
-                    scale = factor.get();
-                } catch (const std::future_error &) {
-                    return; // the program ended before its application object was made
-                }
-                registerFont(fontFile, font, scale);
-            });
-    } catch (const std::system_error &) {
-        // No thread to be had: startRegistering does it all itself.
-    }
+    // A program that ends before handing over the factor breaks the promise, which ends the job.
+    state.done = background::run(
+        [fontFile, factor = state.factor.get_future().share()](const std::atomic<bool> &) {
+            const ReadFont font = readFont(fontFile);
+            int scale = 1;
+            try {
+                scale = factor.get();
+            } catch (const std::future_error &) {
+                return; // the program ended before its application object was made
+            }
+            registerFont(fontFile, font, scale);
+        });
 }
 
 void startRegistering(const QString &fontFile, int factor)
 {
     Loading &state = loading();
-    if (!state.done.valid()) {
+    if (state.done.isNull()) {
         registerFont(fontFile, readFont(fontFile), factor);
         return;
     }
@@ -101,8 +98,9 @@ void startRegistering(const QString &fontFile, int factor)
 void awaitRegistered()
 {
     Loading &state = loading();
-    if (state.handedOver && state.done.valid())
-        state.done.get();
+    // Runs it here should no thread have started it yet.
+    if (state.handedOver)
+        state.done.wait();
 }
 
 } // namespace platform::control_font
