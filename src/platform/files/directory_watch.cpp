@@ -253,11 +253,12 @@ void DirectoryWatch::look()
 
 void DirectoryWatch::runOnWorker(std::function<void()> job)
 {
-    last_ = background::run([before = last_, job = std::move(job)](const std::atomic<bool> &) mutable {
-        before.wait();
-        before = {};
-        job();
-    });
+    last_ =
+        background::run([before = last_, job = std::move(job)](const std::atomic<bool> &) mutable {
+            before.wait();
+            before = {};
+            job();
+        });
 }
 
 } // namespace platform
