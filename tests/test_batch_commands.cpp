@@ -14,6 +14,7 @@
 #include "temp_files.h"
 #include "settings_record.h"
 #include "installation.h"
+#include "list_entries.h"
 
 #include <QtTest>
 #include <QApplication>
@@ -48,14 +49,6 @@ struct Installation : BasicInstallation<> {
         return t;
     }
 };
-
-QStringList entries(const platform::FileListBox *list)
-{
-    QStringList names;
-    for (int i = 0; i < list->listCount(); ++i)
-        names << list->list(i);
-    return names;
-}
 
 // How a command is given: its push button, its menu entry, or that entry from the popup menu over
 // the list.

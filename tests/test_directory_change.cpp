@@ -53,7 +53,7 @@ struct Desk {
         QCOMPARE(main->lblPath->text(), previous);
         QCOMPARE(inst.storedDirectory(), QFile::encodeName(previous));
         QCOMPARE(main->fileBatch->path(), inst.batchDir);
-        QCOMPARE(fixture::entries(main->fileBatch), (QStringList{"A.BAT", "b.bat"}));
+        QCOMPARE(entries(main->fileBatch), (QStringList{"A.BAT", "b.bat"}));
         QCOMPARE(main->lblCountFiles->text(), QStringLiteral("2 Files"));
         QCOMPARE(main->lblDescription->caption(), QString());
         QCOMPARE(QDir::currentPath(), inst.batchDir);
@@ -133,7 +133,7 @@ void TestDirectoryChange::chosenDirectoryIsStoredAndListed()
     QCOMPARE(desk.main->lblDescription->caption(), QString());
     QCOMPARE(desk.main->lblCountFiles->text(), desk.main->countText());
     if (target != "/") {
-        QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"new.bat"});
+        QCOMPARE(entries(desk.main->fileBatch), QStringList{"new.bat"});
         QCOMPARE(desk.main->lblCountFiles->text(), QStringLiteral("1 Files"));
     }
     QVERIFY(forms::formSetup == nullptr); // destroyed once closed
@@ -171,7 +171,7 @@ void TestDirectoryChange::cancelStillRewritesAndListsAgain()
     QCOMPARE(desk.inst.storedDirectory(), QFile::encodeName(desk.previous));
     QCOMPARE(BatchPath, desk.previous);
     QCOMPARE(desk.main->lblPath->text(), desk.previous);
-    QCOMPARE(fixture::entries(desk.main->fileBatch), (QStringList{"A.BAT", "b.bat", "c.bat"}));
+    QCOMPARE(entries(desk.main->fileBatch), (QStringList{"A.BAT", "b.bat", "c.bat"}));
     QCOMPARE(desk.main->lblCountFiles->text(), QStringLiteral("3 Files"));
     QCOMPARE(desk.main->lblDescription->caption(), QString());
 }
@@ -263,7 +263,7 @@ void TestDirectoryChange::mountPointThatWentAway()
 
     fixture::whenChooserOpens([&](formSetup &d) {
         d.driveSetup->setCurrentIndex(1);
-        QCOMPARE(fixture::entries(d.fileSetup), QStringList{"on-stick.bat"});
+        QCOMPARE(entries(d.fileSetup), QStringList{"on-stick.bat"});
         mount.unmount();
         QVERIFY(QDir().rmdir(stick)); // as the desktop removes a mount point it made
         QTest::mouseClick(d.cmdOKSetup, Qt::LeftButton);
@@ -357,7 +357,7 @@ void TestDirectoryChange::restartListsTheNewDirectory()
 
     formBatch again;
     QCOMPARE(again.lblPath->text(), target + "/");
-    QCOMPARE(fixture::entries(again.fileBatch), (QStringList{"one.bat", "two.bat"}));
+    QCOMPARE(entries(again.fileBatch), (QStringList{"one.bat", "two.bat"}));
     QCOMPARE(again.lblCountFiles->text(), QStringLiteral("2 Files"));
     QCOMPARE(QDir::currentPath(), target);
 }

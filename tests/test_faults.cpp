@@ -213,7 +213,7 @@ struct Desk {
     // Highlights name as a click would.
     void highlight(const QString &name)
     {
-        const int index = int(fixture::entries(main->fileBatch).indexOf(name));
+        const int index = int(entries(main->fileBatch).indexOf(name));
         QVERIFY2(index >= 0, qPrintable(platform::displayPath(name)));
         main->fileBatch->setListIndex(index);
     }
@@ -630,7 +630,7 @@ void TestFaults::batchDirectoryComesBack()
     desk.highlight("A.BAT");
     QTest::qWait(BatchDirectoryWatch::startMilliseconds + BatchDirectoryWatch::settleMilliseconds);
     const QString moved = desk.root.filePath("moved");
-    auto listed = [&] { return fixture::entries(desk.main->fileBatch); };
+    auto listed = [&] { return entries(desk.main->fileBatch); };
     auto count = [&] { return desk.main->lblCountFiles->text(); };
 
     if (how == "removed") {
@@ -803,8 +803,7 @@ void TestFaults::noRegularFile()
     QVERIFY(!forms::formEditor);
     QCOMPARE(desk.main->windowState(), Qt::WindowNoState);
     QCOMPARE(exists(a), !gone);
-    QCOMPARE(fixture::entries(desk.main->fileBatch).contains("A.BAT"),
-             command != "delete" || !gone);
+    QCOMPARE(entries(desk.main->fileBatch).contains("A.BAT"), command != "delete" || !gone);
     if (what == "full folder")
         QCOMPARE(readRaw(a + "/INSIDE.TXT"), QByteArray("kept\r\n"));
     QCOMPARE(readRaw(desk.file("B.BAT")), QByteArray("REM beta\r\n"));
@@ -1012,7 +1011,7 @@ void TestFaults::relativeDirectoryRecord()
     // A malformed record, silently at start-up: nothing of sub is listed, nothing is current.
     QCOMPARE(desk.texts(), QStringList());
     QVERIFY(BatchPath.isEmpty());
-    QVERIFY(!fixture::entries(desk.main->fileBatch).contains("A.BAT"));
+    QVERIFY(!entries(desk.main->fileBatch).contains("A.BAT"));
     QVERIFY(QDir::currentPath() != QDir(sub).canonicalPath());
 
     // Chosen as the user chooses it, sub is stored whole, and every command acts on what it lists.
@@ -1421,7 +1420,7 @@ void TestFaults::saveAsTypedNameOfAnotherCase()
     QCOMPARE(desk.texts(), QStringList());
     QCOMPARE(QDir(desk.batchDir).entryList(QDir::Files | QDir::Hidden), QStringList{"OLD.BAT"});
     QCOMPARE(readRaw(desk.file("OLD.BAT")), QByteArray("REM  \r\necho made\r\n"));
-    QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"OLD.BAT"});
+    QCOMPARE(entries(desk.main->fileBatch), QStringList{"OLD.BAT"});
 }
 
 // ---- Names that would mean something to a shell ----
@@ -1556,7 +1555,7 @@ void TestFaults::hostileNameSaveAs()
     QCOMPARE(readRaw(written), QByteArray("REM  \r\necho made\r\n"));
     QCOMPARE(isLink(desk.file(name)), kind == Kind::LinkOut);
     QCOMPARE(entryCount(desk.batchDir), int(decoys_.size()) + 1);
-    QVERIFY(fixture::entries(desk.main->fileBatch).contains(name));
+    QVERIFY(entries(desk.main->fileBatch).contains(name));
     verifyOthersUntouched(desk);
 }
 
@@ -1597,7 +1596,7 @@ void TestFaults::hostileNameDelete()
     // A link goes, never what it points to.
     QCOMPARE(readRaw(desk.root.filePath("outside.bat")),
              QByteArray("REM outside\r\necho precious\r\n"));
-    QCOMPARE(fixture::entries(desk.main->fileBatch).contains(name), false);
+    QCOMPARE(entries(desk.main->fileBatch).contains(name), false);
     verifyOthersUntouched(desk);
 }
 
@@ -1643,7 +1642,7 @@ void TestFaults::hostileNameDirectoryChange()
     QCOMPARE(desk.texts(), QStringList());
     QCOMPARE(readRaw(desk.ini).left(2 + stored.size()), settingsRecord(stored, false));
     QCOMPARE(BatchPath, target + "/");
-    QCOMPARE(fixture::entries(desk.main->fileBatch), QStringList{"INSIDE.BAT"});
+    QCOMPARE(entries(desk.main->fileBatch), QStringList{"INSIDE.BAT"});
     QCOMPARE(platform::currentDirectory(),
              kind == Kind::File ? target : desk.root.filePath("real"));
     verifyOthersUntouched(desk);

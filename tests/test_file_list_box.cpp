@@ -6,6 +6,7 @@
 #include "platform/controls/file_list_box.h"
 #include "platform/files/path_codec.h"
 #include "temp_files.h"
+#include "list_entries.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -16,16 +17,6 @@
 #include <unistd.h>
 
 using platform::FileListBox;
-
-namespace {
-QStringList entries(const FileListBox &list)
-{
-    QStringList names;
-    for (int i = 0; i < list.listCount(); ++i)
-        names << list.list(i);
-    return names;
-}
-} // namespace
 
 class TestFileListBox : public QObject {
     Q_OBJECT

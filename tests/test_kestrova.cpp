@@ -13,6 +13,7 @@
 #include "reset_globals.h"
 #include "shared/program_title.h"
 #include "installation.h"
+#include "list_entries.h"
 
 #include <QtTest>
 #include <QAccessible>
@@ -42,14 +43,6 @@ struct RealWindowsDirectory : FakePlatform {
         return backend.GetWindowsDirectory(buffer, size);
     }
 };
-
-QStringList entries(const platform::FileListBox *list)
-{
-    QStringList names;
-    for (int i = 0; i < list->listCount(); ++i)
-        names << list->list(i);
-    return names;
-}
 
 template <auto Member> QObject *member(formBatch &form)
 {

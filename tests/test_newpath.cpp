@@ -369,7 +369,7 @@ void TestDirectoryChooser::opensAtTheMainWindowsDirectory()
     QCOMPARE(d.dirSetup->path(), desk.inst.batchDir);
     QCOMPARE(d.dirSetup->listCount(), 2);
     QCOMPARE(d.fileSetup->path(), desk.inst.batchDir);
-    QCOMPARE(fixture::entries(d.fileSetup), (QStringList{"A.BAT", "b.bat"}));
+    QCOMPARE(entries(d.fileSetup), (QStringList{"A.BAT", "b.bat"}));
     QCOMPARE(d.lblSetupPath->text(), desk.inst.batchDir); // without its trailing "/"
     QCOMPARE(d.lblDir->text(), QString());
     QVERIFY(desk.inst.fake.msgBoxes.isEmpty());
@@ -396,7 +396,7 @@ void TestDirectoryChooser::opensAtTheCurrentDirectoryWhileTheMainWindowListsNone
     formSetup d(main.fileBatch->path(), &main);
     QVERIFY(inst.fake.msgBoxes.isEmpty());
     QCOMPARE(d.dirSetup->path(), inst.root.filePath("here"));
-    QCOMPARE(fixture::entries(d.fileSetup), QStringList{"here.bat"});
+    QCOMPARE(entries(d.fileSetup), QStringList{"here.bat"});
     verifyInLine(d, inst.fake.drives);
 }
 
@@ -406,7 +406,7 @@ void TestDirectoryChooser::listsFollowTheDrive()
     Chooser d(desk);
     d.driveSetup->setCurrentIndex(1);
     QCOMPARE(d.dirSetup->path(), desk.usb); // a drive never made current starts at its root
-    QCOMPARE(fixture::entries(d.fileSetup), QStringList{"usb.bat"});
+    QCOMPARE(entries(d.fileSetup), QStringList{"usb.bat"});
     verifyInLine(d, desk.inst.fake.drives);
     // Back on "/", the directory that start-up made current there.
     d.driveSetup->setCurrentIndex(0);

@@ -12,6 +12,7 @@
 #include "temp_dir.h"
 #include "settings_record.h"
 #include "installation.h"
+#include "list_entries.h"
 
 #include <QtTest>
 
@@ -105,14 +106,6 @@ inline void whenChooserOpens(std::function<void(formSetup &)> act)
 inline QString listed(const QString &dir)
 {
     return QDir::cleanPath(dir);
-}
-
-inline QStringList entries(const platform::FileListBox *list)
-{
-    QStringList names;
-    for (int i = 0; i < list->listCount(); ++i)
-        names << list->list(i);
-    return names;
 }
 
 } // namespace fixture
