@@ -10,6 +10,10 @@ set -euo pipefail
 build=$1 app_id=$2 built_binary=$3
 tmp=$(mktemp -d)
 trap 'rm -rf "$tmp"' EXIT
+# cpack, dpkg-deb and lintian make scratch folders of their own, and a dpkg-deb ended by a closed
+# pipe leaves its behind: all of them go into this test's folder, removed with it.
+mkdir "$tmp/scratch"
+export TMPDIR="$tmp/scratch"
 failures=0
 fail() { echo "FAIL: $*" >&2; failures=$((failures + 1)); }
 
@@ -104,9 +108,7 @@ for module in core gui widgets dbus; do
 done
 
 # ---- lintian: every tag, pedantic and experimental ones included, is a fault --------------------
-# lintian leaves its own scratch files behind in TMPDIR: it gets a folder of ours, removed with it.
-mkdir "$tmp/lintian-tmp"
-if ! TMPDIR="$tmp/lintian-tmp" lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
+if ! lintian -EvIL +pedantic "$deb" >"$tmp/lintian.log" 2>&1; then
   fail "lintian did not finish: $(cat "$tmp/lintian.log")"
 elif grep -E '^[EWIPX]: ' "$tmp/lintian.log" >"$tmp/lintian.tags"; then
   fail "lintian -EvIL +pedantic: $(cat "$tmp/lintian.tags")"
