@@ -134,12 +134,12 @@ void TestFaceCache::spoiltCacheIsBuiltAnew_data()
         QVERIFY(QFile::copy(font, other));
         CachedFaces faces{1, 3, rasterFaces(wineFont, 1)};
         faces.faces.regular.swapItemsAt(0, 1);
-        QVERIFY(writeFaceCache(cache, {*fileStamp(other), faceMaker()}, faces));
+        QVERIFY(writeFaceCache(cache, {*statFile(other), faceMaker()}, faces));
     });
     QTest::newRow("made by other code") << Spoil([](const QString &font, const QString &cache) {
         CachedFaces faces{1, 3, rasterFaces(wineFont, 1)};
         faces.faces.regular.swapItemsAt(0, 1);
-        QVERIFY(writeFaceCache(cache, {*fileStamp(font), faceMaker() + "x"}, faces));
+        QVERIFY(writeFaceCache(cache, {*statFile(font), faceMaker() + "x"}, faces));
     });
 }
 

@@ -38,7 +38,7 @@ quint64 checksum(const char *data, qsizetype size)
 
 void writeKey(QDataStream &out, const FaceCacheKey &key)
 {
-    const FileStamp &s = key.source;
+    const FileStat &s = key.source;
     out << key.maker << qint64(s.size) << qint64(s.modifiedNs) << qint64(s.changedNs)
         << quint64(s.inode) << quint64(s.device);
 }
@@ -142,7 +142,7 @@ RasterFaces firstFactors(const CachedFaces &cached, int factor)
 KeptFaces readKeptFaces(const QString &fontFile, const QString &cachePath)
 {
     KeptFaces kept;
-    kept.stamp = fileStamp(fontFile);
+    kept.stamp = statFile(fontFile);
     if (kept.stamp)
         kept.cached = readFaceCache(cachePath, {*kept.stamp, faceMaker()});
     return kept;

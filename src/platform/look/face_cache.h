@@ -6,7 +6,7 @@
 // them, and a cache that names another, or fails its own checks, is not used.
 
 #include "raster_font.h"
-#include "platform/files/file_stamp.h"
+#include "platform/files/file_identity.h"
 
 #include <QByteArray>
 #include <QString>
@@ -16,7 +16,7 @@
 namespace platform {
 
 struct FaceCacheKey {
-    FileStamp source; // the font file the faces were made of
+    FileStat source;  // the font file the faces were made of
     QByteArray maker; // the face-making code that made them
 };
 
@@ -47,7 +47,7 @@ RasterFaces firstFactors(const CachedFaces &cached, int factor);
 // What a start knows of the font before the screen's scale is known: the file's stamp (none when
 // there is no file) and the faces kept for it.
 struct KeptFaces {
-    std::optional<FileStamp> stamp;
+    std::optional<FileStat> stamp;
     std::optional<CachedFaces> cached;
 };
 KeptFaces readKeptFaces(const QString &fontFile, const QString &cachePath);
