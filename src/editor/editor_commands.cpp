@@ -183,6 +183,9 @@ void formEditor::cmdSave_Click()
 // True when the file was written. A failure to write throws, the editor's text kept for another try.
 bool formEditor::Save()
 {
+    // Half a text is never written over the whole file.
+    if (isLoading())
+        return false;
     auto &system = platform::current();
     // A description is written only where the user put one: in new mode, whatever the box holds;
     // otherwise only a box changed from what it was opened with (its blank for a file without
@@ -270,6 +273,8 @@ bool formEditor::Save()
 
 void formEditor::cmdPrint_Click()
 {
+    if (isLoading())
+        return;
     auto &system = platform::current();
     if (!system.ShowPrinter())
         return;

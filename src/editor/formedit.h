@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -59,6 +60,9 @@ public:
     // Whether closing now would lose an edit of the body or the description made since the file
     // was last loaded or saved.
     bool hasUnsavedChanges() const;
+    // The file is still being read or going into txtEdit (editor_load.cpp): the window is shown,
+    // and Save and Print work, once it is all in.
+    bool isLoading() const;
     // The session is ending: true when it may. Asks "Save changes to NAME?" when mayAsk (Cancel
     // gives false, and so does a Save that failed); otherwise keeps the text as a recovery copy.
     bool sessionEnding(bool mayAsk);
@@ -111,6 +115,16 @@ private:
 
     void createControls();
     void Form_Load(const Opening &opening);
+    // Reading the file (editor_load.cpp): at once when it is small, otherwise in a job off the
+    // window's thread and then into txtEdit a slice at a time.
+    struct LoadedFile;
+    struct Loading;
+    void loadFile();
+    void readInBackground(LoadedFile &file);
+    void takeLoaded(LoadedFile file);
+    void stopLoading();
+    // Shows the window now, or once its text is all in.
+    void showLoaded();
     void Form_Resize();
     void Form_Unload();
     void cmdExit_Click();
@@ -153,6 +167,10 @@ private:
     // The closing steps have run; Close runs them, and the window's closing would again.
     bool unloaded_ = false;
     bool closeConfirmed_ = false;
+    // The background read under way, shared with its job; null when none is.
+    std::shared_ptr<Loading> loading_;
+    // Asked to be shown while loading: shown once the text is all in.
+    bool showWhenLoaded_ = false;
     // What the description box held when the file was opened, and the body's description line then
     // (nullopt: it had none, or nothing was opened): Save writes a description only where the user
     // changed the box, and into that line only while the user has left it as it was.
