@@ -74,6 +74,9 @@ void formEditor::loadFile()
         takeLoaded(std::move(file));
         return;
     }
+    // Nothing goes into the boxes meanwhile: the text that comes takes the body's place.
+    txtEdit->setReadOnly(true);
+    txtDescription->setReadOnly(true);
     loading_ = std::make_shared<Loading>();
     loading_->owner = this;
     platform::background::run([state = loading_, path = EditFile](const std::atomic<bool> &) {
@@ -106,6 +109,7 @@ void formEditor::readInBackground(LoadedFile &file)
 
 void formEditor::takeLoaded(LoadedFile file)
 {
+    txtEdit->setReadOnly(false);
     txtEdit->setLineEnd(file.lineEnd);
     lastLineEnded_ = file.lastLineEnded;
     openedLine_ = std::move(file.openedLine);
@@ -113,6 +117,7 @@ void formEditor::takeLoaded(LoadedFile file)
     txtEdit->loadInSlices(std::move(file.utf8), [this, identity] {
         fileOnDisk_.loaded(EditFile, identity);
         openedLinkTarget_ = linkTarget(EditFile);
+        txtDescription->setReadOnly(false);
         recovery_->offer();
         stopLoading();
         if (showWhenLoaded_)
