@@ -43,7 +43,9 @@ public:
     // Opens the editor on opening. Modeless: returns the editor at once. Modal: waits until it has
     // been closed and returns nullptr.
     // A file that cannot be read, or is too large for the text box (64 MiB), is reported, the
-    // closing steps run (closed() is sent) and no editor opens: the result is nullptr.
+    // closing steps run (closed() is sent) and no editor opens: the result is nullptr. A large
+    // file is read in the background: the editor is returned at once and shown once its text is
+    // all in, or, when the reading fails, reported, closed and deleted then.
     // While an editor is open, it is brought forward instead, without reading anything: a modeless
     // request returns it, a modal one returns nullptr at once and leaves it as it is.
     // whenCreated runs on a new editor before it loads, so that the opener can connect to it.
