@@ -155,6 +155,8 @@ private slots:
     void nothingReachesAHalfLoadedText_data();
     void nothingReachesAHalfLoadedText();
     void largeFileThatCannotBeReadOpensNoEditor();
+    void largeTextIsSavedOffTheWindowsThread_data();
+    void largeTextIsSavedOffTheWindowsThread();
 
     void closing_data();
     void closing();
@@ -815,6 +817,76 @@ void TestFormEditor::largeFileThatCannotBeReadOpensNoEditor()
     QCOMPARE(NewFileFlag, QStringLiteral("No"));
     for (platform::background::Job &holder : holders)
         holder.wait();
+}
+
+void TestFormEditor::largeTextIsSavedOffTheWindowsThread_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("typing") << "type";
+    QTest::newRow("Save again") << "save";
+    QTest::newRow("the editor closed") << "close";
+    QTest::newRow("the session ending") << "end";
+    QTest::newRow("a folder put in the file's place") << "folder";
+}
+
+// Save of a large text writes it in a job: saved() comes once the bytes are on the disk, the
+// boxes take nothing meanwhile, and a close or the session's end waits for it, asking nothing.
+void TestFormEditor::largeTextIsSavedOffTheWindowsThread()
+{
+    QFETCH(QString, meanwhile);
+    const QByteArray bytes = batchLines(13 * 1024 * 1024, {"\r\n"});
+    Installation inst;
+    QPointer<formEditor> e = inst.edit("BIG.BAT", bytes, "A large one");
+    QVERIFY(untilLoaded(e) && e);
+    QTest::keyClicks(e->txtEdit, QStringLiteral("@"));
+    if (meanwhile == "folder") {
+        QVERIFY(QFile::remove(inst.path("BIG.BAT")));
+        QVERIFY(QDir().mkdir(inst.path("BIG.BAT")));
+    }
+    QSignalSpy saved(e.data(), &formEditor::saved);
+    e->cmdSave->click();
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(e->txtEdit->isReadOnly());
+    if (meanwhile == "type") {
+        QTest::keyClicks(e->txtEdit, QStringLiteral("xy"));
+        QTest::keyClicks(e->txtDescription, QStringLiteral("z"));
+    } else if (meanwhile == "save") {
+        e->cmdSave->click();
+    } else if (meanwhile == "close") {
+        QVERIFY(e->close());
+        QCOMPARE(saved.count(), 1);
+    } else if (meanwhile == "end") {
+        QVERIFY(e->sessionEnding(true));
+        QCOMPARE(saved.count(), 1);
+    }
+    if (meanwhile == "folder") {
+        // Told when the job comes back; the text stays unsaved, to be saved elsewhere.
+        QTRY_VERIFY_WITH_TIMEOUT(!e->txtEdit->isReadOnly(), 30000);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(inst.fake.msgBoxes.size(), 1);
+        QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(
+                     platform::errorText(platform::ERR_PATH_FILE_ACCESS)),
+                 qPrintable(inst.fake.msgBoxes[0].text));
+        QVERIFY(e->hasUnsavedChanges());
+        QVERIFY(!e->txtDescription->isReadOnly());
+        QVERIFY(e->txtEdit->text8bit()->bytes() == "@" + bytes);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
+    settle();
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QVERIFY2(readFile(inst.path("BIG.BAT")) == "@" + bytes, "the file is not the saved text");
+    QCOMPARE(QDir(inst.batchDir).entryList(QDir::Hidden | QDir::Files).size(), 1);
+    if (meanwhile == "close") {
+        QVERIFY(!e);
+        return;
+    }
+    QVERIFY(e);
+    QVERIFY(!e->txtEdit->isReadOnly());
+    QVERIFY(!e->txtDescription->isReadOnly());
+    QVERIFY(!e->hasUnsavedChanges());
+    QVERIFY(e->txtEdit->text8bit()->bytes() == "@" + bytes);
 }
 
 void TestFormEditor::closing_data()

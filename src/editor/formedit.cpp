@@ -98,6 +98,7 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
 formEditor::~formEditor()
 {
     stopLoading();
+    awaitSaving();
     delete recovery_;
     recovery_ = nullptr;
     disconnect(txtEdit, nullptr, this, nullptr);
@@ -210,6 +211,8 @@ QString formEditor::nameForQuestion() const
 
 bool formEditor::confirmClose()
 {
+    // A Save being written is let finish: then nothing is left to ask about, or it is told why.
+    Reporting([this] { finishSaving(); });
     if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
         return true;
     if (askSaveChanges() == platform::IDCANCEL)

@@ -137,7 +137,18 @@ private:
     // the popup menu by connectCommands.
     void connectCommands();
     void cmdSave_Click();
-    bool Save();
+    // mayFinishLater: a large text is written in a job off the window's thread, the boxes
+    // read-only meanwhile; saved() comes once it is on the disk.
+    bool Save(bool mayFinishLater = false);
+    struct Saving;
+    void saveInBackground(const std::shared_ptr<Saving> &saving);
+    void savedInBackground(const std::shared_ptr<Saving> &saving);
+    bool isSaving() const;
+    void finishSaving();
+    // Waits for a Save under way, its outcome dropped: the editor is going.
+    void awaitSaving();
+    // What a Save does once its bytes are written: what the editor remembers, and saved().
+    void takeSaved(const Saving &saving);
     // What the close question calls the file.
     QString nameForQuestion() const;
     // Asks "Save changes to NAME?" and saves on Yes: IDYES once saved, IDNO, or IDCANCEL (also
@@ -173,6 +184,8 @@ private:
     std::shared_ptr<Loading> loading_;
     // Asked to be shown while loading: shown once the text is all in.
     bool showWhenLoaded_ = false;
+    // The Save being written in the background; null when none is.
+    std::shared_ptr<Saving> saving_;
     // What the description box held when the file was opened, and the body's description line then
     // (nullopt: it had none, or nothing was opened): Save writes a description only where the user
     // changed the box, and into that line only while the user has left it as it was.
