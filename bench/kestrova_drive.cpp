@@ -137,9 +137,13 @@ int main(int argc, char *argv[])
         leave(0);
     }
 
+    // A large text is written in the background: saved() comes once it is on the disk.
+    bool saved = false;
+    QObject::connect(editor, &formEditor::saved, [&saved] { saved = true; });
     say("save");
     editor->cmdSave->click();
-    QCoreApplication::processEvents();
+    while (!saved)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents);
     say("saved");
     leave(0);
 }

@@ -80,8 +80,10 @@ int main(int argc, char *argv[])
     // A window may go between the client list and the question about it.
     XSetErrorHandler([](Display *, XErrorEvent *) { return 0; });
     const Window root = DefaultRootWindow(d);
-    // Answers go to the root window, for the window manager; we hear them as well.
-    XSelectInput(d, root, SubstructureNotifyMask);
+    // Answers go to the root window, for the window manager; we hear them as well. Qt sends them
+    // to whoever selects StructureNotify there (and to the manager's SubstructureRedirect), not
+    // SubstructureNotify: without it no answer is heard and every wait runs to the program's end.
+    XSelectInput(d, root, SubstructureNotifyMask | StructureNotifyMask);
     const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
     const Atom wmPid = XInternAtom(d, "_NET_WM_PID", False);
     const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);

@@ -9,6 +9,7 @@
 #include "golden_image.h"
 #include "main_window/kestrova.h"
 #include "platform/errors.h"
+#include "platform/files/background.h"
 #include "platform/files/codepage.h"
 #include "platform/files/path_codec.h"
 #include "platform/look/look.h"
@@ -76,6 +77,26 @@ struct Installation : EditorInstallation {
     void make() { main->cmdMakeBatch->click(); }
 };
 
+// About size bytes of batch lines, each ended by the next of ends in turn, then tail.
+QByteArray batchLines(qsizetype size, const QList<QByteArray> &ends, const QByteArray &tail = {})
+{
+    QByteArray text;
+    text.reserve(size + 128);
+    text += "REM A large one\r\n";
+    for (int n = 0; text.size() < size; ++n)
+        text += "copy %1 a:\\backup\\" + QByteArray::number(n) + ends[n % ends.size()];
+    return text + tail;
+}
+
+// Runs the event loop until e has its text (or is gone).
+bool untilLoaded(const QPointer<formEditor> &e)
+{
+    QDeadlineTimer deadline(60000);
+    while (e && e->isLoading() && !deadline.hasExpired())
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 50);
+    return !e || !e->isLoading();
+}
+
 // The selection of editors that exist, whether shown or not.
 int editorWindows()
 {
@@ -128,6 +149,14 @@ private slots:
     void unreadableFileOpensNoEditor_data();
     void unreadableFileOpensNoEditor();
     void furtherRequestsBringTheOpenEditorForward();
+    void largeFileComesWholeAfterItsSlices_data();
+    void largeFileComesWholeAfterItsSlices();
+    void windowTurnsWhileALargeFileLoads();
+    void nothingReachesAHalfLoadedText_data();
+    void nothingReachesAHalfLoadedText();
+    void largeFileThatCannotBeReadOpensNoEditor();
+    void largeTextIsSavedOffTheWindowsThread_data();
+    void largeTextIsSavedOffTheWindowsThread();
 
     void closing_data();
     void closing();
@@ -598,6 +627,266 @@ void TestFormEditor::furtherRequestsBringTheOpenEditorForward()
     QCOMPARE(QApplication::activeModalWidget(), nullptr);
     QCOMPARE(e->EditFile, inst.path("FIRST.BAT"));
     QCOMPARE(editorWindows(), 1);
+}
+
+void TestFormEditor::largeFileComesWholeAfterItsSlices_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    constexpr qsizetype size = 13 * 1024 * 1024; // four slices and a part
+    QTest::newRow("CR LF") << batchLines(size, {"\r\n"});
+    QTest::newRow("LF") << batchLines(size, {"\n"});
+    QTest::newRow("mixed, a lone CR too") << batchLines(size, {"\r\n", "\n", "\r", "\n\r"});
+    QTest::newRow("8-bit characters, no last line end")
+        << batchLines(size, {" \xe9\x80\x81\r\n", "\x9f\xff\r\n"}, "echo \xe9t\xe9");
+    // One line longer than a slice, cut between characters of two and three UTF-8 bytes.
+    QTest::newRow("a line of 9 MB") << "REM x\r\n" + QByteArray(9 * 1000 * 1000, '\xe9')
+                                           + QByteArray(1000 * 1000, '\x80') + "\r\nok\r\n";
+}
+
+// A large file goes into the box in slices: every byte arrives, the window shows only once it
+// is all in, and undo starts at the whole text.
+void TestFormEditor::largeFileComesWholeAfterItsSlices()
+{
+    QFETCH(QByteArray, bytes);
+    Installation inst;
+    QPointer<formEditor> e = inst.edit("BIG.BAT", bytes, "A large one");
+    QVERIFY(e);
+    QVERIFY(e->isLoading());
+    QVERIFY(!e->isVisible());
+    QVERIFY(untilLoaded(e));
+    QVERIFY(e);
+    QVERIFY(e->isVisible());
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("A large one"));
+    const auto held = e->txtEdit->text8bit();
+    QVERIFY(held);
+    QVERIFY2(held->bytes() == bytes, "the text differs from the file");
+    QVERIFY(!e->hasUnsavedChanges());
+    QVERIFY(!e->txtEdit->isUndoAvailable());
+    e->txtEdit->undo();
+    QVERIFY(e->txtEdit->text8bit()->bytes() == bytes);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+
+    // Typed into once loaded; undone back to the file; an unchanged Save writes the same bytes.
+    QTest::keyClicks(e->txtEdit, QStringLiteral("ab"));
+    QVERIFY(e->hasUnsavedChanges());
+    while (e->txtEdit->isUndoAvailable())
+        e->txtEdit->undo();
+    QVERIFY(e->txtEdit->text8bit()->bytes() == bytes);
+    QVERIFY(!e->hasUnsavedChanges());
+    QTest::mouseClick(e->cmdSave, Qt::LeftButton);
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QVERIFY2(readFile(inst.path("BIG.BAT")) == bytes, "Save changed the file");
+}
+
+// While 63 MiB load the event loop keeps turning: once between every two slices at least, and
+// while the file is read. Counted in turns, which a slow machine does not change; the longest
+// wait between turns is shown and held to a bound only a load in one piece would pass.
+void TestFormEditor::windowTurnsWhileALargeFileLoads()
+{
+    const QByteArray bytes = batchLines(63 * 1024 * 1024, {"\r\n"});
+    Installation inst;
+    writeFile(inst.path("BIG.BAT"), bytes);
+    inst.highlight("BIG.BAT");
+    QPointer<formEditor> e;
+    // Turns while the file is read, and while part of the text is in.
+    int readingTurns = 0, slicingTurns = 0;
+    qint64 longest = 0;
+    QElapsedTimer sinceLast;
+    QTimer turn;
+    turn.setInterval(0);
+    connect(&turn, &QTimer::timeout, [&] {
+        longest = qMax(longest, sinceLast.restart());
+        if (e && e->isLoading())
+            ++(e->txtEdit->isLoading() ? slicingTurns : readingTurns);
+    });
+    sinceLast.start();
+    turn.start();
+    e = inst.open();
+    QVERIFY(e);
+    QVERIFY(untilLoaded(e));
+    turn.stop();
+    QVERIFY(e);
+    QVERIFY(e->txtEdit->text8bit()->bytes() == bytes);
+    qInfo("%d turns of the event loop while reading, %d while the slices went in, the longest "
+          "wait %lld ms",
+          readingTurns, slicingTurns, longest);
+    const int slices = int(bytes.size() / (4 * 1024 * 1024));
+    QVERIFY(readingTurns > 0);
+    QVERIFY2(slicingTurns >= slices, qPrintable(QString::number(slicingTurns)));
+    QVERIFY2(longest < 3000, qPrintable(QString::number(longest)));
+}
+
+void TestFormEditor::nothingReachesAHalfLoadedText_data()
+{
+    QTest::addColumn<QString>("what");
+    QTest::newRow("typing") << "type";
+    QTest::newRow("Save") << "save";
+    QTest::newRow("Print") << "print";
+    QTest::newRow("the editor closed") << "close";
+    QTest::newRow("the program ending") << "end";
+    QTest::newRow("Edit again") << "edit";
+}
+
+// Until its text is all in, the editor takes no typing, writes nothing, and may go at any time:
+// nothing is lost, and what comes for a gone editor finds nothing.
+void TestFormEditor::nothingReachesAHalfLoadedText()
+{
+    QFETCH(QString, what);
+    const QByteArray bytes = batchLines(24 * 1024 * 1024, {"\r\n"});
+    Installation inst;
+    QPointer<formEditor> e = inst.edit("BIG.BAT", bytes, "A large one");
+    QVERIFY(e && e->isLoading());
+    const auto act = [&] {
+        if (what == "type") {
+            QTest::keyClicks(e->txtEdit, QStringLiteral("xy"));
+            QTest::keyClicks(e->txtDescription, QStringLiteral("z"));
+        } else if (what == "save") {
+            e->cmdSave->click();
+        } else if (what == "print") {
+            e->cmdPrint->click();
+        } else if (what == "close") {
+            QVERIFY(e->close());
+        } else if (what == "end") {
+            QVERIFY(e->confirmClose());
+            QVERIFY(!e->hasUnsavedChanges());
+            QVERIFY(e->sessionEnding(true));
+        } else if (what == "edit") {
+            QCOMPARE(inst.open(), e.data());
+            QVERIFY(!e->isVisible());
+        }
+    };
+    // Before the file is read, and while its slices go in.
+    act();
+    while (e && e->isLoading() && e->txtEdit->length() == 0)
+        QCoreApplication::processEvents(QEventLoop::WaitForMoreEvents, 10);
+    if (e && e->isLoading()) {
+        QVERIFY(e->txtEdit->length() < bytes.size());
+        act();
+    }
+    QVERIFY(untilLoaded(e));
+    // The job's answer for a closed editor comes to nothing.
+    QTest::qWait(200);
+    settle();
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QVERIFY(inst.fake.printed.isEmpty());
+    QVERIFY2(readFile(inst.path("BIG.BAT")) == bytes, "the file changed");
+    if (what == "close") {
+        QVERIFY(!e);
+        QCOMPARE(forms::formEditor, nullptr);
+        QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+        return;
+    }
+    QVERIFY(e);
+    QVERIFY(e->isVisible());
+    QVERIFY(e->txtEdit->text8bit()->bytes() == bytes);
+    QCOMPARE(e->txtDescription->text(), QStringLiteral("A large one"));
+    QVERIFY(!e->hasUnsavedChanges());
+}
+
+// A large file read off the window's thread that cannot be read after all is told as a small one
+// is, and no editor opens: the closing steps run.
+void TestFormEditor::largeFileThatCannotBeReadOpensNoEditor()
+{
+    Installation inst;
+    const QString file = inst.path("BIG.BAT");
+    writeFile(file, batchLines(8 * 1024 * 1024, {"\r\n"}));
+    inst.highlight("BIG.BAT");
+    // Every thread of the pool held, so that the file goes before the editor's job reads it.
+    std::atomic<bool> release = false;
+    std::vector<platform::background::Job> holders;
+    for (int i = 0; i < qMax(2, QThread::idealThreadCount()) + 2; ++i) {
+        holders.push_back(platform::background::run([&release](const std::atomic<bool> &) {
+            while (!release)
+                QThread::msleep(1);
+        }));
+    }
+    QPointer<formEditor> e = inst.open();
+    QVERIFY(e && e->isLoading());
+    QVERIFY(QFile::remove(file));
+    release = true;
+    QVERIFY(untilLoaded(e));
+    settle();
+    QVERIFY(!e);
+    QCOMPARE(forms::formEditor, nullptr);
+    QCOMPARE(editorWindows(), 0);
+    QCOMPARE(inst.fake.msgBoxes.size(), 1);
+    QVERIFY2(
+        inst.fake.msgBoxes[0].text.startsWith(platform::errorText(platform::ERR_FILE_NOT_FOUND)),
+        qPrintable(inst.fake.msgBoxes[0].text));
+    QCOMPARE(inst.main->windowState(), Qt::WindowNoState);
+    QCOMPARE(NewFileFlag, QStringLiteral("No"));
+    for (platform::background::Job &holder : holders)
+        holder.wait();
+}
+
+void TestFormEditor::largeTextIsSavedOffTheWindowsThread_data()
+{
+    QTest::addColumn<QString>("meanwhile");
+    QTest::newRow("nothing") << "";
+    QTest::newRow("typing") << "type";
+    QTest::newRow("Save again") << "save";
+    QTest::newRow("the editor closed") << "close";
+    QTest::newRow("the session ending") << "end";
+    QTest::newRow("a folder put in the file's place") << "folder";
+}
+
+// Save of a large text writes it in a job: saved() comes once the bytes are on the disk, the
+// boxes take nothing meanwhile, and a close or the session's end waits for it, asking nothing.
+void TestFormEditor::largeTextIsSavedOffTheWindowsThread()
+{
+    QFETCH(QString, meanwhile);
+    const QByteArray bytes = batchLines(13 * 1024 * 1024, {"\r\n"});
+    Installation inst;
+    QPointer<formEditor> e = inst.edit("BIG.BAT", bytes, "A large one");
+    QVERIFY(untilLoaded(e) && e);
+    QTest::keyClicks(e->txtEdit, QStringLiteral("@"));
+    if (meanwhile == "folder") {
+        QVERIFY(QFile::remove(inst.path("BIG.BAT")));
+        QVERIFY(QDir().mkdir(inst.path("BIG.BAT")));
+    }
+    QSignalSpy saved(e.data(), &formEditor::saved);
+    e->cmdSave->click();
+    QCOMPARE(saved.count(), 0);
+    QVERIFY(e->txtEdit->isReadOnly());
+    if (meanwhile == "type") {
+        QTest::keyClicks(e->txtEdit, QStringLiteral("xy"));
+        QTest::keyClicks(e->txtDescription, QStringLiteral("z"));
+    } else if (meanwhile == "save") {
+        e->cmdSave->click();
+    } else if (meanwhile == "close") {
+        QVERIFY(e->close());
+        QCOMPARE(saved.count(), 1);
+    } else if (meanwhile == "end") {
+        QVERIFY(e->sessionEnding(true));
+        QCOMPARE(saved.count(), 1);
+    }
+    if (meanwhile == "folder") {
+        // Told when the job comes back; the text stays unsaved, to be saved elsewhere.
+        QTRY_VERIFY_WITH_TIMEOUT(!e->txtEdit->isReadOnly(), 30000);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(inst.fake.msgBoxes.size(), 1);
+        QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(
+                     platform::errorText(platform::ERR_PATH_FILE_ACCESS)),
+                 qPrintable(inst.fake.msgBoxes[0].text));
+        QVERIFY(e->hasUnsavedChanges());
+        QVERIFY(!e->txtDescription->isReadOnly());
+        QVERIFY(e->txtEdit->text8bit()->bytes() == "@" + bytes);
+        return;
+    }
+    QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);
+    settle();
+    QVERIFY(inst.fake.msgBoxes.isEmpty());
+    QVERIFY2(readFile(inst.path("BIG.BAT")) == "@" + bytes, "the file is not the saved text");
+    QCOMPARE(QDir(inst.batchDir).entryList(QDir::Hidden | QDir::Files).size(), 1);
+    if (meanwhile == "close") {
+        QVERIFY(!e);
+        return;
+    }
+    QVERIFY(e);
+    QVERIFY(!e->txtEdit->isReadOnly());
+    QVERIFY(!e->txtDescription->isReadOnly());
+    QVERIFY(!e->hasUnsavedChanges());
+    QVERIFY(e->txtEdit->text8bit()->bytes() == "@" + bytes);
 }
 
 void TestFormEditor::closing_data()

@@ -7,6 +7,7 @@
 #include "batch_text/description_line.h"
 #include "batch_text/saved_text.h"
 #include "platform/files/atomic_write.h"
+#include "platform/files/background.h"
 #include "platform/files/codepage.h"
 #include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
@@ -16,6 +17,7 @@
 #include "shared/handlers.h"
 
 #include <QAction>
+#include <QMetaObject>
 #include <QMenu>
 #include <QMouseEvent>
 #include <QScrollBar>
@@ -175,14 +177,41 @@ void formEditor::cmdPaste_Click()
         txtEdit->insertPlainText(system.ClipboardGetText());
 }
 
+namespace {
+
+// Up to this size a Save is written on the window's thread: it takes a few milliseconds.
+constexpr qsizetype saveHereUpTo = 4 * 1024 * 1024;
+
+} // namespace
+
+// A Save's bytes and where they go; written on any thread.
+struct formEditor::Saving {
+    std::unique_ptr<saved_text::Pieces> pieces;
+    // The body in the code page when it is not the text box's own ASCII bytes.
+    std::optional<platform::Bytes8bit> encoded;
+    QString target;
+    bool named = false;
+    QString box;
+    QString description;
+    std::optional<platform::FileIdentity> identity;
+    std::exception_ptr failure;
+    platform::background::Job job;
+
+    static void write(Saving &saving);
+};
+
 void formEditor::cmdSave_Click()
 {
-    Save();
+    Save(true);
 }
 
-// True when the file was written. A failure to write throws, the editor's text kept for another try.
-bool formEditor::Save()
+// True when the file was written (or, mayFinishLater, is being written in the background). A
+// failure to write throws, the editor's text kept for another try.
+bool formEditor::Save(bool mayFinishLater)
 {
+    // Half a text is never written over the whole file, nor one written twice at once.
+    if (isLoading() || isSaving())
+        return false;
     auto &system = platform::current();
     // A description is written only where the user put one: in new mode, whatever the box holds;
     // otherwise only a box changed from what it was opened with (its blank for a file without
@@ -248,28 +277,110 @@ bool formEditor::Save()
         line = platform::encode8bit(description);
     const auto placement = saved_text::placementOf(
         *body, line, newMode_ ? std::nullopt : openedLine_, txtDescription->maxLength());
-    const saved_text::Pieces saved(*body, line, placement, {txtEdit->lineEnd(), lastLineEnded_});
-    platform::writeFileAtomically(target, saved.views());
-    fileOnDisk_.saved(target, saved.views());
-    EditFile = target;
-    openedLinkTarget_ = linkTarget(target);
+    auto saving = std::make_shared<Saving>();
+    saving->pieces = std::make_unique<saved_text::Pieces>(
+        *body, line, placement, saved_text::LineEnding{txtEdit->lineEnd(), lastLineEnded_});
+    saving->encoded = std::move(encoded);
+    saving->target = target;
+    saving->named = named;
+    saving->box = box;
+    saving->description = description;
+    if (mayFinishLater && body->size() > saveHereUpTo) {
+        saveInBackground(saving);
+        return true;
+    }
+    Saving::write(*saving);
+    takeSaved(*saving);
+    return true;
+}
+
+void formEditor::Saving::write(Saving &saving)
+{
+    try {
+        platform::writeFileAtomically(saving.target, saving.pieces->views());
+        saving.identity = platform::identifyWritten(saving.target, saving.pieces->views());
+    } catch (...) {
+        saving.failure = std::current_exception();
+    }
+}
+
+// The boxes stay as they are until the bytes are on the disk: those of the text box's own buffer
+// are written straight from it.
+void formEditor::saveInBackground(const std::shared_ptr<Saving> &saving)
+{
+    txtEdit->setReadOnly(true);
+    txtDescription->setReadOnly(true);
+    saving_ = saving;
+    saving->job = platform::background::run([this, saving](const std::atomic<bool> &) {
+        Saving::write(*saving);
+        // The editor waits for this job before it goes, so it is here to receive.
+        QMetaObject::invokeMethod(
+            this, [this, saving] { Reporting([&] { savedInBackground(saving); }); },
+            Qt::QueuedConnection);
+    });
+}
+
+void formEditor::savedInBackground(const std::shared_ptr<Saving> &saving)
+{
+    // Taken already by a close that waited for it.
+    if (saving != saving_)
+        return;
+    saving_.reset();
+    txtEdit->setReadOnly(false);
+    txtDescription->setReadOnly(false);
+    takeSaved(*saving);
+}
+
+bool formEditor::isSaving() const
+{
+    return saving_ != nullptr;
+}
+
+// A Save under way is waited for, so that what goes next (a close, the editor's end) finds the
+// text saved, or told why not.
+void formEditor::finishSaving()
+{
+    if (!saving_)
+        return;
+    // Held here: taking it clears saving_.
+    const std::shared_ptr<Saving> saving = saving_;
+    saving->job.wait();
+    savedInBackground(saving);
+}
+
+void formEditor::awaitSaving()
+{
+    // Its bytes may be the text box's own.
+    if (saving_)
+        saving_->job.wait();
+    saving_.reset();
+}
+
+void formEditor::takeSaved(const Saving &saving)
+{
+    if (saving.failure)
+        std::rethrow_exception(saving.failure);
+    fileOnDisk_.saved(saving.target, saving.identity);
+    EditFile = saving.target;
+    openedLinkTarget_ = linkTarget(saving.target);
     txtEdit->setModified(false);
-    savedDescription_ = box;
+    savedDescription_ = saving.box;
     recovery_->discard();
 
     // New mode keeps to the box: the description shown is the one typed, when there is one.
+    const std::optional<QByteArray> &readBack = saving.pieces->readBack();
     std::optional<QString> shown;
     if (!newMode_)
-        shown = saved.readBack() ? platform::decode8bit(*saved.readBack())
-                                 : description_line::noDescription;
-    else if (!description.isEmpty())
-        shown = description;
-    emit this->saved(target, shown, named, newMode_);
-    return true;
+        shown = readBack ? platform::decode8bit(*readBack) : description_line::noDescription;
+    else if (!saving.description.isEmpty())
+        shown = saving.description;
+    emit this->saved(saving.target, shown, saving.named, newMode_);
 }
 
 void formEditor::cmdPrint_Click()
 {
+    if (isLoading())
+        return;
     auto &system = platform::current();
     if (!system.ShowPrinter())
         return;

@@ -4,6 +4,8 @@
 
 #include "formedit.h"
 
+#include "shared/handlers.h"
+
 #include "platform/platform.h"
 #include "recovery_copy.h"
 
@@ -20,6 +22,7 @@ void formEditor::connectSessionEnd()
 
 bool formEditor::sessionEnding(bool mayAsk)
 {
+    Reporting([this] { finishSaving(); });
     if (closed_ || !hasUnsavedChanges())
         return true;
     if (!mayAsk) {

@@ -39,8 +39,13 @@ void FileOnDisk::loaded(const QString &path, const std::optional<platform::FileI
 
 void FileOnDisk::saved(const QString &path, std::span<const QByteArrayView> pieces)
 {
+    saved(path, platform::identifyWritten(path, pieces));
+}
+
+void FileOnDisk::saved(const QString &path, const std::optional<platform::FileIdentity> &identity)
+{
     path_ = path;
-    remembered_ = platform::identifyWritten(path, pieces);
+    remembered_ = identity;
     lastLook_ = remembered_ ? std::optional(remembered_->stat) : std::nullopt;
 }
 

@@ -28,6 +28,8 @@ public:
     void loaded(const QString &path, const std::optional<platform::FileIdentity> &identity);
     // path as a Save has just written it, with pieces.
     void saved(const QString &path, std::span<const QByteArrayView> pieces);
+    // The same, identifyWritten() taken already (off the window's thread).
+    void saved(const QString &path, const std::optional<platform::FileIdentity> &identity);
 
     // Whether another program has changed the bytes of path since it was loaded or saved; its bytes
     // are read when its size is as it was. False for a file other than the one remembered, for a

@@ -97,6 +97,8 @@ formEditor::formEditor() : QWidget(nullptr, Qt::Window)
 
 formEditor::~formEditor()
 {
+    stopLoading();
+    awaitSaving();
     delete recovery_;
     recovery_ = nullptr;
     disconnect(txtEdit, nullptr, this, nullptr);
@@ -132,13 +134,13 @@ formEditor *formEditor::ShowForm(const Opening &opening, bool modal,
         return nullptr;
     }
     if (!modal) {
-        editor->show();
+        editor->showLoaded();
         return editor;
     }
     editor->setWindowModality(Qt::ApplicationModal);
     QEventLoop untilClosed;
     connect(editor, &QObject::destroyed, &untilClosed, &QEventLoop::quit);
-    editor->show();
+    editor->showLoaded();
     untilClosed.exec();
     return nullptr;
 }
@@ -152,20 +154,11 @@ void formEditor::Form_Load(const Opening &opening)
         return;
     }
     EditFile = opening.file;
-    const auto identity = FileOnDisk::identify(EditFile);
-    const QByteArray body = loaded_text::readBody8bit(EditFile);
-    // Enter types the file's own line end; a file that has none gets CR LF.
-    txtEdit->setLineEnd(line_ends::commonestIn(body));
-    lastLineEnded_ = body.isEmpty() || line_ends::endsWithLineEnd(body);
-    txtEdit->setText8bit(body);
-    fileOnDisk_.loaded(EditFile, identity);
-    openedLine_ = saved_text::descriptionLineOf(QByteArrayView(body));
-    openedLinkTarget_ = linkTarget(EditFile);
     // A file without a description keeps the box's blank, which Save leaves out while it stays.
     if (opening.description != description_line::noDescription)
         txtDescription->setText(opening.description);
     openedDescription_ = savedDescription_ = txtDescription->text();
-    recovery_->offer();
+    loadFile();
 }
 
 void formEditor::Form_Resize()
@@ -204,6 +197,9 @@ QString formEditor::linkTarget(const QString &path)
 
 bool formEditor::hasUnsavedChanges() const
 {
+    // Nothing is typed into a text still arriving.
+    if (isLoading())
+        return false;
     return txtEdit->isModified() || txtDescription->text() != savedDescription_;
 }
 
@@ -215,6 +211,8 @@ QString formEditor::nameForQuestion() const
 
 bool formEditor::confirmClose()
 {
+    // A Save being written is let finish: then nothing is left to ask about, or it is told why.
+    Reporting([this] { finishSaving(); });
     if (closed_ || closeConfirmed_ || !hasUnsavedChanges())
         return true;
     if (askSaveChanges() == platform::IDCANCEL)
@@ -246,6 +244,11 @@ void formEditor::cmdAbout_Click()
 
 void formEditor::bringForward()
 {
+    // Not half loaded: it comes once its text is all in.
+    if (isLoading()) {
+        showWhenLoaded_ = true;
+        return;
+    }
     platform::current().SetWindowState(this, windowState() & ~Qt::WindowMinimized);
     show();
     raise();

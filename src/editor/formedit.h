@@ -14,6 +14,7 @@
 #include <QWidget>
 
 #include <functional>
+#include <memory>
 #include <optional>
 
 class QAction;
@@ -42,7 +43,9 @@ public:
     // Opens the editor on opening. Modeless: returns the editor at once. Modal: waits until it has
     // been closed and returns nullptr.
     // A file that cannot be read, or is too large for the text box (64 MiB), is reported, the
-    // closing steps run (closed() is sent) and no editor opens: the result is nullptr.
+    // closing steps run (closed() is sent) and no editor opens: the result is nullptr. A large
+    // file is read in the background: the editor is returned at once and shown once its text is
+    // all in, or, when the reading fails, reported, closed and deleted then.
     // While an editor is open, it is brought forward instead, without reading anything: a modeless
     // request returns it, a modal one returns nullptr at once and leaves it as it is.
     // whenCreated runs on a new editor before it loads, so that the opener can connect to it.
@@ -59,6 +62,9 @@ public:
     // Whether closing now would lose an edit of the body or the description made since the file
     // was last loaded or saved.
     bool hasUnsavedChanges() const;
+    // The file is still being read or going into txtEdit (editor_load.cpp): the window is shown,
+    // and Save and Print work, once it is all in.
+    bool isLoading() const;
     // The session is ending: true when it may. Asks "Save changes to NAME?" when mayAsk (Cancel
     // gives false, and so does a Save that failed); otherwise keeps the text as a recovery copy.
     bool sessionEnding(bool mayAsk);
@@ -111,6 +117,16 @@ private:
 
     void createControls();
     void Form_Load(const Opening &opening);
+    // Reading the file (editor_load.cpp): at once when it is small, otherwise in a job off the
+    // window's thread and then into txtEdit a slice at a time.
+    struct LoadedFile;
+    struct Loading;
+    void loadFile();
+    void readInBackground(LoadedFile &file);
+    void takeLoaded(LoadedFile file);
+    void stopLoading();
+    // Shows the window now, or once its text is all in.
+    void showLoaded();
     void Form_Resize();
     void Form_Unload();
     void cmdExit_Click();
@@ -121,7 +137,18 @@ private:
     // the popup menu by connectCommands.
     void connectCommands();
     void cmdSave_Click();
-    bool Save();
+    // mayFinishLater: a large text is written in a job off the window's thread, the boxes
+    // read-only meanwhile; saved() comes once it is on the disk.
+    bool Save(bool mayFinishLater = false);
+    struct Saving;
+    void saveInBackground(const std::shared_ptr<Saving> &saving);
+    void savedInBackground(const std::shared_ptr<Saving> &saving);
+    bool isSaving() const;
+    void finishSaving();
+    // Waits for a Save under way, its outcome dropped: the editor is going.
+    void awaitSaving();
+    // What a Save does once its bytes are written: what the editor remembers, and saved().
+    void takeSaved(const Saving &saving);
     // What the close question calls the file.
     QString nameForQuestion() const;
     // Asks "Save changes to NAME?" and saves on Yes: IDYES once saved, IDNO, or IDCANCEL (also
@@ -153,6 +180,12 @@ private:
     // The closing steps have run; Close runs them, and the window's closing would again.
     bool unloaded_ = false;
     bool closeConfirmed_ = false;
+    // The background read under way, shared with its job; null when none is.
+    std::shared_ptr<Loading> loading_;
+    // Asked to be shown while loading: shown once the text is all in.
+    bool showWhenLoaded_ = false;
+    // The Save being written in the background; null when none is.
+    std::shared_ptr<Saving> saving_;
     // What the description box held when the file was opened, and the body's description line then
     // (nullopt: it had none, or nothing was opened): Save writes a description only where the user
     // changed the box, and into that line only while the user has left it as it was.

@@ -21,8 +21,6 @@ using Sci = QsciScintillaBase;
 // Pixels between the frame and the text, and between tab stops, as in Qt's plain text box.
 constexpr int textMargin = 4;
 constexpr int tabStop = 80;
-// Bytes the text's buffers keep free after a load (twice: the text and its styles).
-constexpr qsizetype typingRoom = 256 * 1024;
 
 // True when every line break of bytes is lineEnd already.
 bool onlyLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
@@ -74,6 +72,7 @@ QByteArray utf8Lines(QString text)
 
 TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
 {
+    takeDocumentWithoutStyles();
     // The characters are held as UTF-8, so that each shows as the code page's character (a byte
     // 0x80 as the euro sign) and screen readers read the same.
     QsciScintilla::setUtf8(true);
@@ -186,19 +185,10 @@ QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) con
 
 void TextBox::replaceAll(const QByteArray &utf8)
 {
-    // Not as a step to undo: the text a box is given is where its undo begins.
-    SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
-    SendScintilla(Sci::SCI_CLEARALL);
-    // Room to type in: otherwise the first key after the load copies the whole text to grow it.
-    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1 + typingRoom));
-    SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
-    SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 1);
-    SendScintilla(Sci::SCI_EMPTYUNDOBUFFER);
-    SendScintilla(Sci::SCI_SETSAVEPOINT);
-    SendScintilla(Sci::SCI_GOTOPOS, 0);
-    // The first line at the top: in a box too low for one line yet, as a form's box is before
-    // its first layout at 192 dpi, Scintilla scrolls the caret's line out of sight.
-    SendScintilla(Sci::SCI_SETFIRSTVISIBLELINE, 0);
+    stopLoading();
+    startReplacing(utf8.size());
+    appendPiece(utf8);
+    finishReplacing();
 }
 
 void TextBox::setText(const QString &text)

@@ -15,12 +15,14 @@
 
 #include <Qsci/qsciscintilla.h>
 
+#include <functional>
 #include <optional>
 
 class QKeyEvent;
 
 namespace platform {
 
+class TextBoxLoading;
 class TextBoxWatch;
 
 class TextBox : public QsciScintilla {
@@ -35,6 +37,14 @@ public:
     // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
     // that bytes handed over are let go before the box makes its own copy.
     void setText8bit(QByteArray bytes);
+    // The same for UTF-8 text of any size, a slice at a time (text_box_loading.cpp): the event
+    // loop turns between slices, so the window keeps answering while megabytes go in. Read-only
+    // until the last slice is in; then undo starts at the whole text, which counts as unmodified,
+    // and whenLoaded runs. A text of one slice goes in at once, whenLoaded before this returns.
+    // Another load or setText takes the place of one under way, whose whenLoaded never runs.
+    void loadInSlices(QByteArray utf8, std::function<void()> whenLoaded);
+    // A loadInSlices is under way: the text is not all there yet.
+    bool isLoading() const { return loading_ != nullptr; }
     // The line end Enter types and pasted line breaks become: "\r\n" (the default), "\n" or "\r".
     void setLineEnd(QByteArrayView lineEnd);
     QByteArrayView lineEnd() const;
@@ -77,7 +87,15 @@ protected:
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
 
 private:
+    friend class TextBoxLoading;
     void replaceAll(const QByteArray &utf8);
+    // The steps of every replacement of the whole text (text_box_loading.cpp): the room for size
+    // bytes made at once, the bytes appended in one or more pieces, then undo started afresh.
+    void takeDocumentWithoutStyles();
+    void startReplacing(qsizetype size);
+    void appendPiece(QByteArrayView utf8);
+    void finishReplacing();
+    void stopLoading();
     QByteArray typedLines(const QString &text) const;
     QByteArrayView buffer() const;
     bool clipboardKey(const QKeyEvent *key);
@@ -87,6 +105,7 @@ private:
     void hideSelectedLineEnds();
 
     TextBoxWatch *watch_ = nullptr;
+    TextBoxLoading *loading_ = nullptr;
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
 };
