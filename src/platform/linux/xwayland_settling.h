@@ -3,8 +3,8 @@
 // Under weston's XWayland the compositor shows a new window where the program placed it, but its
 // window manager tells the X server where only once the window's picture changes again after the
 // first one. A window that draws itself once and then waits for the user (a dialog, the About
-// window) would stay, for X, with its frame in the screen's corner: its place reads wrong, and
-// what opens at its controls (a drop-down list, a menu) opens at the corner.
+// window) would stay, for the X server and every X client that asks, with its frame in the
+// screen's corner.
 
 namespace platform {
 
