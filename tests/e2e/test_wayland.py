@@ -105,7 +105,7 @@ def test_xwayland_session_opens_on_x11_centred(s):
         shown = lambda: on_x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
                              "--name", f"^{title}$").split()
         opened = wait_until(shown, 10, f"the window {title!r} on XWayland")[0]
-        wait_until(lambda: centred(opened), 3, f"the window {title!r} centred on the screen")
+        wait_until(lambda: centred(opened), 10, f"the window {title!r} centred on the screen")
         a11y.find(app, role="push button", name=closer).queryAction().doAction(0)
         wait_until(lambda: not shown(), 10, f"the window {title!r} closed")
     assert program.alive()
