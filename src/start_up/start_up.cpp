@@ -8,6 +8,7 @@
 #include "platform/linux/frame_extents.h"
 #include "platform/linux/wayland_input.h"
 #include "platform/linux/windowing_system.h"
+#include "platform/linux/xwayland_settling.h"
 #include "platform/look/look.h"
 #include "platform/twips.h"
 #include "shared/program_title.h"
@@ -57,6 +58,7 @@ Application::Application(int &argc, char **argv) : app_(argc, argv), platform_(p
     platform::install(&platform_);
     platform_.watchSessionEnd();
     platform::setFrameForecast(platform::askForFrame, platform::forecastFrame);
+    platform::settleShownWindowsOnXWayland();
     platform::applyClassicLook(app_);
     platform::installAccessibility();
     platform::offerListSelection();

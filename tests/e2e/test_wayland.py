@@ -93,14 +93,21 @@ def test_xwayland_session_opens_on_x11_centred(s):
         left, top = (SCREEN[0] - w) // 2, (SCREEN[1] - h) // 2
         return (x, y) if 0 <= x - left <= 8 and 0 <= y - top <= 40 else None
     wait_until(lambda: centred(window), 10, "the main window centred on the screen")
-    # The directory chooser opens over the main window. Where weston puts it is not asserted: it
-    # is centred in most opens, but weston's window manager puts it at its own place (32,32) in
-    # about one in three, and moves after the map do not change that.
+    # The directory chooser and the About window draw themselves once and wait: each is centred
+    # too, for the X server as on the screen, without the user touching it. Several opens, since
+    # weston's window manager moves a frame only after a later picture, and whether the window's
+    # first pictures come as one or two is a matter of timing.
     app = a11y.application("kestrova", program.pid, START_TIMEOUT)
-    a11y.find(app, role="push button", name="Change Batch Directory").queryAction().doAction(0)
-    wait_until(lambda: on_x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
-                            "--name", "^Select a Directory$").split(),
-               10, "the directory chooser on XWayland")
+    opens = [("push button", "Change Batch Directory", "Select a Directory", "Cancel")] * 3 + \
+            [("menu item", "About Kestrova", "About Kestrova", "OK")]
+    for role, opener, title, closer in opens:
+        a11y.find(app, role=role, name=opener).queryAction().doAction(0)
+        shown = lambda: on_x("xdotool", "search", "--all", "--onlyvisible", "--pid", str(program.pid),
+                             "--name", f"^{title}$").split()
+        opened = wait_until(shown, 10, f"the window {title!r} on XWayland")[0]
+        wait_until(lambda: centred(opened), 10, f"the window {title!r} centred on the screen")
+        a11y.find(app, role="push button", name=closer).queryAction().doAction(0)
+        wait_until(lambda: not shown(), 10, f"the window {title!r} closed")
     assert program.alive()
     s.end(program)
     s.end(weston)

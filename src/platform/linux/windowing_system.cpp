@@ -4,6 +4,9 @@
 #include <QFileInfo>
 #include <QGuiApplication>
 #include <QLibraryInfo>
+#include <QScreen>
+
+#include <algorithm>
 
 namespace platform {
 
@@ -59,6 +62,17 @@ bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
 bool restoresMinimisedWindows()
 {
     return !QGuiApplication::platformName().startsWith(QLatin1String("wayland"));
+}
+
+bool onXWayland()
+{
+    if (QGuiApplication::platformName() != QLatin1String("xcb"))
+        return false;
+    // XWayland names its outputs so, as Qt itself tells it apart.
+    const QList<QScreen *> screens = QGuiApplication::screens();
+    return std::any_of(screens.begin(), screens.end(), [](const QScreen *screen) {
+        return screen->name().startsWith(QLatin1String("XWAYLAND"));
+    });
 }
 
 void forgetWindowingSystemChoice()

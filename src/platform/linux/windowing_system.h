@@ -20,6 +20,10 @@ bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
 // application object exists.
 bool restoresMinimisedWindows();
 
+// Whether the program's X server is a Wayland compositor's XWayland. Once the application object
+// exists; false off X11.
+bool onXWayland();
+
 // Once the application object has connected: the programs it starts choose for themselves.
 void forgetWindowingSystemChoice();
 
