@@ -2,6 +2,7 @@
 #include "text_box.h"
 
 #include "text_box_accessible.h"
+#include "text_box_long_lines.h"
 
 #include "platform/files/codepage.h"
 
@@ -62,11 +63,13 @@ QByteArray withLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
     return out;
 }
 
-// Text as UTF-8; the paragraph and line separators that rich text brings along are line breaks.
+// Text as UTF-8; the paragraph and line separators that rich text brings along are line breaks,
+// and so is a next-line character (Scintilla would take either for a line end).
 QByteArray utf8Lines(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar(0x85), QLatin1Char('\n'));
     return text.toUtf8();
 }
 
@@ -89,6 +92,7 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
+    allowDisplayBreaks();
     keepClassicHabits();
     takeLook();
     watch_ = new TextBoxWatch(this);
@@ -181,14 +185,17 @@ bool TextBox::clipboardKey(const QKeyEvent *key)
 QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     rectangular = false;
-    return typedLines(source->text());
+    return shownLines(typedLines(source->text()));
 }
 
-void TextBox::replaceAll(const QByteArray &utf8)
+void TextBox::replaceAll(const QByteArray &text)
 {
+    const QByteArray utf8 = shownLines(text);
     // Not as a step to undo: the text a box is given is where its undo begins.
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(Sci::SCI_CLEARALL);
+    displayBreaks_ = false;
+    insertedAt_ = -1;
     // Room to type in: otherwise the first key after the load copies the whole text to grow it.
     SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(utf8.size() + 1 + typingRoom));
     SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.constData());
@@ -251,13 +258,18 @@ QByteArrayView TextBox::buffer() const
 QString TextBox::text() const
 {
     // Not QsciScintilla::text(): it ends at the first NUL.
+    const bool breaks = mayHoldDisplayBreaks();
     const QByteArrayView utf8 = buffer();
+    if (breaks)
+        return QString::fromUtf8(withoutBreaks(utf8));
     return QString::fromUtf8(utf8.data(), utf8.size());
 }
 
 std::optional<Bytes8bit> TextBox::text8bit() const
 {
-    std::optional<QByteArray> bytes = utf8To8bit(buffer());
+    const bool breaks = mayHoldDisplayBreaks();
+    std::optional<QByteArray> bytes =
+        breaks ? utf8To8bit(withoutBreaks(buffer())) : utf8To8bit(buffer());
     if (!bytes)
         return std::nullopt;
     return Bytes8bit(std::move(*bytes));
@@ -277,15 +289,24 @@ QString TextBox::selectedText() const
     const long end = SendScintilla(Sci::SCI_GETSELECTIONEND);
     if (end <= start)
         return QString();
+    const bool breaks = mayHoldDisplayBreaks();
     const auto *text = reinterpret_cast<const char *>(
         SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-    return QString::fromUtf8(text, end - start);
+    const QByteArrayView utf8(text, end - start);
+    return breaks ? QString::fromUtf8(withoutBreaks(utf8)) : QString::fromUtf8(utf8);
 }
 
 void TextBox::insertPlainText(const QString &text)
 {
-    const QByteArray utf8 = typedLines(text);
     const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    // Pieces counted on from the characters before it on its line.
+    const long line = SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long column =
+        SendScintilla(Sci::SCI_COUNTCHARACTERS,
+                      static_cast<unsigned long>(SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                               static_cast<unsigned long>(line))),
+                      start);
+    const QByteArray utf8 = shownLines(typedLines(text), column);
     SendScintilla(Sci::SCI_BEGINUNDOACTION);
     SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
     SendScintilla(Sci::SCI_SETTARGETEND,
