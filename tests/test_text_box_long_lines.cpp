@@ -100,12 +100,13 @@ void TestTextBoxLongLines::piecesKeepEveryByte_data()
     QByteArray accents;
     while (accents.size() < 300000)
         accents += "\xe9\x80\x81 caf\xe9 ";
-    QTest::newRow("code page characters") << accents << long((accents.size() + 4095) / 4096);
+    const long accentPieces = long((accents.size() + longLinePiece - 1) / longLinePiece);
+    QTest::newRow("code page characters") << accents << accentPieces;
     QTest::newRow("long lines among short ones")
         << "@echo off\nREM Two long ones\n" + line + "\necho between\n" + accents + "\n"
-        << 2 + pieces + 1 + long((accents.size() + 4095) / 4096) + 1;
+        << 2 + pieces + 1 + accentPieces + 1;
     QTest::newRow("a lone CR between long lines")
-        << letters(5000) + "\r" + letters(9000) << 2L + 3L;
+        << letters(2 * longLinePiece + 100) + "\r" + letters(longLinePiece + 1) << 3L + 2L;
     QTest::newRow("exactly a piece") << letters(longLinePiece) + "\r\n" << 2L;
     QTest::newRow("a piece and one more") << letters(longLinePiece + 1) + "\r\n" << 3L;
 }

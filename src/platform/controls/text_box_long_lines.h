@@ -16,9 +16,9 @@
 
 namespace platform {
 
-// Far beyond any line a batch file can run, and a screenful of such pieces is laid out in a few
-// tens of milliseconds.
-constexpr qsizetype longLinePiece = 4096;
+// Far beyond any line a batch file can run (COMMAND.COM takes 127 characters), and a screenful of
+// such pieces is laid out in about 15 ms (Scintilla measures some 0.4 us a character).
+constexpr qsizetype longLinePiece = 2048;
 
 // U+2028 in UTF-8.
 constexpr char displayBreak[] = "\xE2\x80\xA8";
