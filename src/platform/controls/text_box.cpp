@@ -92,10 +92,11 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     SendScintilla(Sci::SCI_SETSCROLLWIDTH, 1);
     SendScintilla(Sci::SCI_SETSCROLLWIDTHTRACKING, 1);
     setFrameStyle(QFrame::StyledPanel | QFrame::Sunken);
-    allowDisplayBreaks();
     keepClassicHabits();
     takeLook();
     watch_ = new TextBoxWatch(this);
+    // After the watch: it hears of a change first, while what it counts is the text before it.
+    allowDisplayBreaks();
 }
 
 void TextBox::setWrapMode(WrapMode mode)

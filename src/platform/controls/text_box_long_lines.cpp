@@ -147,7 +147,8 @@ void TextBox::noteChange(int position, int type, int length)
 bool TextBox::mayHoldDisplayBreaks() const
 {
     if (insertedAt_ >= 0) {
-        // Just inserted: it ends at the gap, which stays where it is.
+        // Done by now (the next change is heard of after the watch has read the text before it),
+        // and it ends at the gap: nothing is moved.
         const auto *text = reinterpret_cast<const char *>(SendScintilla(
             Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(insertedAt_), inserted_));
         displayBreaks_ = text && hasDisplayBreak(QByteArrayView(text, inserted_));
