@@ -268,9 +268,14 @@ QString TextBox::text() const
 
 std::optional<Bytes8bit> TextBox::text8bit() const
 {
-    const bool breaks = mayHoldDisplayBreaks();
-    std::optional<QByteArray> bytes =
-        breaks ? utf8To8bit(withoutBreaks(buffer())) : utf8To8bit(buffer());
+    std::optional<QByteArray> bytes;
+    if (mayHoldDisplayBreaks()) {
+        // A long line's text without its breaks, in one copy: ASCII is its own bytes.
+        QByteArray text = withoutBreaks(buffer());
+        bytes = isAscii(text) ? std::move(text) : utf8To8bit(text);
+    } else {
+        bytes = utf8To8bit(buffer());
+    }
     if (!bytes)
         return std::nullopt;
     return Bytes8bit(std::move(*bytes));
