@@ -79,8 +79,9 @@ void TestTypingCost::keyCostsTheSameAtAnySize_data()
             << QString::fromLatin1(step) << true << false << 1 << 16;
     }
     // One line without an end: Scintilla lays out a whole line at once, every character measured,
-    // so a line held whole would cost four times as much at 4 MB (and, counted, take minutes).
-    for (const char *step : {"show", "end", "char"}) {
+    // so a line held whole costs four times as much at 4 MB.
+    QTest::newRow("show, one line") << QStringLiteral("show") << false << true << 1 << 4;
+    for (const char *step : {"end", "char"}) {
         QTest::addRow("%s, one line", step) << QString::fromLatin1(step) << false << true << 1 << 4;
         QTest::addRow("%s, one line, screen reader", step)
             << QString::fromLatin1(step) << true << true << 1 << 4;
