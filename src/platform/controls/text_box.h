@@ -31,8 +31,8 @@ class TextBox : public QsciScintilla {
 public:
     explicit TextBox(QWidget *parent = nullptr);
 
-    // Lines broken at CR LF, LF or a lone CR, each kept as it is (a paragraph or line separator
-    // becomes LF). Undo starts afresh and the text counts as unmodified.
+    // Lines broken at CR LF, LF or a lone CR, each kept as it is (a paragraph or line separator,
+    // or a next-line character, becomes LF). Undo starts afresh and the text counts as unmodified.
     void setText(const QString &text) override;
     // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
     // that bytes handed over are let go before the box makes its own copy.
