@@ -4,6 +4,7 @@
 
 #include "editor_installation.h"
 #include "batch_text/description_line.h"
+#include "platform/controls/text_box_long_lines.h"
 #include "platform/errors.h"
 #include "platform/files/codepage.h"
 #include "tmpfs_mount.h"
@@ -334,6 +335,29 @@ void TestEditorCommands::saveKeepsWhatWasTyped_data()
             << longFile << -1 << none << none << false << longFile
             << QString(qMin<qsizetype>(length - 4, description_line::maxDescriptionLength), 'L');
     }
+    // A line far longer than any command, after the others: the box shows it in pieces, Save
+    // writes it whole, whatever else was typed.
+    QByteArray veryLong("echo ");
+    while (veryLong.size() < 300000)
+        veryLong += "copy %1 a:\\backup & ";
+    const QByteArray withLong = file + veryLong + "\r\n";
+    QTest::newRow("a very long line after: neither")
+        << withLong << -1 << none << none << false << withLong << "Alpha file";
+    QTest::newRow("a very long line after: the body")
+        << withLong << 1 << runs << none << false << edited + veryLong + "\r\n"
+        << "Runs the nightly backup";
+    QTest::newRow("a very long line after: the description")
+        << withLong << -1 << none << "Nightly" << false
+        << "@echo off\r\nREM Nightly\r\necho a\r\n" + veryLong + "\r\n"
+        << "Nightly";
+    QTest::newRow("a very long line after: both") << withLong << 1 << runs << "Nightly" << true
+                                                  << "REM Nightly\r\n" + edited + veryLong + "\r\n"
+                                                  << "Nightly";
+    // End goes to the end of the piece the caret is in, as it would on a wrapped line.
+    QTest::newRow("a very long line's first piece typed over")
+        << withLong << 3 << "echo b" << none << false
+        << file + "echo b" + veryLong.mid(platform::longLinePiece) + "\r\n"
+        << "Alpha file";
     const QByteArray long300 = "REM " + QByteArray(296, 'L') + "\r\necho\r\n";
     QTest::newRow("a REM line of 300 bytes, a new description: the line not cut")
         << long300 << -1 << none << "Short" << false << "REM Short\r\n" + long300 << "Short";

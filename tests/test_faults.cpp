@@ -282,6 +282,7 @@ private slots:
     void viewAndEditWaitForTheSearch_data();
     void viewAndEditWaitForTheSearch();
     void endlessDescriptionLineInBoundedMemory();
+    void sixtyMegabyteLine();
 
     void relativeDirectoryRecord();
     void lockedFolderSave_data();
@@ -992,6 +993,51 @@ void TestFaults::endlessDescriptionLineInBoundedMemory()
     QVERIFY2(read < 4 * MiB, qPrintable(QString::number(read)));
     // The whole program stays far below 256 MiB; what the highlight adds is what it can change.
     QVERIFY2(peak - resident < 256 * 1024, qPrintable(QString::number(peak - resident)));
+}
+
+void TestFaults::sixtyMegabyteLine()
+{
+    // One line of 60 MB, within the editor's limit: opened, taken to its end, typed at and saved as
+    // any file. The box shows it in pieces; none of them reaches the file.
+    Desk desk;
+    const QString path = desk.file("LINE.BAT");
+    QByteArray line("REM One long line\r\necho ");
+    const QByteArray words("copy %1 a:\\backup & ");
+    line.reserve(60 * 1000 * 1000 + words.size());
+    while (line.size() < 60 * 1000 * 1000)
+        line += words;
+    writeRaw(path, line);
+    desk.storeBatchDir();
+    desk.open();
+    desk.highlight("LINE.BAT");
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("One long line"));
+    desk.main->cmdEdit->click();
+    QVERIFY(forms::formEditor);
+    // A file this large comes in the background, and is saved there.
+    QTRY_VERIFY_WITH_TIMEOUT(!forms::formEditor->isLoading(), 60000);
+    const auto saveAndWait = [] {
+        QTest::mouseClick(forms::formEditor->cmdSave, Qt::LeftButton);
+        QTRY_VERIFY_WITH_TIMEOUT(!forms::formEditor->isSaving(), 60000);
+    };
+    platform::TextBox *box = forms::formEditor->txtEdit;
+    QVERIFY(box->text().size() == line.size());
+    QTest::keyClick(box, Qt::Key_End, Qt::ControlModifier);
+    // Saved with nothing typed: byte for byte.
+    saveAndWait();
+    QCOMPARE(desk.texts(), QStringList());
+    QVERIFY(readRaw(path) == line);
+    // A letter at its end, another at its start, a new description: each where it was typed.
+    QTest::keyClicks(box, "X");
+    QTest::keyClick(box, Qt::Key_Home, Qt::ControlModifier);
+    QTest::keyClick(box, Qt::Key_Down);
+    QTest::keyClicks(box, "@");
+    forms::formEditor->txtDescription->setText(QStringLiteral("Longer still"));
+    saveAndWait();
+    QCOMPARE(desk.texts(), QStringList());
+    const QByteArray saved = readRaw(path);
+    QCOMPARE(saved.size(), line.size() + 1);
+    QVERIFY(saved == "REM Longer still\r\n@" + line.mid(19) + "X");
+    QCOMPARE(desk.main->lblDescription->caption(), QStringLiteral("Longer still"));
 }
 
 // ---- A settings file this program never writes ----

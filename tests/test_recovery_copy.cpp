@@ -5,6 +5,7 @@
 
 #include "editor/recovery_copy.h"
 #include "editor_installation.h"
+#include "platform/controls/text_box_long_lines.h"
 #include "platform/files/path_codec.h"
 #include "platform/files/recovery_store.h"
 
@@ -90,6 +91,7 @@ private slots:
     void goneWhenNothingIsLeftToRecover();
     void offeredAtTheNextOpening_data();
     void offeredAtTheNextOpening();
+    void longLineKeptAndPutBackWhole();
     void notOfferedWhenTheFileWasSavedSince();
     void newFileOfferedAtTheNextMake();
     void endOfTheSessionKeepsItAtOnce();
@@ -265,6 +267,41 @@ void TestRecoveryCopy::offeredAtTheNextOpening()
              QStringLiteral("Save changes to %1?").arg(platform::displayPath(file)));
     QVERIFY(forms::formEditor == e);
     QVERIFY(inst.store().read(file));
+}
+
+// A line the box shows in pieces: the copy holds it whole, and it comes back whole (in pieces
+// again), one step to undo from the file.
+void TestRecoveryCopy::longLineKeptAndPutBackWhole()
+{
+    const QByteArray line = "REM Notes\r\necho " + QByteArray(20000, 'x') + "\r\n";
+    {
+        Installed inst;
+        formEditor *e = inst.edit("NOTES.BAT", line);
+        QVERIFY(e);
+        typeAtEnd(e, "echo two");
+        const QString file = inst.path("NOTES.BAT");
+        QTRY_VERIFY_WITH_TIMEOUT(inst.store().read(file), 2000);
+        QCOMPARE(inst.store().read(file)->body, line + "echo two");
+    }
+    Installed inst;
+    const QString file = inst.path("NOTES.BAT");
+    writeFile(file, line);
+    setModified(file, -60);
+    const QByteArray recovered =
+        "REM Notes\r\necho " + QByteArray(15000, 'x') + "yy" + QByteArray(15000, 'x') + "\r\n";
+    inst.store().write({file, QDateTime::currentDateTimeUtc().addSecs(-30), recovered, "Notes"});
+    inst.fake.msgBoxAnswers = {platform::IDYES};
+    formEditor *e = inst.open("NOTES.BAT", false);
+    QVERIFY(e);
+    QCOMPARE(e->txtEdit->text().toUtf8(), recovered);
+    const auto send = [e](unsigned int message, unsigned long w = 0) {
+        return e->txtEdit->SendScintilla(message, w);
+    };
+    for (long l = 0; l < send(QsciScintillaBase::SCI_GETLINECOUNT); ++l)
+        QVERIFY(send(QsciScintillaBase::SCI_LINELENGTH, static_cast<unsigned long>(l))
+                <= platform::longLinePiece + 3);
+    send(QsciScintillaBase::SCI_UNDO);
+    QCOMPARE(e->txtEdit->text().toUtf8(), line);
 }
 
 void TestRecoveryCopy::notOfferedWhenTheFileWasSavedSince()

@@ -6,11 +6,13 @@
 // lacks: the accessibility journey reads them over AT-SPI.
 
 #include "platform/controls/text_box.h"
+#include "platform/controls/text_box_long_lines.h"
 #include "platform/controls/text_box_accessible.h"
 #include "platform/look/look.h"
 
 #include <QAccessible>
 #include <QApplication>
+#include <QClipboard>
 #include <QSignalSpy>
 #include <QTest>
 
@@ -36,6 +38,7 @@ private slots:
     void extentsAreWhereCharactersAreDrawn();
     void caretColumnKeptAfterSetCursorPosition();
     void textChangedOnceTheChangeIsDone();
+    void longLineIsReadWithoutItsBreaks();
     void inputMethodGetsTheCaretsLine_data();
     void inputMethodGetsTheCaretsLine();
 };
@@ -139,6 +142,60 @@ void TestTextBoxAccessible::textChangedOnceTheChangeIsDone()
     box.undo();
     QTRY_COMPARE(seen.size(), 3);
     QCOMPARE(seen.last(), QStringLiteral("abcd"));
+}
+
+// A line the box shows in pieces: offsets and text are the line's own, the breaks between pieces
+// not counted; a piece is a line to the reader, as a wrapped line is.
+void TestTextBoxAccessible::longLineIsReadWithoutItsBreaks()
+{
+    const qsizetype piece = platform::longLinePiece;
+    QString line;
+    for (qsizetype i = 0; i < 3 * piece; ++i)
+        line += i % 7 ? QChar(char16_t(u'a' + i % 26)) : QChar(u'\u00e9');
+    const QString text = line + QStringLiteral("\r\nend");
+    TextBox box;
+    box.setText(text);
+    QAccessibleTextInterface *r = reader(box);
+    QVERIFY(r);
+    QCOMPARE(r->characterCount(), int(text.size()));
+    QCOMPARE(r->text(0, int(text.size())), text);
+    for (const qsizetype at : {piece - 1, piece, piece + 1, 2 * piece, 3 * piece + 2}) {
+        int start = 0, end = 0;
+        QCOMPARE(r->textAtOffset(int(at), QAccessible::CharBoundary, &start, &end),
+                 text.mid(at, 1));
+        QCOMPARE(start, int(at));
+        QCOMPARE(end, int(at + 1));
+        QCOMPARE(platform::offsetOfPosition(&box, platform::positionOfOffset(&box, int(at))),
+                 int(at));
+        r->setCursorPosition(int(at));
+        QCOMPARE(r->cursorPosition(), int(at));
+    }
+    int start = 0, end = 0;
+    QCOMPARE(r->textBeforeOffset(int(piece), QAccessible::CharBoundary, &start, &end),
+             text.mid(piece - 1, 1));
+    QCOMPARE(r->textAtOffset(int(piece + 10), QAccessible::LineBoundary, &start, &end),
+             text.mid(piece, piece));
+    QCOMPARE(start, int(piece));
+    QCOMPARE(end, int(2 * piece));
+    // Typed into: the offsets follow.
+    r->setCursorPosition(int(2 * piece));
+    QTest::keyClick(&box, Qt::Key_Backspace);
+    QCOMPARE(r->characterCount(), int(text.size() - 1));
+    QCOMPARE(r->cursorPosition(), int(2 * piece - 1));
+    QCOMPARE(r->text(0, r->characterCount()), text.left(2 * piece - 1) + text.mid(2 * piece));
+    // A long line pasted at the end of a box that never held a break: read whole.
+    TextBox other;
+    other.setText(QStringLiteral("end"));
+    QAccessibleTextInterface *o = reader(other);
+    QVERIFY(o);
+    QVERIFY(!other.mayHoldDisplayBreaks());
+    o->setCursorPosition(3);
+    QGuiApplication::clipboard()->setText(line);
+    QTest::keyClick(&other, Qt::Key_V, Qt::ControlModifier);
+    QVERIFY(other.mayHoldDisplayBreaks());
+    QCOMPARE(o->characterCount(), int(3 + line.size()));
+    QCOMPARE(o->text(0, o->characterCount()), QStringLiteral("end") + line);
+    QCOMPARE(o->cursorPosition(), int(3 + line.size()));
 }
 
 void TestTextBoxAccessible::inputMethodGetsTheCaretsLine_data()

@@ -3,7 +3,7 @@
 // (counted by callgrind, the same on a loaded machine as on an idle one) at 16 MB stay within a
 // small margin of those at 1 MB, alone and with a screen reader's questions after the key. Counting
 // characters from the start of the text, as QScintilla's accessibility code does, costs 16 times as
-// much at 16 MB.
+// much at 16 MB. The same holds for a text that is one long line, and for its first paint.
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -13,7 +13,7 @@
 namespace {
 
 // The instructions counted while the child gave its one key; 0 when it failed.
-qint64 instructions(int mib, const QString &step, bool accessible)
+qint64 instructions(int mib, const QString &step, bool accessible, bool oneLine)
 {
     QTemporaryDir dir;
     const QString out = dir.filePath(QStringLiteral("callgrind.out"));
@@ -26,6 +26,8 @@ qint64 instructions(int mib, const QString &step, bool accessible)
                      step};
     if (accessible)
         args << QStringLiteral("accessible");
+    if (oneLine)
+        args << QStringLiteral("line");
     QProcess child;
     QProcessEnvironment env = QProcessEnvironment::systemEnvironment();
     env.insert(QStringLiteral("QT_QPA_PLATFORM"), QStringLiteral("offscreen"));
@@ -68,9 +70,21 @@ void TestTypingCost::keyCostsTheSameAtAnySize_data()
 {
     QTest::addColumn<QString>("step");
     QTest::addColumn<bool>("accessible");
+    QTest::addColumn<bool>("oneLine");
+    QTest::addColumn<int>("small"); // MiB
+    QTest::addColumn<int>("large");
     for (const char *step : {"char", "end", "home"}) {
-        QTest::addRow("%s", step) << QString::fromLatin1(step) << false;
-        QTest::addRow("%s, screen reader", step) << QString::fromLatin1(step) << true;
+        QTest::addRow("%s", step) << QString::fromLatin1(step) << false << false << 1 << 16;
+        QTest::addRow("%s, screen reader", step)
+            << QString::fromLatin1(step) << true << false << 1 << 16;
+    }
+    // One line without an end: Scintilla lays out a whole line at once, every character measured,
+    // so a line held whole costs four times as much at 4 MB.
+    QTest::newRow("show, one line") << QStringLiteral("show") << false << true << 1 << 4;
+    for (const char *step : {"end", "char"}) {
+        QTest::addRow("%s, one line", step) << QString::fromLatin1(step) << false << true << 1 << 4;
+        QTest::addRow("%s, one line, screen reader", step)
+            << QString::fromLatin1(step) << true << true << 1 << 4;
     }
 }
 
@@ -78,14 +92,21 @@ void TestTypingCost::keyCostsTheSameAtAnySize()
 {
     QFETCH(QString, step);
     QFETCH(bool, accessible);
-    const qint64 small = instructions(1, step, accessible);
-    const qint64 large = instructions(16, step, accessible);
-    QVERIFY2(small > 0 && large > 0, "the child ran under callgrind");
-    qInfo("%s: %lld instructions at 1 MB, %lld at 16 MB", qPrintable(step), small, large);
+    QFETCH(bool, oneLine);
+    QFETCH(int, small);
+    QFETCH(int, large);
+    const qint64 atSmall = instructions(small, step, accessible, oneLine);
+    const qint64 atLarge = instructions(large, step, accessible, oneLine);
+    QVERIFY2(atSmall > 0 && atLarge > 0, "the child ran under callgrind");
+    qInfo("%s: %lld instructions at %d MB, %lld at %d MB", qPrintable(step), atSmall, small,
+          atLarge, large);
     // Some costs follow the text's size a little (the scroll bar's range, a line count); a count
     // from the start of the text would make it 16 times.
-    QVERIFY2(large < small * 3 / 2,
-             qPrintable(QStringLiteral("%1 at 16 MB against %2 at 1 MB").arg(large).arg(small)));
+    QVERIFY2(atLarge < atSmall * 3 / 2, qPrintable(QStringLiteral("%1 at %2 MB against %3 at %4 MB")
+                                                       .arg(atLarge)
+                                                       .arg(large)
+                                                       .arg(atSmall)
+                                                       .arg(small)));
 }
 
 QTEST_GUILESS_MAIN(TestTypingCost)

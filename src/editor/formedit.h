@@ -65,6 +65,8 @@ public:
     // The file is still being read or going into txtEdit (editor_load.cpp): the window is shown,
     // and Save and Print work, once it is all in.
     bool isLoading() const;
+    // A large text is being written off the window's thread; saved() comes when it is on the disk.
+    bool isSaving() const;
     // The session is ending: true when it may. Asks "Save changes to NAME?" when mayAsk (Cancel
     // gives false, and so does a Save that failed); otherwise keeps the text as a recovery copy.
     bool sessionEnding(bool mayAsk);
@@ -143,7 +145,6 @@ private:
     struct Saving;
     void saveInBackground(const std::shared_ptr<Saving> &saving);
     void savedInBackground(const std::shared_ptr<Saving> &saving);
-    bool isSaving() const;
     void finishSaving();
     // Waits for a Save under way, its outcome dropped: the editor is going.
     void awaitSaving();

@@ -3,6 +3,7 @@
 
 #include "platform/files/path_codec.h"
 #include "platform/controls/text_box.h"
+#include "platform/controls/text_box_long_lines.h"
 #include "platform/errors.h"
 #include "platform/platform.h"
 
@@ -18,9 +19,11 @@ using Sci = QsciScintillaBase;
 // The changed middle of the body becomes the copy's: one step to undo, which undoes to the file's
 // text, and the rest of a long text is left where it is. Bounds are kept off the middle of a
 // UTF-8 character.
-void changeBodyTo(platform::TextBox &box, const QByteArray &wanted)
+void changeBodyTo(platform::TextBox &box, const QByteArray &text)
 {
     const QByteArray now = RecoveryCopy::bodyBytes(box);
+    // Long lines in the box's pieces, so that what is the same is found the same.
+    const QByteArray wanted = platform::withDisplayBreaks(text);
     const auto continuation = [](char c) { return (uchar(c) & 0xC0) == 0x80; };
     qsizetype head = 0;
     const qsizetype shorter = std::min(now.size(), wanted.size());
@@ -171,6 +174,8 @@ void RecoveryCopy::changed()
 platform::recovery::Copy RecoveryCopy::snapshot()
 {
     bodyBytes(*body_, buffer_);
+    if (body_->mayHoldDisplayBreaks())
+        platform::dropDisplayBreaks(buffer_);
     return {file_(), QDateTime::currentDateTimeUtc(), buffer_, description_->text()};
 }
 

@@ -52,8 +52,8 @@ public:
     // up (still unsaved) is not kept again, not even when the session ends, until it changes.
     void discard();
 
-    // The body's bytes as the text box holds them, copied around its gap without moving it; into
-    // reuses its own room when no one else holds it.
+    // The body's bytes as the text box holds them (a long line's display breaks too), copied
+    // around its gap without moving it; into reuses its own room when no one else holds it.
     static QByteArray bodyBytes(platform::TextBox &box);
     static void bodyBytes(platform::TextBox &box, QByteArray &into);
 

@@ -2,7 +2,7 @@
 """A journey through the editor's text box as a screen reader reads it over AT-SPI: its whole text
 through a NUL, each character's extents where it is drawn, an event for every change of the
 selection (Shift+arrows included) and of the text, and the caret's column kept after the reader
-moves the caret.
+moves the caret; a very long line, shown in pieces, read whole.
 
 Each test_* function receives a running harness.Session; run them with run_e2e.py, or this file
 alone with `/usr/bin/python3 test_text_box_reading.py KESTROVA_BINARY`.
@@ -20,20 +20,21 @@ BODY = b"REM Reading test\r\necho one\r\necho t\x00o\r\necho six\r\n"
 SPOKEN = BODY.decode("latin-1").replace("\x00", "\u2400")
 
 
-def open_editor(s):
+def open_editor(s, body=BODY, description="Reading test"):
+    spoken = body.decode("latin-1").replace("\x00", "\u2400")
     batch = os.path.join(s.tmp, "batch")
     os.mkdir(batch)
     with open(os.path.join(batch, "READ.BAT"), "wb") as f:
-        f.write(BODY)
+        f.write(body)
     s.start_kestrova(os.path.join(s.tmp, "config"), batch)
     lst = s.find(role="list")
     wait_until(lambda: s.find_all(role="list item", root=lst), what="READ.BAT listed")
     s.click(s.find_all(role="list item", root=lst)[0])
-    s.find(name="Reading test")
+    s.find(name=description)
     s.click(s.find(name="Edit", role="push button"))
-    body = s.find(name="Batch file text", role="text")
-    wait_until(lambda: a11y.fresh(body).queryText().characterCount == len(SPOKEN), what="the file in the editor")
-    return body
+    box = s.find(name="Batch file text", role="text")
+    wait_until(lambda: a11y.fresh(box).queryText().characterCount == len(spoken), what="the file in the editor")
+    return box
 
 
 def offset(line, column):
@@ -99,6 +100,41 @@ def test_text_box_reads_its_text_extents_and_selection(s):
         s.key("BackSpace")
         changes.wait_for(lambda t, src, n, data: t.endswith("delete") and data == "z", what="z removed")
     assert text.getText(0, -1) == SPOKEN
+
+
+def test_long_line_is_read_whole(s):
+    # A line the box shows in pieces of 2,048 characters: the reader gets it whole, and a change at
+    # the end of a piece is told where it is in the line.
+    line = b"echo " + b"copy %1 a:\\backup & " * 600
+    spoken = "REM Long line\r\n" + line.decode("latin-1") + "\r\n"
+    body = open_editor(s, spoken.encode("latin-1"), "Long line")
+    text = body.queryText()
+    assert text.getText(0, -1) == spoken
+    s.click(body)
+    piece_start = len("REM Long line\r\n") + 2048
+    text.setCaretOffset(piece_start)
+    wait_for_value(lambda: text.caretOffset, piece_start, what="the caret at a piece's start")
+    with s.listen("object:text-changed") as changes:
+        s.key("BackSpace")
+        gone = spoken[piece_start - 1]
+        changes.wait_for(lambda t, src, name, data: t.endswith("delete") and data == gone,
+                         what="the character before the break removed")
+    wait_until(lambda: text.getText(0, -1) == spoken[:piece_start - 1] + spoken[piece_start:],
+               what="the line without that character")
+    assert text.caretOffset == piece_start - 1
+    s.key("ctrl+z")
+    wait_until(lambda: text.getText(0, -1) == spoken, what="the line back as it was")
+
+
+def test_long_line_put_in_by_the_reader_is_read_whole(s):
+    # The box held no long line until the reader typed one in: it is shown in pieces and read whole.
+    body = open_editor(s)
+    line = "copy %1 a:\\backup & " * 300
+    body.queryEditableText().insertText(len(SPOKEN), line, len(line))
+    text = body.queryText()
+    wait_until(lambda: text.characterCount == len(SPOKEN) + len(line), what="the line in the box")
+    assert text.getText(0, -1) == SPOKEN + line
+    assert text.getText(len(SPOKEN) + 2040, len(SPOKEN) + 2056) == line[2040:2056]
 
 
 if __name__ == "__main__":

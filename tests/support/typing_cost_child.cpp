@@ -3,11 +3,13 @@
 // platform, with the instructions of that key alone counted when run under callgrind (started
 // with --instr-atstart=no): the load before it runs at full speed, uncounted.
 //
-//     typing_cost_child MIB end|home|char [accessible]
+//     typing_cost_child MIB end|home|char|show [accessible] [line]
 //
-// end: Ctrl+End from the top; home: Ctrl+Home from the end; char: a letter typed at the end.
-// accessible: after the key a screen reader asks what it asks after every key (the caret, the
-// length, the caret's line and where the caret is drawn), through the box's accessible interface.
+// end: Ctrl+End from the top; home: Ctrl+Home from the end; char: a letter typed at the end;
+// show: the first paint after the load, no key. accessible: after the key a screen reader asks
+// what it asks after every key (the caret, the length, the caret's line and where the caret is
+// drawn), through the box's accessible interface. line: the text is one line of words, without a
+// line end.
 
 #include "platform/controls/text_box.h"
 
@@ -46,14 +48,18 @@ int main(int argc, char *argv[])
     QApplication app(argc, argv);
     const QStringList args = app.arguments();
     if (args.size() < 3) {
-        std::fprintf(stderr, "usage: typing_cost_child MIB end|home|char [accessible]\n");
+        std::fprintf(stderr,
+                     "usage: typing_cost_child MIB end|home|char|show [accessible] [line]\n");
         return 2;
     }
     const int mib = args[1].toInt();
     const QString step = args[2];
-    const bool reader = args.size() > 3 && args[3] == QLatin1String("accessible");
+    const bool reader = args.mid(3).contains(QLatin1String("accessible"));
+    const bool oneLine = args.mid(3).contains(QLatin1String("line"));
 
-    QByteArray line("echo Copying the files \x80 to the backup folder, please wait ...\r\n");
+    QByteArray line(oneLine
+                        ? "copy %1 a:\\backup & "
+                        : "echo Copying the files \x80 to the backup folder, please wait ...\r\n");
     QByteArray bytes;
     bytes.reserve(qsizetype(mib) << 20);
     while (bytes.size() + line.size() <= (qsizetype(mib) << 20))
@@ -64,6 +70,15 @@ int main(int argc, char *argv[])
     box.show();
     box.setText8bit(bytes);
     bytes = QByteArray();
+    if (step == QLatin1String("show")) {
+        CALLGRIND_START_INSTRUMENTATION;
+        CALLGRIND_TOGGLE_COLLECT;
+        settle(box);
+        CALLGRIND_TOGGLE_COLLECT;
+        CALLGRIND_STOP_INSTRUMENTATION;
+        std::printf("%ld\n", box.SendScintilla(QsciScintillaBase::SCI_GETLINECOUNT));
+        return 0;
+    }
     if (reader)
         readAfterKey(box);
     if (step != QLatin1String("end"))

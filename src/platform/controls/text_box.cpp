@@ -2,6 +2,7 @@
 #include "text_box.h"
 
 #include "text_box_accessible.h"
+#include "text_box_long_lines.h"
 
 #include "platform/files/codepage.h"
 
@@ -60,11 +61,13 @@ QByteArray withLineEnd(const QByteArray &bytes, QByteArrayView lineEnd)
     return out;
 }
 
-// Text as UTF-8; the paragraph and line separators that rich text brings along are line breaks.
+// Text as UTF-8; the paragraph and line separators that rich text brings along are line breaks,
+// and so is a next-line character (Scintilla would take either for a line end).
 QByteArray utf8Lines(QString text)
 {
     text.replace(QChar::ParagraphSeparator, QLatin1Char('\n'));
     text.replace(QChar::LineSeparator, QLatin1Char('\n'));
+    text.replace(QChar(0x85), QLatin1Char('\n'));
     return text.toUtf8();
 }
 
@@ -91,6 +94,8 @@ TextBox::TextBox(QWidget *parent) : QsciScintilla(parent)
     keepClassicHabits();
     takeLook();
     watch_ = new TextBoxWatch(this);
+    // After the watch: it hears of a change first, while what it counts is the text before it.
+    allowDisplayBreaks();
 }
 
 void TextBox::setWrapMode(WrapMode mode)
@@ -180,7 +185,7 @@ bool TextBox::clipboardKey(const QKeyEvent *key)
 QByteArray TextBox::fromMimeData(const QMimeData *source, bool &rectangular) const
 {
     rectangular = false;
-    return typedLines(source->text());
+    return shownLines(typedLines(source->text()));
 }
 
 void TextBox::replaceAll(const QByteArray &utf8)
@@ -241,13 +246,23 @@ QByteArrayView TextBox::buffer() const
 QString TextBox::text() const
 {
     // Not QsciScintilla::text(): it ends at the first NUL.
+    const bool breaks = mayHoldDisplayBreaks();
     const QByteArrayView utf8 = buffer();
+    if (breaks)
+        return QString::fromUtf8(withoutBreaks(utf8));
     return QString::fromUtf8(utf8.data(), utf8.size());
 }
 
 std::optional<Bytes8bit> TextBox::text8bit() const
 {
-    std::optional<QByteArray> bytes = utf8To8bit(buffer());
+    std::optional<QByteArray> bytes;
+    if (mayHoldDisplayBreaks()) {
+        // A long line's text without its breaks, in one copy: ASCII is its own bytes.
+        QByteArray text = withoutBreaks(buffer());
+        bytes = isAscii(text) ? std::move(text) : utf8To8bit(text);
+    } else {
+        bytes = utf8To8bit(buffer());
+    }
     if (!bytes)
         return std::nullopt;
     return Bytes8bit(std::move(*bytes));
@@ -267,15 +282,24 @@ QString TextBox::selectedText() const
     const long end = SendScintilla(Sci::SCI_GETSELECTIONEND);
     if (end <= start)
         return QString();
+    const bool breaks = mayHoldDisplayBreaks();
     const auto *text = reinterpret_cast<const char *>(
         SendScintilla(Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
-    return QString::fromUtf8(text, end - start);
+    const QByteArrayView utf8(text, end - start);
+    return breaks ? QString::fromUtf8(withoutBreaks(utf8)) : QString::fromUtf8(utf8);
 }
 
 void TextBox::insertPlainText(const QString &text)
 {
-    const QByteArray utf8 = typedLines(text);
     const long start = SendScintilla(Sci::SCI_GETSELECTIONSTART);
+    // Pieces counted on from the characters before it on its line.
+    const long line = SendScintilla(Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(start));
+    const long column =
+        SendScintilla(Sci::SCI_COUNTCHARACTERS,
+                      static_cast<unsigned long>(SendScintilla(Sci::SCI_POSITIONFROMLINE,
+                                                               static_cast<unsigned long>(line))),
+                      start);
+    const QByteArray utf8 = shownLines(typedLines(text), column);
     SendScintilla(Sci::SCI_BEGINUNDOACTION);
     SendScintilla(Sci::SCI_SETTARGETSTART, static_cast<unsigned long>(start));
     SendScintilla(Sci::SCI_SETTARGETEND,

@@ -17,7 +17,9 @@
 
 #include <functional>
 #include <optional>
+#include <vector>
 
+class QInputMethodEvent;
 class QKeyEvent;
 
 namespace platform {
@@ -31,8 +33,8 @@ class TextBox : public QsciScintilla {
 public:
     explicit TextBox(QWidget *parent = nullptr);
 
-    // Lines broken at CR LF, LF or a lone CR, each kept as it is (a paragraph or line separator
-    // becomes LF). Undo starts afresh and the text counts as unmodified.
+    // Lines broken at CR LF, LF or a lone CR, each kept as it is (a paragraph or line separator,
+    // or a next-line character, becomes LF). Undo starts afresh and the text counts as unmodified.
     void setText(const QString &text) override;
     // The same for text in the 8-bit code page: bytes as a batch file holds them. Taken by value, so
     // that bytes handed over are let go before the box makes its own copy.
@@ -66,6 +68,20 @@ public:
     // caret's line only, whatever the wrap mode), which a line of megabytes takes seconds to do.
     void setWrapMode(WrapMode mode) override;
 
+    // False when no display break (text_box_long_lines.h) can be in the text or its undo history.
+    bool mayHoldDisplayBreaks() const;
+    // Every display break of the text: its byte position, and its character offset in the text
+    // without them (as a screen reader counts). Made when first asked for after a change.
+    struct DisplayBreak {
+        long position;
+        long offset;
+    };
+    const std::vector<DisplayBreak> &displayBreaks() const;
+    // True when a display break starts at the byte position.
+    bool displayBreakAt(long position) const;
+    // The text changed (or is about to): displayBreaks() is made anew.
+    void forgetDisplayBreaks() const { breaksKnown_ = false; }
+
     // Tab and Shift+Tab move the focus on instead of typing a tab.
     void setTabChangesFocus(bool changes) { tabChangesFocus_ = changes; }
 
@@ -85,6 +101,8 @@ protected:
     void wheelEvent(QWheelEvent *event) override;
     void paintEvent(QPaintEvent *event) override;
     QMimeData *toMimeData(const QByteArray &text, bool rectangular) const override;
+    // A line separator an input method types is a line end (text_box_long_lines.cpp).
+    void inputMethodEvent(QInputMethodEvent *event) override;
 
 private:
     friend class TextBoxLoading;
@@ -104,10 +122,27 @@ private:
     void fitClassicLook();
     void hideSelectedLineEnds();
 
+    // Very long lines in pieces (text_box_long_lines.cpp).
+    void allowDisplayBreaks();
+    void noteChange(int position, int type, int length);
+    QByteArray shownLines(const QByteArray &utf8, qsizetype column = 0) const;
+    QByteArray withoutBreaks(QByteArrayView utf8) const;
+    void stepOverDisplayBreak(const QKeyEvent *key);
+    bool typeLineSeparator(const QString &text);
+
     TextBoxWatch *watch_ = nullptr;
     TextBoxLoading *loading_ = nullptr;
+    // Characters on the last line appended so far, while a text is put in.
+    qsizetype appendColumn_ = 0;
     bool tabChangesFocus_ = false;
     bool takingLook_ = false;
+    // A display break was inserted since the text was last set; the last insert, until it is
+    // looked at (start, length).
+    mutable bool displayBreaks_ = false;
+    mutable long insertedAt_ = -1;
+    mutable long inserted_ = 0;
+    mutable std::vector<DisplayBreak> breaks_;
+    mutable bool breaksKnown_ = false;
 };
 
 } // namespace platform

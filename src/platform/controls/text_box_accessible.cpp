@@ -2,6 +2,7 @@
 #include "text_box_accessible.h"
 
 #include "text_box.h"
+#include "text_box_long_lines.h"
 
 #include <QAccessible>
 #include <QAccessibleEditableTextInterface>
@@ -33,6 +34,9 @@ QString spokenRange(const TextBox *box, long start, long end)
         Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(start), end - start));
     QString text = QString::fromUtf8(bytes, end - start);
     text.replace(QChar(0), QChar(0x2400));
+    // A long line's pieces are one line to the reader, as they are in the file.
+    if (box->mayHoldDisplayBreaks())
+        text.remove(QChar::LineSeparator);
     return text;
 }
 
@@ -44,7 +48,9 @@ void keepCharacterIndex(const TextBox *box)
         send(box, Sci::SCI_ALLOCATELINECHARACTERINDEX, Sci::SC_LINECHARACTERINDEX_UTF16);
 }
 
-int offsetOfPosition(const TextBox *box, long position)
+namespace {
+
+int rawOffsetOfPosition(const TextBox *box, long position)
 {
     keepCharacterIndex(box);
     position = std::clamp(position, 0L, send(box, Sci::SCI_GETLENGTH));
@@ -55,7 +61,7 @@ int offsetOfPosition(const TextBox *box, long position)
                + send(box, Sci::SCI_COUNTCODEUNITS, static_cast<unsigned long>(start), position));
 }
 
-long positionOfOffset(const TextBox *box, int offset)
+long rawPositionOfOffset(const TextBox *box, int offset)
 {
     keepCharacterIndex(box);
     if (offset <= 0)
@@ -75,10 +81,80 @@ long positionOfOffset(const TextBox *box, int offset)
     return position > 0 ? position : length;
 }
 
+} // namespace
+
+// The display breaks of a long line (text_box_long_lines.h) are not counted.
+int offsetOfPosition(const TextBox *box, long position)
+{
+    const std::vector<TextBox::DisplayBreak> &breaks = box->displayBreaks();
+    const auto before =
+        std::lower_bound(breaks.begin(), breaks.end(), position,
+                         [](const TextBox::DisplayBreak &b, long p) { return b.position < p; });
+    return rawOffsetOfPosition(box, position) - int(before - breaks.begin());
+}
+
+// An offset at a display break is the place after it, where the next piece starts.
+long positionOfOffset(const TextBox *box, int offset)
+{
+    const std::vector<TextBox::DisplayBreak> &breaks = box->displayBreaks();
+    const auto after =
+        std::upper_bound(breaks.begin(), breaks.end(), long(offset),
+                         [](long o, const TextBox::DisplayBreak &b) { return o < b.offset; });
+    return rawPositionOfOffset(box, offset + int(after - breaks.begin()));
+}
+
+namespace {
+
+// The same across the pieces of a long line (text_box_long_lines.h), counted without their breaks.
+QVariant inputMethodAnswerInPieces(const TextBox *box, Qt::InputMethodQuery query)
+{
+    const long caret = send(box, Sci::SCI_GETCURRENTPOS);
+    // Bytes enough for the reach each side, whatever the characters.
+    const long far = 4L * surroundingReach;
+    long lineStart = send(box, Sci::SCI_POSITIONFROMLINE,
+                          static_cast<unsigned long>(send(box, Sci::SCI_LINEFROMPOSITION,
+                                                          static_cast<unsigned long>(caret))));
+    while (lineStart > caret - far && box->displayBreakAt(lineStart - displayBreakSize))
+        lineStart =
+            send(box, Sci::SCI_POSITIONFROMLINE,
+                 static_cast<unsigned long>(send(box, Sci::SCI_LINEFROMPOSITION,
+                                                 static_cast<unsigned long>(lineStart - 1))));
+    long lineEnd = send(box, Sci::SCI_GETLINEENDPOSITION,
+                        static_cast<unsigned long>(send(box, Sci::SCI_LINEFROMPOSITION,
+                                                        static_cast<unsigned long>(caret))));
+    while (lineEnd < caret + far && box->displayBreakAt(lineEnd))
+        lineEnd = send(box, Sci::SCI_GETLINEENDPOSITION,
+                       static_cast<unsigned long>(
+                           send(box, Sci::SCI_LINEFROMPOSITION,
+                                static_cast<unsigned long>(lineEnd + displayBreakSize))));
+    const int caretOffset = offsetOfPosition(box, caret);
+    const int start = std::max(offsetOfPosition(box, lineStart), caretOffset - surroundingReach);
+    const int end = std::min(offsetOfPosition(box, lineEnd), caretOffset + surroundingReach);
+    switch (query) {
+    case Qt::ImSurroundingText: {
+        const long from = positionOfOffset(box, start);
+        const long to = std::max(from, positionOfOffset(box, end));
+        const auto *bytes = reinterpret_cast<const char *>(box->SendScintilla(
+            Sci::SCI_GETRANGEPOINTER, static_cast<unsigned long>(from), to - from));
+        return QString::fromUtf8(withoutDisplayBreaks(QByteArrayView(bytes, to - from)));
+    }
+    case Qt::ImCursorPosition:
+        return std::clamp(caretOffset, start, end) - start;
+    case Qt::ImAnchorPosition:
+        return std::clamp(offsetOfPosition(box, send(box, Sci::SCI_GETANCHOR)), start, end) - start;
+    default:
+        return QVariant();
+    }
+}
+
+} // namespace
+
 QVariant inputMethodAnswer(const TextBox *box, Qt::InputMethodQuery query)
 {
     if (!(query & (Qt::ImSurroundingText | Qt::ImCursorPosition | Qt::ImAnchorPosition)))
         return QVariant();
+    if (!box->displayBreaks().empty())
+        return inputMethodAnswerInPieces(box, query);
     const long caret = send(box, Sci::SCI_GETCURRENTPOS);
     const long line = send(box, Sci::SCI_LINEFROMPOSITION, static_cast<unsigned long>(caret));
     const long lineStart = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
@@ -208,8 +284,10 @@ public:
         long start = 0, end = 0;
         if (!boundaries(positionOfOffset(box(), offset), type, &start, &end) || start == 0)
             return QString();
-        if (!boundaries(send(box(), Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start)),
-                        type, &start, &end))
+        long before = send(box(), Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(start));
+        while (before > 0 && box()->displayBreakAt(before))
+            before = send(box(), Sci::SCI_POSITIONBEFORE, static_cast<unsigned long>(before));
+        if (!boundaries(before, type, &start, &end))
             return QString();
         return answer(start, end, startOffset, endOffset);
     }
@@ -300,6 +378,9 @@ private:
     {
         const TextBox *b = box();
         const long length = send(b, Sci::SCI_GETLENGTH);
+        // A display break is nothing to the reader: what is after it.
+        while (b->displayBreakAt(position))
+            position += displayBreakSize;
         switch (type) {
         case QAccessible::CharBoundary:
             if (position >= length)
@@ -394,6 +475,8 @@ void TextBoxWatch::beforeChange(int position, int type, const char *, int length
         if (!change.inserted)
             change.text = spokenRange(box_, position, long(position) + length);
         changes_.push_back(std::move(change));
+        // What was counted above was the text before the change.
+        box_->forgetDisplayBreaks();
     }
     if (!flushQueued_) {
         flushQueued_ = true;

@@ -189,7 +189,12 @@ void TextBox::fitClassicLook()
 
 void TextBox::keyPressEvent(QKeyEvent *event)
 {
+    stepOverDisplayBreak(event);
     if (!(event->modifiers() & commandModifiers)) {
+        if (typeLineSeparator(event->text())) {
+            event->accept();
+            return;
+        }
         // Tab types a tab over the selection; Scintilla's would indent the lines it spans. (With
         // setTabChangesFocus, event() has moved the focus on already.)
         if (event->key() == Qt::Key_Tab && !(event->modifiers() & Qt::ShiftModifier)) {

@@ -8,6 +8,7 @@
 // before the first slice: growing the buffer as slices arrive would copy it again and again.
 
 #include "text_box.h"
+#include "text_box_long_lines.h"
 
 #include <QTimer>
 
@@ -118,14 +119,23 @@ void TextBox::startReplacing(qsizetype size)
     // Not as a step to undo: the text a box is given is where its undo begins.
     SendScintilla(Sci::SCI_SETUNDOCOLLECTION, 0);
     SendScintilla(Sci::SCI_CLEARALL);
+    displayBreaks_ = false;
+    insertedAt_ = -1;
+    appendColumn_ = 0;
     // Room to type in: otherwise the first key after the load copies the whole text to grow it.
-    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(size + 1 + typingRoom));
+    // A long line's display breaks come on top.
+    const qsizetype breaks = size / longLinePiece * displayBreakSize;
+    SendScintilla(Sci::SCI_ALLOCATE, static_cast<unsigned long>(size + breaks + 1 + typingRoom));
 }
 
+// A slice may end inside a long line: the next one goes on counting its characters.
 void TextBox::appendPiece(QByteArrayView utf8)
 {
-    if (!utf8.isEmpty())
-        SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(utf8.size()), utf8.data());
+    if (utf8.isEmpty())
+        return;
+    const QByteArray shown = withDisplayBreaks(QByteArray::fromRawData(utf8.data(), utf8.size()),
+                                               appendColumn_, &appendColumn_);
+    SendScintilla(Sci::SCI_APPENDTEXT, static_cast<uintptr_t>(shown.size()), shown.constData());
 }
 
 void TextBox::finishReplacing()
