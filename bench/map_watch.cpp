@@ -34,6 +34,8 @@
 #include <X11/Xlib.h>
 #include <X11/extensions/Xdamage.h>
 
+#include "wm_ping.h"
+
 #include <algorithm>
 
 #include <cerrno>
@@ -302,43 +304,22 @@ int main(int argc, char *argv[])
         const double step = 0.01, quietFor = 0.5;
         double lastBusy = now(), before = cpuNs(child), at = lastBusy;
         Window client = 0;
-        const Atom protocols = XInternAtom(dpy, "WM_PROTOCOLS", False),
-                   pingAtom = XInternAtom(dpy, "_NET_WM_PING", False);
-        long sent = 0;
-        double sentAt = 0, longest = 0;
-        bool waiting = false;
-        long answers = 0;
-        // One ping at a time; an answer is the same message sent back to the root window.
+        WmPing pings(dpy);
+        // One ping at a time, its wait counted at every step until the answer comes.
         auto pingStep = [&] {
             if (!client && !(client = clientOf(dpy, child)))
                 return;
             while (XPending(dpy)) {
                 XEvent ev;
                 XNextEvent(dpy, &ev);
-                if (ev.type == ClientMessage && ev.xclient.message_type == protocols
-                    && Atom(ev.xclient.data.l[0]) == pingAtom && ev.xclient.data.l[1] == sent
-                    && waiting) {
-                    longest = std::max(longest, now() - sentAt);
-                    waiting = false;
-                    ++answers;
-                }
+                pings.take(ev, now());
             }
-            if (waiting) {
-                longest = std::max(longest, now() - sentAt);
+            if (pings.waitingFor(client)) {
+                pings.note(now());
                 return;
             }
-            XEvent ev{};
-            ev.xclient.type = ClientMessage;
-            ev.xclient.window = client;
-            ev.xclient.message_type = protocols;
-            ev.xclient.format = 32;
-            ev.xclient.data.l[0] = long(pingAtom);
-            ev.xclient.data.l[1] = ++sent;
-            ev.xclient.data.l[2] = long(client);
-            XSendEvent(dpy, client, False, NoEventMask, &ev);
+            pings.send(client, now());
             XFlush(dpy);
-            sentAt = now();
-            waiting = true;
         };
         while (now() - lastBusy < quietFor) {
             if (now() - start > 60) {
@@ -367,12 +348,12 @@ int main(int argc, char *argv[])
             at = t;
         }
         if (ping) {
-            if (!answers) {
+            if (!pings.answers()) {
                 std::fprintf(stderr, "map_watch: the window never answered a ping\n");
                 return end(1);
             }
-            std::printf("%.3f %.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, longest * 1e3,
-                        answers);
+            std::printf("%.3f %.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3,
+                        pings.longest() * 1e3, pings.answers());
             return end(0);
         }
         std::printf("%.3f %.3f %ld\n", mapMs, (lastBusy - start) * 1e3, statusKiB(child, "VmHWM"));

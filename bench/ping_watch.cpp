@@ -6,13 +6,14 @@
 //
 //     ping_watch -- COMMAND [ARG...]
 
+#include "wm_ping.h"
+
 #include <X11/Xatom.h>
 #include <X11/Xlib.h>
 
 #include <algorithm>
 #include <cstdio>
 #include <ctime>
-#include <map>
 #include <string_view>
 #include <sys/select.h>
 #include <sys/wait.h>
@@ -86,8 +87,7 @@ int main(int argc, char *argv[])
     XSelectInput(d, root, SubstructureNotifyMask | StructureNotifyMask);
     const Atom clients = XInternAtom(d, "_NET_CLIENT_LIST", False);
     const Atom wmPid = XInternAtom(d, "_NET_WM_PID", False);
-    const Atom protocols = XInternAtom(d, "WM_PROTOCOLS", False);
-    const Atom ping = XInternAtom(d, "_NET_WM_PING", False);
+    WmPing pings(d);
     XSync(d, False);
 
     const pid_t pid = fork();
@@ -95,28 +95,13 @@ int main(int argc, char *argv[])
         execvp(argv[2], argv + 2);
         _exit(127);
     }
-    std::map<Window, double> waiting; // window → when its ping went out
-    double longest = 0;
     int status = 0;
-    unsigned long serial = 1;
     for (;;) {
         if (waitpid(pid, &status, WNOHANG) == pid)
             break;
         const double t = now();
-        for (const Window w : windowsOf(d, pid, clients, wmPid, ping)) {
-            if (waiting.count(w))
-                continue;
-            XEvent e{};
-            e.xclient.type = ClientMessage;
-            e.xclient.window = w;
-            e.xclient.message_type = protocols;
-            e.xclient.format = 32;
-            e.xclient.data.l[0] = long(ping);
-            e.xclient.data.l[1] = long(serial++);
-            e.xclient.data.l[2] = long(w);
-            XSendEvent(d, w, False, NoEventMask, &e);
-            waiting[w] = t;
-        }
+        for (const Window w : windowsOf(d, pid, clients, wmPid, pings.atom()))
+            pings.send(w, t);
         XFlush(d);
         fd_set fds;
         FD_ZERO(&fds);
@@ -126,18 +111,10 @@ int main(int argc, char *argv[])
         while (XPending(d)) {
             XEvent e;
             XNextEvent(d, &e);
-            if (e.type == ClientMessage && e.xclient.message_type == protocols
-                && Atom(e.xclient.data.l[0]) == ping) {
-                const auto it = waiting.find(Window(e.xclient.data.l[2]));
-                if (it != waiting.end()) {
-                    longest = std::max(longest, now() - it->second);
-                    waiting.erase(it);
-                }
-            }
+            pings.take(e, now());
         }
     }
-    for (const auto &[w, sent] : waiting)
-        longest = std::max(longest, now() - sent);
-    std::printf("%.1f\n", longest * 1e3);
+    pings.note(now());
+    std::printf("%.1f\n", pings.longest() * 1e3);
     return WIFEXITED(status) ? WEXITSTATUS(status) : 1;
 }

@@ -122,10 +122,16 @@ void TestAtomicWrite::writesPiecesInOrder()
 // The replaced file is let go of on a thread of its own; every descriptor is closed in the end.
 void TestAtomicWrite::leavesNoDescriptorOpen()
 {
-    auto openDescriptors = [] {
-        return QDir("/proc/self/fd").entryList(QDir::Files | QDir::System).size();
-    };
     QTemporaryDir dir;
+    // Descriptors on the folder and what is (or was) in it: the pool's threads, started as the
+    // first jobs come, hold descriptors of their own, as many as the machine's load makes it start.
+    const QString folder = QFileInfo(dir.path()).canonicalFilePath();
+    auto openDescriptors = [&] {
+        qsizetype n = 0;
+        for (const QFileInfo &fd : QDir("/proc/self/fd").entryInfoList(QDir::Files | QDir::System))
+            n += fd.symLinkTarget().startsWith(folder) ? 1 : 0;
+        return n;
+    };
     const QString path = dir.filePath("RUN.BAT");
     writeFile(path, "old");
     const qsizetype before = openDescriptors();

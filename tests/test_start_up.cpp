@@ -58,6 +58,8 @@ private slots:
     void windowingSystem();
     void waylandWithoutItsPluginIsSaidSo();
     void theChoiceIsNotPassedOn();
+    void sharedImagesOffUntilConnected_data();
+    void sharedImagesOffUntilConnected();
 };
 
 void TestStartUp::commandLine_data()
@@ -182,6 +184,30 @@ void TestStartUp::theChoiceIsNotPassedOn()
     QCOMPARE(qgetenv("QT_QPA_PLATFORM"), QByteArray("xcb"));
     platform::forgetWindowingSystemChoice();
     QVERIFY(!qEnvironmentVariableIsSet("QT_QPA_PLATFORM"));
+}
+
+// Qt sends the windows' pictures through the connection (no round trip before each repaint of
+// the meter); a user's own setting stands, and nothing is passed on to the programs started later.
+void TestStartUp::sharedImagesOffUntilConnected_data()
+{
+    QTest::addColumn<QByteArray>("users");
+    QTest::addColumn<QByteArray>("whileConnecting");
+    QTest::newRow("not set") << QByteArray() << QByteArray("1");
+    QTest::newRow("the user's own") << QByteArray("0") << QByteArray("0");
+}
+
+void TestStartUp::sharedImagesOffUntilConnected()
+{
+    QFETCH(QByteArray, users);
+    QFETCH(QByteArray, whileConnecting);
+    const SessionVariables session(QByteArray(), QByteArray(":0"), QByteArray());
+    EnvironmentVariables shm;
+    shm.set("QT_XCB_NO_MITSHM", users);
+    QVERIFY(platform::chooseWindowingSystem(QString(), nullptr));
+    QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), whileConnecting);
+    platform::forgetWindowingSystemChoice();
+    QCOMPARE(qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM"), !users.isNull());
+    QCOMPARE(qgetenv("QT_XCB_NO_MITSHM"), users.isNull() ? QByteArray() : users);
 }
 
 QTEST_GUILESS_MAIN(TestStartUp)

@@ -44,6 +44,7 @@ private slots:
     void captionFollowsStateAtTicks();
     void steadyFigureTouchesNothing_data();
     void steadyFigureTouchesNothing();
+    void tickPaintsTheMeterAlone();
     void layerFollowsStateAtOnce_data();
     void layerFollowsStateAtOnce();
 };
@@ -260,6 +261,74 @@ void TestSystemCommands::steadyFigureTouchesNothing()
     QCOMPARE(w.form->lblResource->caption(), QStringLiteral("63%"));
     QCOMPARE(w.form->windowTitle(),
              minimised ? QStringLiteral("Resources: 63%") : QStringLiteral("Kestrova"));
+}
+
+namespace {
+
+// What a tick makes the window and every control in it do: paints (with their areas), and the
+// repaints and layouts asked of them, by control.
+struct TickWatch : QObject {
+    QMap<QObject *, QList<QRegion>> paints;
+    QMap<QObject *, int> queued;
+
+    explicit TickWatch(QWidget *window)
+    {
+        window->installEventFilter(this);
+        for (QWidget *child : window->findChildren<QWidget *>())
+            child->installEventFilter(this);
+    }
+    bool eventFilter(QObject *o, QEvent *e) override
+    {
+        if (e->type() == QEvent::Paint)
+            paints[o].append(static_cast<QPaintEvent *>(e)->region());
+        else if (e->type() == QEvent::UpdateRequest || e->type() == QEvent::LayoutRequest)
+            ++queued[o];
+        return false;
+    }
+    QStringList painted() const
+    {
+        QStringList names;
+        for (QObject *o : paints.keys())
+            names.append(o->objectName().isEmpty()
+                             ? QString::fromLatin1(o->metaObject()->className())
+                             : o->objectName());
+        return names;
+    }
+};
+
+} // namespace
+
+// A tick whose figure is the last one paints nothing and queues nothing anywhere in the window; a
+// new figure paints the meter alone, inside its bevels, before the tick returns, and lays nothing
+// out again.
+void TestSystemCommands::tickPaintsTheMeterAlone()
+{
+    MainWindow w;
+    w.form->Timer1->stop(); // the ticks are given by hand here
+    Panel3D *meter = w.form->lblResource;
+    w.fake.freeResources = 63;
+    w.form->Timer1_Timer();
+    QTest::qWait(50); // what the start left to paint
+    TickWatch watch(w.form.get());
+
+    w.form->Timer1_Timer();
+    QTest::qWait(20);
+    QCOMPARE(watch.painted(), QStringList());
+    QVERIFY(watch.queued.isEmpty());
+
+    w.fake.freeResources = 64;
+    w.form->Timer1_Timer();
+    QCOMPARE(watch.paints.value(meter).size(), 1); // painted before the tick returned
+    watch.queued.clear();                          // the repaint asked for at once, not posted
+    QTest::qWait(20);
+    QCOMPARE(watch.painted(), QStringList{QStringLiteral("lblResource")});
+    QCOMPARE(watch.paints.value(meter).size(), 1);
+    const QRect inside =
+        insideBevels(meter->rect(), meter->bevelOuter(), meter->bevelInner(), meter->bevelWidth());
+    QVERIFY(!inside.isEmpty());
+    QCOMPARE(watch.paints.value(meter).first(), QRegion(inside));
+    QVERIFY(watch.queued.isEmpty());
+    QCOMPARE(meter->caption(), QStringLiteral("64%"));
 }
 
 void TestSystemCommands::layerFollowsStateAtOnce_data()

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QTimer>
 
+#include <cstdint>
 #include <optional>
 
 class formBatch : public QMainWindow {
@@ -93,6 +94,9 @@ private:
     void createControls();
     void Form_Load();
     void connectSystemCommands();
+    // The meter's text for the figure last read, made again only when the figure changes.
+    uint16_t meterFigure_ = 0;
+    QString meterText_;
     void connectContextHelp();
     void connectPifEditor();
     void startPifEditor(const QString &PifEditorPath);

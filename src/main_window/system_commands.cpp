@@ -21,6 +21,7 @@ void formBatch::connectSystemCommands()
     connect(cmdReboot, &QPushButton::clicked, this, &formBatch::cmdReboot_Click);
     connect(cmdRestart, &QPushButton::clicked, this, &formBatch::cmdRestart_Click);
     connect(Timer1, &QTimer::timeout, this, &formBatch::Timer1_Timer);
+    lblResource->setRepaintsAtOnce(true);
 }
 
 // An editor with unsaved text asks "Save changes to NAME?" first, as Close does; Cancel there ends
@@ -40,13 +41,18 @@ void formBatch::cmdRestart_Click()
 
 void formBatch::Timer1_Timer()
 {
-    // One reading a tick: the title and the meter show the same figure.
-    const QString figure =
-        QString::number(platform::current().GetFreeSystemResources(systemResources))
-        + QLatin1Char('%');
-    setWindowTitle(isMinimized() ? QStringLiteral("Resources: ") + figure
-                                 : QStringLiteral("Kestrova"));
-    lblResource->setCaption(figure);
+    // One reading a tick: the title and the meter show the same figure. Most ticks find the
+    // figure of the tick before, and then make no text at all.
+    const uint16_t n = platform::current().GetFreeSystemResources(systemResources);
+    if (n != meterFigure_ || meterText_.isEmpty()) {
+        meterFigure_ = n;
+        meterText_ = QString::number(n) + QLatin1Char('%');
+    }
+    if (isMinimized())
+        setWindowTitle(QStringLiteral("Resources: ") + meterText_);
+    else
+        setWindowTitle(QStringLiteral("Kestrova"));
+    lblResource->setCaption(meterText_);
 }
 
 void formBatch::Form_Resize()

@@ -25,11 +25,24 @@ void Panel3D::setCaption(const QString &caption)
     if (caption == caption_)
         return;
     caption_ = caption;
-    update();
+    // The bevels stay as they are: only what lies inside them is painted again.
+    const QRect inside = insideBevels(rect(), outer_, inner_, bevelWidth_);
+    if (repaintsAtOnce_)
+        repaint(inside);
+    else
+        update(inside);
     emit captionChanged(caption_);
-    // A screen reader reads the panel through its caption (see accessibility.cpp): tell it.
-    QAccessibleEvent event(this, QAccessible::NameChanged);
-    QAccessible::updateAccessibility(&event);
+    // A screen reader reads the panel through its caption (see accessibility.cpp): tell it. With
+    // none listening, Qt would still build and cache the panel's accessible interface for nothing.
+    if (QAccessible::isActive()) {
+        QAccessibleEvent event(this, QAccessible::NameChanged);
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+void Panel3D::setRepaintsAtOnce(bool atOnce)
+{
+    repaintsAtOnce_ = atOnce;
 }
 
 void Panel3D::setBevelOuter(Bevel b)

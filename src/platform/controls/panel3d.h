@@ -42,6 +42,11 @@ public:
     void setAlignment(Qt::Alignment a);
     void setShading(Shading s);
 
+    // A caption set on its own by a timer is painted and shown within the same event, rather than
+    // by a repaint posted for later, which takes the event loop round once more.
+    bool repaintsAtOnce() const { return repaintsAtOnce_; }
+    void setRepaintsAtOnce(bool atOnce);
+
     // The area left for the caption inside the bevels.
     QRect captionRect() const;
 
@@ -58,6 +63,7 @@ private:
     int bevelWidth_ = 1;
     Qt::Alignment alignment_ = Qt::AlignCenter;
     Shading shading_ = Shading::Plain;
+    bool repaintsAtOnce_ = false;
 };
 
 } // namespace platform

@@ -13,6 +13,7 @@
 
 #include <QRandomGenerator>
 
+#include <algorithm>
 #include <cerrno>
 #include <fcntl.h>
 #include <climits>
@@ -98,6 +99,12 @@ private:
 // The kernel is asked to start putting each chunk on the disk as soon as it is written, so that the
 // fsync at the end waits for the last chunk only, not for the whole file.
 constexpr qsizetype writebackChunk = 4 << 20;
+// Each write() is kept to this size. The page cache fills a larger write with folios of 2 MiB and
+// more, which the allocator can only take from large free blocks; under a hypervisor that takes
+// back free memory (free page reporting) those are the blocks it has taken, and every page of them
+// then faults on the host when it is first written: such a write takes several times as long. A
+// smaller write is filled from smaller blocks, still at hand, and costs no more elsewhere.
+constexpr qsizetype writeSlice = 256 << 10;
 
 class ChunkWriter {
 public:
@@ -109,7 +116,7 @@ public:
         qsizetype left = bytes.size();
         while (left > 0) {
             const qsizetype room = writebackChunk - (written_ - submitted_);
-            const ssize_t n = ::write(fd_, p, size_t(qMin(left, room)));
+            const ssize_t n = ::write(fd_, p, size_t(std::min({left, room, writeSlice})));
             if (n < 0) {
                 if (errno == EINTR)
                     continue;

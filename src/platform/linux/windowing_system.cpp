@@ -14,6 +14,20 @@ namespace {
 
 // Set when the choice was ours, so that it can be taken back once Qt has read it.
 bool chosenHere = false;
+bool sharedImagesOffHere = false;
+
+// On X11 the windows' pictures go to the server through the connection rather than through shared
+// memory. Before Qt paints again over what it last sent through shared memory it waits for the
+// server to answer (a round trip that wakes two threads), and the resource meter paints the same
+// place every time its figure changes; our windows are small, and copying their changed parts
+// costs less.
+void sendImagesThroughTheConnection()
+{
+    if (!qEnvironmentVariableIsSet("QT_XCB_NO_MITSHM")) {
+        qputenv("QT_XCB_NO_MITSHM", "1");
+        sharedImagesOffHere = true;
+    }
+}
 
 bool waylandPluginInstalled(const QString &pluginDirectory)
 {
@@ -33,6 +47,7 @@ void choose(const char *name)
 bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
                            const QString &pluginDirectory)
 {
+    sendImagesThroughTheConnection();
     if (!commandLinePlatform.isEmpty() || !qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
         return true;
     if (!qEnvironmentVariableIsEmpty("DISPLAY")) {
@@ -80,6 +95,9 @@ void forgetWindowingSystemChoice()
     if (chosenHere)
         qunsetenv("QT_QPA_PLATFORM");
     chosenHere = false;
+    if (sharedImagesOffHere)
+        qunsetenv("QT_XCB_NO_MITSHM");
+    sharedImagesOffHere = false;
 }
 
 } // namespace platform

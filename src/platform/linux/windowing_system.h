@@ -11,7 +11,8 @@ namespace platform {
 // commandLinePlatform) always wins. Otherwise X11 wherever there is one, XWayland included: a
 // Wayland client can neither centre its windows nor keep one above the others. With Wayland alone,
 // a Wayland client. False, with the reason in one line, when there is nothing to open windows on.
-// pluginDirectory: where Qt's platform plug-ins are; empty for Qt's own.
+// pluginDirectory: where Qt's platform plug-ins are; empty for Qt's own. On X11, Qt is told to send
+// the windows' pictures through the connection, not shared memory, unless the user says otherwise.
 bool chooseWindowingSystem(const QString &commandLinePlatform, QString *why,
                            const QString &pluginDirectory = QString());
 
