@@ -211,6 +211,11 @@ struct Added {
     QMutex mutex;
     FcFontSet *patterns = nullptr;
     bool watching = false;
+    ~Added()
+    {
+        if (patterns)
+            FcFontSetDestroy(patterns);
+    }
 };
 
 Added &added()
