@@ -342,6 +342,7 @@ void TestFileListBox::everyEntryAsWideAsTheWidestName_data()
     QTest::newRow("ASCII") << QByteArray(60, 'W') + ".bat";
     QTest::newRow("UTF-8") << QByteArray(30, 'x') + QByteArray("\xc3\x89").repeated(30) + ".bat";
     QTest::newRow("not UTF-8, shown as U+FFFD") << QByteArray("\xe9").repeated(60) + ".bat";
+    QTest::newRow("control characters") << QByteArray("\x01\x1f\x7f").repeated(20) + ".bat";
 }
 
 void TestFileListBox::everyEntryAsWideAsTheWidestName()

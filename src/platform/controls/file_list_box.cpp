@@ -184,11 +184,14 @@ void FileListBox::startListing(const QString &directory, const QString &keep)
     const quint64 generation = scanGeneration_ + 1;
     std::unique_ptr<NameScan> scan;
     try {
-        // Each ASCII character's advance, for the scan to find the widest name as it reads.
+        // Each printable ASCII character's advance, for the scan to find the widest name as it
+        // reads. The font has no control characters, and asking for one makes Qt search every
+        // fallback font first: a name holding one is rare, so it is measured here when it comes.
         ByteWeights advances{};
+        advances.fill(-1);
         const QFontMetrics metrics = fontMetrics();
-        for (size_t c = 0; c < advances.size(); ++c)
-            advances[c] = metrics.horizontalAdvance(QChar(char16_t(c)));
+        for (char16_t c = 0x20; c < 0x7f; ++c)
+            advances[c] = metrics.horizontalAdvance(QChar(c));
         scan = std::make_unique<NameScan>(
             directory, pattern_,
             [this, generation] {

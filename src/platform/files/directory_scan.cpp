@@ -303,8 +303,14 @@ private:
             return;
         }
         int weight = 0;
-        for (const char b : bytes)
-            weight += (*weights_)[size_t(uchar(b))];
+        for (const char b : bytes) {
+            const int w = (*weights_)[size_t(uchar(b))];
+            if (w < 0) {
+                weighed_->beyondAscii.push_back({f.nameAt, f.nameSize});
+                return;
+            }
+            weight += w;
+        }
         if (weight > weighed_->weight) {
             weighed_->weight = weight;
             weighed_->heaviest = {f.nameAt, f.nameSize};

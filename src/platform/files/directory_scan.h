@@ -48,7 +48,9 @@ public:
     struct Weighed {
         Span heaviest{-1, 0}; // the ASCII name of greatest weight
         int weight = 0;
-        std::vector<Span> beyondAscii; // the names it could not weigh, in the order they were read
+        // the names it could not weigh (beyond ASCII, or holding a byte of no weight), in the order
+        // they were read
+        std::vector<Span> beyondAscii;
     };
     ScannedNames() = default;
     ScannedNames(QByteArray bytes, std::vector<Span> spans,
@@ -82,7 +84,8 @@ private:
     std::optional<Weighed> weighed_;
 };
 
-// A weight for each ASCII byte: a list gives each its width on the screen.
+// A weight for each ASCII byte: a list gives each its width on the screen. A negative weight is
+// unknown: a name holding that byte is left unweighed, as a name beyond ASCII is.
 using ByteWeights = std::array<int, 128>;
 
 // The regular files (or links to them) of dir whose names match, sorted without regard to case.

@@ -4,6 +4,7 @@
 #include "platform/files/background.h"
 
 #include "face_cache.h"
+#include "face_files.h"
 #include "raster_font.h"
 
 #include <QCoreApplication>
@@ -32,14 +33,34 @@ ReadFont readFont(const QString &fontFile)
     return {readKeptFaces(fontFile, faceCachePath())};
 }
 
+// The faces as files fontconfig has read before (face_files.h), so that neither it nor FreeType
+// takes them apart at this start. Qt must list its fonts after they are in: should it have listed
+// them before, they are taken out again and given to Qt the usual way.
+bool addFaceFiles(const RasterFaces &faces)
+{
+    const int count = int(faces.regular.size() + faces.bold.size());
+    if (count == 0)
+        return false;
+    const QString folder = face_files::keep(faceCachePath(), faces);
+    QString family;
+    if (folder.isEmpty() || face_files::add(folder, count, &family) != count)
+        return false;
+    if (QFontDatabase::families().contains(family))
+        return true;
+    face_files::remove();
+    return false;
+}
+
 void registerFont(const QString &fontFile, const ReadFont &font, int factor)
 {
     // The font is bitmap-only: its strikes go to Qt as faces of their own, sized and emboldened
     // as Windows did. The file itself stays out of Qt's reach, or Qt would offer its first strike
     // at the wrong size. Should the file ever come with outlines, Qt can take it as it is.
-    if (font.kept.stamp
-        && addRasterFaces(facesFor(fontFile, font.kept, faceCachePath(), factor)) == 0)
-        QFontDatabase::addApplicationFont(fontFile);
+    if (font.kept.stamp) {
+        const RasterFaces faces = facesFor(fontFile, font.kept, faceCachePath(), factor);
+        if (!addFaceFiles(faces) && addRasterFaces(faces) == 0)
+            QFontDatabase::addApplicationFont(fontFile);
+    }
     // Qt lists the system's fonts when a font is first looked up: here, not in front of the window.
     QFontDatabase::families();
 }
