@@ -181,12 +181,7 @@ void TestTextBoxLongLines::piecesRunOnAcrossSlices()
     QVERIFY(bytesOf(box) == bytes);
     QVERIFY(!box.isModified());
     // A large Save's way: the box's bytes with their breaks, taken out elsewhere.
-    if (const std::optional<QByteArrayView> ascii = box.asciiBytesWithBreaks()) {
-        QVERIFY(platform::isAscii(bytes));
-        QVERIFY(platform::withoutDisplayBreaks(*ascii) == bytes);
-    } else {
-        QVERIFY(!platform::isAscii(bytes));
-    }
+    QVERIFY(platform::utf8To8bit(platform::withoutDisplayBreaks(box.shownBytes())) == bytes);
 }
 
 void TestTextBoxLongLines::clipboardUndoAndRedoAcrossABreak()

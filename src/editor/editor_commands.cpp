@@ -190,9 +190,10 @@ struct formEditor::Saving {
     std::unique_ptr<saved_text::Pieces> pieces;
     // The body in the code page when it is not the text box's own ASCII bytes.
     std::optional<platform::Bytes8bit> encoded;
-    // The text box's ASCII bytes with a long line's display breaks still in: the body and its
-    // pieces are made from them in the job (a copy of tens of megabytes).
-    QByteArrayView withBreaks;
+    // The text box's UTF-8 bytes, display breaks and all, when the body and its pieces are made
+    // from them in the job: tens of megabytes copied and encoded.
+    QByteArrayView shown;
+    bool unfit = false;
     std::optional<QByteArray> line;
     std::optional<QByteArray> openedLine;
     qsizetype boxLength = 0;
@@ -233,12 +234,12 @@ bool formEditor::Save(bool mayFinishLater)
     // below: they are modal, so the text cannot change meanwhile.
     std::optional<platform::Bytes8bit> encoded;
     std::optional<QByteArrayView> body = txtEdit->asciiBytes();
-    std::optional<QByteArrayView> withBreaks;
-    if (!body && mayFinishLater && txtEdit->length() > saveHereUpTo)
-        withBreaks = txtEdit->asciiBytesWithBreaks();
-    if (!body && !withBreaks && (encoded = txtEdit->text8bit()))
+    // A large text not ASCII as it lies is encoded in the Save's job; one that does not fit the
+    // code page is then told as here, nothing written.
+    const bool later = !body && mayFinishLater && txtEdit->length() > saveHereUpTo;
+    if (!body && !later && (encoded = txtEdit->text8bit()))
         body = encoded->bytes();
-    if (!(body || withBreaks) || !platform::encodable8bit(description)) {
+    if (!(body || later) || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
         return false;
     }
@@ -296,8 +297,8 @@ bool formEditor::Save(bool mayFinishLater)
     saving->named = named;
     saving->box = box;
     saving->description = description;
-    if (withBreaks) {
-        saving->withBreaks = *withBreaks;
+    if (later) {
+        saving->shown = txtEdit->shownBytes();
         saveInBackground(saving);
         return true;
     }
@@ -321,8 +322,18 @@ void formEditor::Saving::write(Saving &saving)
 {
     try {
         if (!saving.pieces) {
-            // ASCII apart from the breaks: itself in the code page.
-            saving.encoded = platform::Bytes8bit(platform::withoutDisplayBreaks(saving.withBreaks));
+            std::optional<QByteArray> bytes;
+            if (platform::hasDisplayBreak(saving.shown)) {
+                QByteArray text = platform::withoutDisplayBreaks(saving.shown);
+                bytes = platform::isAscii(text) ? std::move(text) : platform::utf8To8bit(text);
+            } else {
+                bytes = platform::utf8To8bit(saving.shown);
+            }
+            if (!bytes) {
+                saving.unfit = true;
+                return;
+            }
+            saving.encoded = platform::Bytes8bit(std::move(*bytes));
             saving.arrange(saving.encoded->bytes());
         }
         platform::writeFileAtomically(saving.target, saving.pieces->views());
@@ -356,6 +367,10 @@ void formEditor::savedInBackground(const std::shared_ptr<Saving> &saving)
     saving_.reset();
     txtEdit->setReadOnly(false);
     txtDescription->setReadOnly(false);
+    if (saving->unfit) {
+        fitsTheCodePage(txtEdit->text(), saving->description);
+        return;
+    }
     takeSaved(*saving);
 }
 

@@ -6,8 +6,6 @@
 #include "text_box.h"
 #include "text_box_accessible.h"
 
-#include "platform/files/codepage.h"
-
 #include <QInputMethodEvent>
 #include <QKeyEvent>
 
@@ -204,23 +202,6 @@ const std::vector<TextBox::DisplayBreak> &TextBox::displayBreaks() const
 QByteArray TextBox::shownLines(const QByteArray &utf8, qsizetype column) const
 {
     return withDisplayBreaks(utf8, column);
-}
-
-std::optional<QByteArrayView> TextBox::asciiBytesWithBreaks() const
-{
-    if (!mayHoldDisplayBreaks())
-        return asciiBytes();
-    // Looked over where it lies: no copy of many megabytes on the window's thread.
-    const QByteArrayView bytes = buffer();
-    qsizetype from = 0;
-    for (qsizetype at = firstDisplayBreak(bytes, 0); at >= 0; at = firstDisplayBreak(bytes, from)) {
-        if (!isAscii(bytes.sliced(from, at - from)))
-            return std::nullopt;
-        from = at + displayBreakSize;
-    }
-    if (!isAscii(bytes.sliced(from)))
-        return std::nullopt;
-    return bytes;
 }
 
 QByteArray TextBox::withoutBreaks(QByteArrayView utf8) const
