@@ -10,6 +10,8 @@
 //                                        Ctrl+Home and a letter typed there, each until the text
 //                                        has painted again ("end", "char", "home", "first", each
 //                                        followed by the same with " shown")
+//     kestrova_drive walk NAME           ... then Ctrl+End, PgDn, Left, End, a letter typed
+//                                        there, each until painted, and Save until saved
 //
 // The batch directory comes from the settings file in XDG_CONFIG_HOME, as for the program itself;
 // run it on the offscreen platform. Prints the count and the description it saw, for bench/run to
@@ -69,10 +71,12 @@ int main(int argc, char *argv[])
     const QByteArray mode = argc > 1 ? QByteArray(argv[1]) : QByteArray();
     if (!(mode == "main"
           || (argc == 3
-              && (mode == "highlight" || mode == "open" || mode == "save" || mode == "type")))) {
+              && (mode == "highlight" || mode == "open" || mode == "save" || mode == "type"
+                  || mode == "walk")))) {
         std::fprintf(
             stderr,
-            "usage: kestrova_drive main | highlight NAME | open NAME | save NAME | type NAME\n");
+            "usage: kestrova_drive main | highlight NAME | open NAME | save NAME | type NAME | "
+            "walk NAME\n");
         return 2;
     }
     if (const std::optional<int> leave = startup::prepare(argc, argv, false))
@@ -116,18 +120,26 @@ int main(int argc, char *argv[])
     if (mode == "open")
         leave(0);
 
+    // Each key as the window system delivers it, one at a time, the next after the paint.
+    const auto key = [&](const QByteArray &step, int code, Qt::KeyboardModifiers modifiers,
+                         const QString &text) {
+        say(step);
+        QCoreApplication::postEvent(editor->txtEdit,
+                                    new QKeyEvent(QEvent::KeyPress, code, modifiers, text));
+        QCoreApplication::postEvent(editor->txtEdit,
+                                    new QKeyEvent(QEvent::KeyRelease, code, modifiers, text));
+        untilPainted(editor->txtEdit->viewport());
+        say(step + " shown");
+    };
+    if (mode == "walk") {
+        // The last line is empty: Left goes to the end of the one before it.
+        key("end", Qt::Key_End, Qt::ControlModifier, QString());
+        key("page down", Qt::Key_PageDown, Qt::NoModifier, QString());
+        key("left", Qt::Key_Left, Qt::NoModifier, QString());
+        key("line end", Qt::Key_End, Qt::NoModifier, QString());
+        key("char", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));
+    }
     if (mode == "type") {
-        // Each key as the window system delivers it, one at a time, the next after the paint.
-        const auto key = [&](const QByteArray &step, int code, Qt::KeyboardModifiers modifiers,
-                             const QString &text) {
-            say(step);
-            QCoreApplication::postEvent(editor->txtEdit,
-                                        new QKeyEvent(QEvent::KeyPress, code, modifiers, text));
-            QCoreApplication::postEvent(editor->txtEdit,
-                                        new QKeyEvent(QEvent::KeyRelease, code, modifiers, text));
-            untilPainted(editor->txtEdit->viewport());
-            say(step + " shown");
-        };
         key("end", Qt::Key_End, Qt::ControlModifier, QString());
         for (int i = 0; i < 5; ++i)
             key("char", Qt::Key_X, Qt::NoModifier, QStringLiteral("x"));

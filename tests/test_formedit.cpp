@@ -828,6 +828,7 @@ void TestFormEditor::largeTextIsSavedOffTheWindowsThread_data()
     QTest::newRow("the editor closed") << "close";
     QTest::newRow("the session ending") << "end";
     QTest::newRow("a folder put in the file's place") << "folder";
+    QTest::newRow("a character batch files cannot hold") << "unfit";
 }
 
 // Save of a large text writes it in a job: saved() comes once the bytes are on the disk, the
@@ -840,6 +841,9 @@ void TestFormEditor::largeTextIsSavedOffTheWindowsThread()
     QPointer<formEditor> e = inst.edit("BIG.BAT", bytes, "A large one");
     QVERIFY(untilLoaded(e) && e);
     QTest::keyClicks(e->txtEdit, QStringLiteral("@"));
+    // Pasted: no key types it.
+    if (meanwhile == "unfit")
+        e->txtEdit->insertPlainText(QStringLiteral("\u4e2d"));
     if (meanwhile == "folder") {
         QVERIFY(QFile::remove(inst.path("BIG.BAT")));
         QVERIFY(QDir().mkdir(inst.path("BIG.BAT")));
@@ -871,6 +875,20 @@ void TestFormEditor::largeTextIsSavedOffTheWindowsThread()
         QVERIFY(e->hasUnsavedChanges());
         QVERIFY(!e->txtDescription->isReadOnly());
         QVERIFY(e->txtEdit->text8bit()->bytes() == "@" + bytes);
+        return;
+    }
+    if (meanwhile == "unfit") {
+        // Found in the job: told as a small text's is, nothing written, the text kept.
+        QTRY_VERIFY_WITH_TIMEOUT(!e->txtEdit->isReadOnly(), 30000);
+        QCOMPARE(saved.count(), 0);
+        QCOMPARE(inst.fake.msgBoxes.size(), 1);
+        QVERIFY2(inst.fake.msgBoxes[0].text.startsWith(QStringLiteral("Line 1 holds ")),
+                 qPrintable(inst.fake.msgBoxes[0].text));
+        QVERIFY(inst.fake.msgBoxes[0].text.endsWith(QStringLiteral("Nothing was saved.")));
+        QVERIFY(readFile(inst.path("BIG.BAT")) == bytes);
+        QVERIFY(e->hasUnsavedChanges());
+        QVERIFY(!e->txtDescription->isReadOnly());
+        QVERIFY(e->txtEdit->text().startsWith(QStringLiteral("@\u4e2d")));
         return;
     }
     QTRY_COMPARE_WITH_TIMEOUT(saved.count(), 1, 30000);

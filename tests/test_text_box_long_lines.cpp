@@ -81,6 +81,8 @@ class TestTextBoxLongLines : public QObject {
 private slots:
     void piecesKeepEveryByte_data();
     void piecesKeepEveryByte();
+    void piecesRunOnAcrossSlices_data();
+    void piecesRunOnAcrossSlices();
     void clipboardUndoAndRedoAcrossABreak();
     void pasteOfALongLineIsShownInPieces();
     void keysStepOverABreak_data();
@@ -128,6 +130,58 @@ void TestTextBoxLongLines::piecesKeepEveryByte()
     again.setText(platform::decode8bit(bytes));
     QVERIFY(bytesOf(again) == bytes);
     QCOMPARE(send(again, Sci::SCI_GETLINECOUNT), lines);
+}
+
+void TestTextBoxLongLines::piecesRunOnAcrossSlices_data()
+{
+    QTest::addColumn<QByteArray>("bytes");
+    // Slices are 4 MiB: a line of 9 MiB crosses two boundaries.
+    const qsizetype size = 9 << 20;
+    QTest::newRow("from the file's start: a slice ends where a piece does")
+        << letters(size) + "\r\n";
+    QTest::newRow("after short lines: a slice ends inside a piece")
+        << "@echo off\r\nREM Long\r\n" + commandLine(size) + "\r\necho after\r\n";
+    QByteArray accents("echo ");
+    while (accents.size() < size)
+        accents += "caf\xe9 \xe0 l\x92\xe9t\xe9 ";
+    // Two UTF-8 bytes each: cut between characters, counted in characters.
+    QTest::newRow("code page characters, no last line end") << "REM x\n" + accents;
+    QTest::newRow("two long lines, a lone CR between")
+        << commandLine(5 << 20) + "\r" + letters(size) + "\n";
+}
+
+// Loaded a slice at a time: every piece but a line's last is exactly the bound, across the
+// slices' boundaries too, and the bytes come back as they went in.
+void TestTextBoxLongLines::piecesRunOnAcrossSlices()
+{
+    QFETCH(QByteArray, bytes);
+    TextBox box;
+    bool loaded = false;
+    box.loadInSlices(platform::utf8From8bit(bytes), [&] { loaded = true; });
+    QVERIFY(!loaded);
+    QTRY_VERIFY_WITH_TIMEOUT(loaded, 60000);
+    const long lines = send(box, Sci::SCI_GETLINECOUNT);
+    long broken = 0;
+    for (long line = 0; line < lines; ++line) {
+        const long start = send(box, Sci::SCI_POSITIONFROMLINE, static_cast<unsigned long>(line));
+        const long end = send(box, Sci::SCI_GETLINEENDPOSITION, static_cast<unsigned long>(line));
+        const long chars =
+            send(box, Sci::SCI_COUNTCHARACTERS, static_cast<unsigned long>(start), end);
+        const bool byBreak = char(send(box, Sci::SCI_GETCHARAT, static_cast<unsigned long>(end)))
+                             == platform::displayBreak[0];
+        if (byBreak) {
+            ++broken;
+            if (chars != longLinePiece)
+                QFAIL(qPrintable(QStringLiteral("line %1: %2 characters").arg(line).arg(chars)));
+        } else if (chars > longLinePiece) {
+            QFAIL(qPrintable(QStringLiteral("line %1: %2 characters").arg(line).arg(chars)));
+        }
+    }
+    QVERIFY(broken > 2 * 1024);
+    QVERIFY(bytesOf(box) == bytes);
+    QVERIFY(!box.isModified());
+    // A large Save's way: the box's bytes with their breaks, taken out elsewhere.
+    QVERIFY(platform::utf8To8bit(platform::withoutDisplayBreaks(box.shownBytes())) == bytes);
 }
 
 void TestTextBoxLongLines::clipboardUndoAndRedoAcrossABreak()

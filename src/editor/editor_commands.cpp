@@ -8,6 +8,7 @@
 #include "batch_text/saved_text.h"
 #include "platform/files/atomic_write.h"
 #include "platform/files/background.h"
+#include "platform/controls/text_box_long_lines.h"
 #include "platform/files/codepage.h"
 #include "platform/files/current_directory.h"
 #include "platform/files/path_codec.h"
@@ -189,6 +190,14 @@ struct formEditor::Saving {
     std::unique_ptr<saved_text::Pieces> pieces;
     // The body in the code page when it is not the text box's own ASCII bytes.
     std::optional<platform::Bytes8bit> encoded;
+    // The text box's UTF-8 bytes, display breaks and all, when the body and its pieces are made
+    // from them in the job: tens of megabytes copied and encoded.
+    QByteArrayView shown;
+    bool unfit = false;
+    std::optional<QByteArray> line;
+    std::optional<QByteArray> openedLine;
+    qsizetype boxLength = 0;
+    saved_text::LineEnding ending;
     QString target;
     bool named = false;
     QString box;
@@ -197,6 +206,7 @@ struct formEditor::Saving {
     std::exception_ptr failure;
     platform::background::Job job;
 
+    void arrange(QByteArrayView body);
     static void write(Saving &saving);
 };
 
@@ -224,9 +234,12 @@ bool formEditor::Save(bool mayFinishLater)
     // below: they are modal, so the text cannot change meanwhile.
     std::optional<platform::Bytes8bit> encoded;
     std::optional<QByteArrayView> body = txtEdit->asciiBytes();
-    if (!body && (encoded = txtEdit->text8bit()))
+    // A large text not ASCII as it lies is encoded in the Save's job; one that does not fit the
+    // code page is then told as here, nothing written.
+    const bool later = !body && mayFinishLater && txtEdit->length() > saveHereUpTo;
+    if (!body && !later && (encoded = txtEdit->text8bit()))
         body = encoded->bytes();
-    if (!body || !platform::encodable8bit(description)) {
+    if (!(body || later) || !platform::encodable8bit(description)) {
         fitsTheCodePage(txtEdit->text(), description);
         return false;
     }
@@ -272,19 +285,24 @@ bool formEditor::Save(bool mayFinishLater)
     if (!asked && !mayWriteOver(target))
         return false;
 
-    std::optional<QByteArray> line;
-    if (!description.isEmpty())
-        line = platform::encode8bit(description);
-    const auto placement = saved_text::placementOf(
-        *body, line, newMode_ ? std::nullopt : openedLine_, txtDescription->maxLength());
     auto saving = std::make_shared<Saving>();
-    saving->pieces = std::make_unique<saved_text::Pieces>(
-        *body, line, placement, saved_text::LineEnding{txtEdit->lineEnd(), lastLineEnded_});
+    if (!description.isEmpty())
+        saving->line = platform::encode8bit(description);
+    if (!newMode_)
+        saving->openedLine = openedLine_;
+    saving->boxLength = txtDescription->maxLength();
+    saving->ending = saved_text::LineEnding{txtEdit->lineEnd(), lastLineEnded_};
     saving->encoded = std::move(encoded);
     saving->target = target;
     saving->named = named;
     saving->box = box;
     saving->description = description;
+    if (later) {
+        saving->shown = txtEdit->shownBytes();
+        saveInBackground(saving);
+        return true;
+    }
+    saving->arrange(*body);
     if (mayFinishLater && body->size() > saveHereUpTo) {
         saveInBackground(saving);
         return true;
@@ -294,9 +312,30 @@ bool formEditor::Save(bool mayFinishLater)
     return true;
 }
 
+void formEditor::Saving::arrange(QByteArrayView body)
+{
+    const auto placement = saved_text::placementOf(body, line, openedLine, boxLength);
+    pieces = std::make_unique<saved_text::Pieces>(body, line, placement, ending);
+}
+
 void formEditor::Saving::write(Saving &saving)
 {
     try {
+        if (!saving.pieces) {
+            std::optional<QByteArray> bytes;
+            if (platform::hasDisplayBreak(saving.shown)) {
+                QByteArray text = platform::withoutDisplayBreaks(saving.shown);
+                bytes = platform::isAscii(text) ? std::move(text) : platform::utf8To8bit(text);
+            } else {
+                bytes = platform::utf8To8bit(saving.shown);
+            }
+            if (!bytes) {
+                saving.unfit = true;
+                return;
+            }
+            saving.encoded = platform::Bytes8bit(std::move(*bytes));
+            saving.arrange(saving.encoded->bytes());
+        }
         platform::writeFileAtomically(saving.target, saving.pieces->views());
         saving.identity = platform::identifyWritten(saving.target, saving.pieces->views());
     } catch (...) {
@@ -328,6 +367,10 @@ void formEditor::savedInBackground(const std::shared_ptr<Saving> &saving)
     saving_.reset();
     txtEdit->setReadOnly(false);
     txtDescription->setReadOnly(false);
+    if (saving->unfit) {
+        fitsTheCodePage(txtEdit->text(), saving->description);
+        return;
+    }
     takeSaved(*saving);
 }
 

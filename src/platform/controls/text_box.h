@@ -57,6 +57,10 @@ public:
     // The same bytes without a copy, when every character is ASCII (the same bytes in the code page
     // as in the box); nullopt otherwise. Valid until the text next changes.
     std::optional<QByteArrayView> asciiBytes() const;
+    // The box's own UTF-8 bytes, a long line's display breaks still in, for a caller to take them
+    // out (withoutDisplayBreaks) and encode where it likes, off the window's thread too. Valid
+    // until the text next changes.
+    QByteArrayView shownBytes() const { return buffer(); }
 
     // The selected text, its line breaks as they are; empty when nothing is selected.
     QString selectedText() const;
