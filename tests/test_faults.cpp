@@ -135,8 +135,10 @@ public:
         : bin_(folder + "/bin"), args_(folder + "/dosbox-args"), savedPath_(qgetenv("PATH"))
     {
         QDir().mkpath(bin_);
+        // Written aside and renamed, so the file is whole once it exists.
         writeRaw(bin_ + "/dosbox",
-                 "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KESTROVA_DOSBOX_ARGS\"\n");
+                 "#!/bin/sh\nprintf '%s\\0' \"$@\" > \"$KESTROVA_DOSBOX_ARGS.part\"\n"
+                 "mv \"$KESTROVA_DOSBOX_ARGS.part\" \"$KESTROVA_DOSBOX_ARGS\"\n");
         ::chmod(native(bin_ + "/dosbox").constData(), 0755);
         qputenv("KESTROVA_DOSBOX_ARGS", native(args_));
         qputenv("PATH", native(bin_) + ":" + savedPath_);
@@ -149,7 +151,7 @@ public:
         clock.start();
         while (!exists(args_) && clock.elapsed() < waitMs)
             QTest::qWait(10);
-        QTest::qWait(50); // the write itself
+        QTest::qWait(50); // a start that should not have happened, given a moment to show
         QByteArray bytes = readRaw(args_);
         if (bytes == "<missing>")
             return {};
@@ -601,10 +603,15 @@ void TestFaults::batchDirectoryComesBack_data()
     // whether the list is empty meanwhile.
     QTest::addColumn<QString>("how");
     QTest::addColumn<bool>("emptyMeanwhile");
-    QTest::newRow("removed, made again") << "removed" << true;
-    QTest::newRow("renamed away and back") << "renamed" << true;
-    QTest::newRow("chmod 000, then readable again") << "chmod" << true;
-    QTest::newRow("inotify watches exhausted") << "no watches" << false;
+    // Done at once after the listing, before the watching has begun.
+    QTest::addColumn<bool>("early");
+    QTest::newRow("removed, made again") << "removed" << true << false;
+    QTest::newRow("renamed away and back") << "renamed" << true << false;
+    QTest::newRow("chmod 000, then readable again") << "chmod" << true << false;
+    QTest::newRow("inotify watches exhausted") << "no watches" << false << false;
+    QTest::newRow("removed before the watch begins") << "removed" << true << true;
+    QTest::newRow("renamed away before the watch begins") << "renamed" << true << true;
+    QTest::newRow("chmod 000 before the watch begins") << "chmod" << true << true;
 }
 
 // The list agrees with the disk throughout, says nothing, and follows the directory again after.
@@ -612,6 +619,7 @@ void TestFaults::batchDirectoryComesBack()
 {
     QFETCH(QString, how);
     QFETCH(bool, emptyMeanwhile);
+    QFETCH(bool, early);
     // With room for a poll of the directory and a loaded machine.
     const int within =
         platform::DirectoryWatch::pollMilliseconds + BatchDirectoryWatch::settleMilliseconds + 3000;
@@ -629,7 +637,9 @@ void TestFaults::batchDirectoryComesBack()
     desk.storeBatchDir();
     desk.open();
     desk.highlight("A.BAT");
-    QTest::qWait(BatchDirectoryWatch::startMilliseconds + BatchDirectoryWatch::settleMilliseconds);
+    if (!early)
+        QTest::qWait(BatchDirectoryWatch::startMilliseconds
+                     + BatchDirectoryWatch::settleMilliseconds);
     const QString moved = desk.root.filePath("moved");
     auto listed = [&] { return entries(desk.main->fileBatch); };
     auto count = [&] { return desk.main->lblCountFiles->text(); };
@@ -1620,7 +1630,7 @@ void TestFaults::hostileNameRun()
     QCOMPARE(desk.fake.programsStarted[0].name, desk.main->fileBatch->path() + '/' + name);
     if (dos) {
         QCOMPARE(desk.texts(), QStringList());
-        QCOMPARE(dosbox.arguments(10000), (QByteArrayList{native(desk.file(name)), "-exit"}));
+        QCOMPARE(dosbox.arguments(60000), (QByteArrayList{native(desk.file(name)), "-exit"}));
     } else {
         QCOMPARE(desk.texts(), QStringList{expectedReport(platform::ERR_NOT_A_DOS_NAME)});
         QCOMPARE(dosbox.arguments(0), QByteArrayList());

@@ -57,11 +57,12 @@ void BatchDirectoryWatch::start()
 }
 
 // The file system's clock may lag the wall clock by a tick: a change just after when must not
-// look older than it.
+// look older than it. The inode's change time counts a chmod as well as names coming and going;
+// a directory gone meanwhile has none, and is a change too.
 void BatchDirectoryWatch::checkSince(const QDateTime &when)
 {
-    const QDateTime changed = QFileInfo(directory_).fileTime(QFileDevice::FileModificationTime);
-    if (changed.isValid() && changed >= when.addMSecs(-50)) {
+    const QDateTime changed = QFileInfo(directory_).fileTime(QFileDevice::FileMetadataChangeTime);
+    if (!changed.isValid() || changed >= when.addMSecs(-50)) {
         entriesStale_ = true;
         changeHeard();
     }
