@@ -15,10 +15,7 @@
 #include "recovery_copy.h"
 #include "shared/handlers.h"
 
-#include <QMetaObject>
-
 #include <exception>
-#include <mutex>
 
 namespace {
 
@@ -38,12 +35,6 @@ struct formEditor::LoadedFile {
     std::exception_ptr failure;
 
     static LoadedFile read(const QString &path);
-};
-
-// Shared with the job, which may outlive the editor: a closed editor's load is not waited for.
-struct formEditor::Loading {
-    std::mutex mutex;
-    formEditor *owner = nullptr; // cleared, under mutex, when the editor goes
 };
 
 formEditor::LoadedFile formEditor::LoadedFile::read(const QString &path)
@@ -77,16 +68,13 @@ void formEditor::loadFile()
     // Nothing goes into the boxes meanwhile: the text that comes takes the body's place.
     txtEdit->setReadOnly(true);
     txtDescription->setReadOnly(true);
-    loading_ = std::make_shared<Loading>();
-    loading_->owner = this;
-    platform::background::run([state = loading_, path = EditFile](const std::atomic<bool> &) {
-        auto file = std::make_shared<LoadedFile>(LoadedFile::read(path));
-        const std::lock_guard lock(state->mutex);
-        // Posted while the editor cannot go away; a call still queued goes with its receiver.
-        if (formEditor *owner = state->owner)
-            QMetaObject::invokeMethod(
-                owner, [owner, file] { owner->readInBackground(*file); }, Qt::QueuedConnection);
-    });
+    // A closed editor's load is not waited for: the job answers only an editor still there.
+    loading_ = platform::background::Answer(this);
+    platform::background::run(
+        [answer = loading_, editor = this, path = EditFile](const std::atomic<bool> &) {
+            auto file = std::make_shared<LoadedFile>(LoadedFile::read(path));
+            answer.post([editor, file] { editor->readInBackground(*file); });
+        });
 }
 
 void formEditor::readInBackground(LoadedFile &file)
@@ -127,18 +115,13 @@ void formEditor::takeLoaded(LoadedFile file)
 
 void formEditor::stopLoading()
 {
-    if (!loading_)
-        return;
-    {
-        const std::lock_guard lock(loading_->mutex);
-        loading_->owner = nullptr;
-    }
-    loading_.reset();
+    loading_.forget();
+    loading_ = {};
 }
 
 bool formEditor::isLoading() const
 {
-    return loading_ != nullptr || txtEdit->isLoading();
+    return !loading_.isNull() || txtEdit->isLoading();
 }
 
 void formEditor::showLoaded()

@@ -6,6 +6,7 @@
 #include "platform/common_dialog.h"
 #include "platform/controls/panel3d.h"
 #include "platform/controls/text_box.h"
+#include "platform/files/background.h"
 #include "shared/forms.h"
 
 #include <QLabel>
@@ -122,7 +123,6 @@ private:
     // Reading the file (editor_load.cpp): at once when it is small, otherwise in a job off the
     // window's thread and then into txtEdit a slice at a time.
     struct LoadedFile;
-    struct Loading;
     void loadFile();
     void readInBackground(LoadedFile &file);
     void takeLoaded(LoadedFile file);
@@ -181,8 +181,8 @@ private:
     // The closing steps have run; Close runs them, and the window's closing would again.
     bool unloaded_ = false;
     bool closeConfirmed_ = false;
-    // The background read under way, shared with its job; null when none is.
-    std::shared_ptr<Loading> loading_;
+    // The background read under way, its way back shared with its job; null when none is.
+    platform::background::Answer loading_;
     // Asked to be shown while loading: shown once the text is all in.
     bool showWhenLoaded_ = false;
     // The Save being written in the background; null when none is.

@@ -5,8 +5,6 @@
 #include "platform/errors.h"
 #include "platform/files/line_search.h"
 
-#include <QMetaObject>
-
 #include <mutex>
 
 // Shared by the scan and its job, which may outlive it: a file on a slow disk is not waited for
@@ -16,7 +14,8 @@ struct DescriptionScan::State {
     qint64 from = 0;
     std::mutex mutex;
     Outcome outcome;
-    DescriptionScan *owner = nullptr; // cleared, under mutex, when the scan goes
+    DescriptionScan *scan = nullptr; // reached only through answer, on its own thread
+    platform::background::Answer answer;
 };
 
 DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qint64 from,
@@ -25,7 +24,8 @@ DescriptionScan::DescriptionScan(std::unique_ptr<platform::LineSearch> file, qin
 {
     state_->file = std::move(file);
     state_->from = from;
-    state_->owner = this;
+    state_->scan = this;
+    state_->answer = platform::background::Answer(this);
     job_ = platform::background::run(
         [state = state_](const std::atomic<bool> &abandoned) { run(state, abandoned); });
 }
@@ -40,12 +40,13 @@ void DescriptionScan::run(const std::shared_ptr<State> &state, const std::atomic
         outcome.failed = true;
     }
     state->file.reset();
-    const std::lock_guard lock(state->mutex);
-    state->outcome = outcome;
-    // Posted while the owner cannot go away; a call still queued goes with its receiver.
-    if (DescriptionScan *owner = state->owner; owner && !abandoned)
-        QMetaObject::invokeMethod(
-            owner, [owner, outcome] { emit owner->finished(outcome); }, Qt::QueuedConnection);
+    {
+        const std::lock_guard lock(state->mutex);
+        state->outcome = outcome;
+    }
+    if (abandoned)
+        return;
+    state->answer.post([scan = state->scan, outcome] { emit scan->finished(outcome); });
 }
 
 DescriptionScan::~DescriptionScan()
@@ -56,10 +57,7 @@ DescriptionScan::~DescriptionScan()
 void DescriptionScan::abandon()
 {
     job_.abandon();
-    {
-        const std::lock_guard lock(state_->mutex);
-        state_->owner = nullptr;
-    }
+    state_->answer.forget();
     // A call posted already still arrives; it finds no receiver.
     disconnect(this, &DescriptionScan::finished, nullptr, nullptr);
 }

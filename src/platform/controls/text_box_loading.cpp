@@ -23,11 +23,6 @@ constexpr qsizetype typingRoom = 256 * 1024;
 // Bytes a slice holds at most: each takes a few milliseconds on a slow machine.
 constexpr qsizetype sliceBytes = 4 * 1024 * 1024;
 
-bool continuationByte(char c)
-{
-    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
-}
-
 // Where the slice of text that starts at start ends: after the last line end within sliceBytes,
 // or (one line longer than a slice) before a character, never inside one.
 qsizetype sliceEnd(QByteArrayView text, qsizetype start)
@@ -42,7 +37,7 @@ qsizetype sliceEnd(QByteArrayView text, qsizetype start)
             return i;
     }
     qsizetype end = limit;
-    while (end > start + 1 && continuationByte(text[end]))
+    while (end > start + 1 && isContinuationByte(text[end]))
         --end;
     return end;
 }

@@ -18,11 +18,6 @@ namespace {
 
 using Sci = QsciScintillaBase;
 
-bool continuation(char c)
-{
-    return (uchar(c) & 0xC0) == 0x80;
-}
-
 // The line separators a paste, a drop or a key may bring: each is a line end of the box's own.
 bool isLineSeparator(QChar c)
 {
@@ -42,7 +37,7 @@ QByteArray withDisplayBreaks(const QByteArray &utf8, qsizetype column, qsizetype
         const char c = d[i];
         if (c == '\r' || c == '\n') {
             chars = 0;
-        } else if (!continuation(c) && ++chars > longLinePiece) {
+        } else if (!isContinuationByte(c) && ++chars > longLinePiece) {
             if (out.isNull())
                 out.reserve(n + (n / longLinePiece + 1) * displayBreakSize);
             out.append(d + copied, i - copied);

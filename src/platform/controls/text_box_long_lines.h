@@ -42,6 +42,12 @@ qsizetype firstDisplayBreak(QByteArrayView utf8, qsizetype i);
 // True when utf8 holds a display break.
 bool hasDisplayBreak(QByteArrayView utf8);
 
+// True for the second, third or fourth byte of a UTF-8 character.
+inline bool isContinuationByte(char c)
+{
+    return (static_cast<unsigned char>(c) & 0xC0) == 0x80;
+}
+
 // True when a display break starts at i.
 inline bool isDisplayBreakAt(QByteArrayView utf8, qsizetype i)
 {

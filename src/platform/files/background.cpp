@@ -1,6 +1,8 @@
 // SPDX-License-Identifier: GPL-3.0-or-later
 #include "background.h"
 
+#include <QMetaObject>
+#include <QObject>
 #include <QThread>
 #include <QThreadPool>
 
@@ -91,6 +93,32 @@ void Job::abandon()
 {
     if (task_)
         task_->abandoned = true;
+}
+
+struct Answer::State {
+    std::mutex mutex;
+    QObject *receiver = nullptr; // cleared, under mutex, when the receiver goes
+};
+
+Answer::Answer(QObject *receiver) : state_(std::make_shared<State>())
+{
+    state_->receiver = receiver;
+}
+
+void Answer::post(std::function<void()> call) const
+{
+    // Posted while the receiver cannot go away; a call still queued goes with its receiver.
+    const std::lock_guard lock(state_->mutex);
+    if (state_->receiver)
+        QMetaObject::invokeMethod(state_->receiver, std::move(call), Qt::QueuedConnection);
+}
+
+void Answer::forget() const
+{
+    if (!state_)
+        return;
+    const std::lock_guard lock(state_->mutex);
+    state_->receiver = nullptr;
 }
 
 } // namespace platform::background

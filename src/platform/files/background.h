@@ -13,6 +13,8 @@
 #include <functional>
 #include <memory>
 
+class QObject;
+
 namespace platform::background {
 
 // What a job does; abandoned is set once it should stop.
@@ -42,5 +44,25 @@ private:
 
 // Hands work to the shared pool. Keeping the Job is only needed to wait for it or abandon it.
 Job run(Work work);
+
+// A job's way back to the object that asked for it, on that object's thread. The object may go
+// before the job ends (a file on a slow disk is not waited for): once forget() is called, from
+// the object's thread before it goes, nothing more is posted, and a call posted already goes with
+// its receiver. Copies share one state, so a job keeps its own.
+class Answer {
+public:
+    Answer() = default;
+    explicit Answer(QObject *receiver);
+
+    // From any thread: call runs on the receiver's thread, unless it is forgotten by then.
+    void post(std::function<void()> call) const;
+    // From the receiver's thread: nothing is posted from now on.
+    void forget() const;
+    bool isNull() const { return !state_; }
+
+private:
+    struct State;
+    std::shared_ptr<State> state_;
+};
 
 } // namespace platform::background
